@@ -1,0 +1,65 @@
+# The JUCE modules are compiled once, into one static library that every program, plug-in and test links.
+add_library(dizoda_juce STATIC)
+
+target_link_libraries(dizoda_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_cryptography
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::DIZODA_CODECS
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+)
+
+set(DIZODA_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+)
+target_compile_definitions(dizoda_juce PUBLIC ${DIZODA_JUCE_DEFINITIONS})
+set_target_properties(dizoda_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+# Re-export what the modules give their users: definitions and include paths, but not their sources.
+foreach(module juce_core juce_events juce_data_structures juce_cryptography juce_graphics juce_gui_basics
+               juce_gui_extra juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors
+               juce_audio_utils)
+    target_include_directories(dizoda_juce SYSTEM INTERFACE
+        $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(dizoda_juce INTERFACE
+        $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
+endforeach()
+
+# The project's own code gets JUCE's recommended warnings; JUCE's sources are compiled without them.
+target_link_libraries(dizoda_juce INTERFACE juce::juce_recommended_warning_flags)
+
+find_package(Threads REQUIRED)
+target_link_libraries(dizoda_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+if(UNIX AND NOT APPLE)
+    find_package(ALSA REQUIRED)
+    target_link_libraries(dizoda_juce PUBLIC ALSA::ALSA rt)
+endif()
+
+# Sanitizer flags for test builds of the project's own code (JUCE itself stays uninstrumented).
+add_library(dizoda_sanitize INTERFACE)
+if(DIZODA_SANITIZE)
+    target_compile_options(dizoda_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(dizoda_sanitize INTERFACE -fsanitize=address,undefined)
+endif()

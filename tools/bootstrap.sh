@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds everything, then either runs the tests or starts the editor.
+#   tools/bootstrap.sh test   install what is missing, build, run every test
+#   tools/bootstrap.sh run    install what is missing, build, start the standalone editor
+set -euo pipefail
+mode="${1:-test}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${DIZODA_BUILD_DIR:-$root/build}"
+
+packages=(build-essential cmake ninja-build pkgconf ccache juce-modules-source juce-tools
+          libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+          libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev
+          fontconfig-config fonts-dejavu-core xvfb xauth)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+jobs="${DIZODA_JOBS:-$(nproc)}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs"
+
+case "$mode" in
+    test)
+        cd "$build"
+        ctest --output-on-failure -j "$jobs" --timeout 600
+        ;;
+    run)
+        app="$(find "$build" -type f -perm -u+x -name 'Dizoda Editor Standalone' | head -n 1)"
+        [ -n "$app" ] || app="$(find "$build" -type f -perm -u+x -path '*Standalone*' -name 'Dizoda Editor' | head -n 1)"
+        if [ -z "$app" ]; then echo "Built; no editor program exists yet."; exit 0; fi
+        exec "$app"
+        ;;
+    *) echo "usage: $0 test|run" >&2; exit 2 ;;
+esac
