@@ -57,9 +57,25 @@ if(UNIX AND NOT APPLE)
     target_link_libraries(dizoda_juce PUBLIC ALSA::ALSA rt)
 endif()
 
-# Sanitizer flags for test builds of the project's own code (JUCE itself stays uninstrumented).
+# Sanitizers for the project's own code (JUCE itself stays uninstrumented). The test command turns them on;
+# the build that starts the editor leaves them off.
 add_library(dizoda_sanitize INTERFACE)
 if(DIZODA_SANITIZE)
     target_compile_options(dizoda_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(dizoda_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Settings every target of the project's own code takes: JUCE, warnings, sanitizers in test builds.
+function(dizoda_target_defaults target)
+    target_link_libraries(${target} PUBLIC dizoda_juce)
+    target_link_libraries(${target} PRIVATE dizoda_sanitize)
+endfunction()
+
+# A GoogleTest program of one subsystem, registered with CTest test by test.
+function(dizoda_add_test_program target)
+    add_executable(${target} ${ARGN})
+    dizoda_target_defaults(${target})
+    target_link_libraries(${target} PRIVATE dizoda_test_main)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

@@ -5,7 +5,10 @@
 set -euo pipefail
 mode="${1:-test}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${DIZODA_BUILD_DIR:-$root/build}"
+case "$mode" in
+    test) build="${DIZODA_BUILD_DIR:-$root/build}"; sanitize=ON ;;
+    *)    build="${DIZODA_BUILD_DIR:-$root/build-run}"; sanitize=OFF ;;
+esac
 
 packages=(build-essential cmake ninja-build pkgconf ccache juce-modules-source juce-tools
           libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
@@ -24,7 +27,7 @@ fi
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 jobs="${DIZODA_JOBS:-$(nproc)}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIZODA_SANITIZE="$sanitize"
 cmake --build "$build" -j "$jobs"
 
 case "$mode" in

@@ -1,0 +1,1 @@
+namespace dizoda { int engineLinked() { return 1; } }
