@@ -1,0 +1,378 @@
+#include "DataFolder.h"
+
+#include <BinaryData.h>
+
+namespace dizoda
+{
+const char* const pluginPreferencesName = "Dizoda Editor";
+const char* const standalonePreferencesName = "Dizoda Editor Standalone";
+
+//==============================================================================
+void StartupLog::add (const juce::String& problem)
+{
+    const juce::ScopedLock sl (lock);
+    problems.add (problem);
+}
+
+juce::StringArray StartupLog::getProblems() const
+{
+    const juce::ScopedLock sl (lock);
+    return problems;
+}
+
+bool StartupLog::isEmpty() const
+{
+    const juce::ScopedLock sl (lock);
+    return problems.isEmpty();
+}
+
+//==============================================================================
+juce::File DataFolderPaths::getDefaultDataFolder()
+{
+    return juce::File (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
+                       + "/Zelk Music Inc./Dizoda");
+}
+
+DataFolderPaths DataFolderPaths::forDataFolder (const juce::File& dataFolder)
+{
+    DataFolderPaths p;
+    p.dataFolder = dataFolder;
+    p.hardwareBankFolder = juce::File (dataFolder.getFullPathName() + "/" + "Hardware bank");
+    p.presetsLibraryFolder = juce::File (dataFolder.getFullPathName() + "/" + "Presets Library");
+    p.userFolder = juce::File (p.presetsLibraryFolder.getFullPathName() + "/" + "User");
+    p.factoryFolder = juce::File (p.presetsLibraryFolder.getFullPathName() + "/" + "Zelk Music");
+    p.categoriesFile = juce::File (dataFolder.getFullPathName() + "/" + "PresetCategories.xml");
+    return p;
+}
+
+//==============================================================================
+bool createFileAndFillFromMemory (const juce::File& file, const void* data, size_t size)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    // The temporary file lives beside the target so that the final rename never crosses file systems.
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk() || ! out.write (data, size))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+static void createFolder (const juce::File& folder, StartupLog& log)
+{
+    if (folder.isDirectory())
+        return;
+
+    const auto result = folder.createDirectory();
+
+    if (result.failed())
+        log.add ("Could not create the folder \"" + folder.getFullPathName() + "\": " + result.getErrorMessage());
+}
+
+void layOutDataFolder (const DataFolderPaths& paths, StartupLog& log)
+{
+    createFolder (paths.dataFolder, log);
+    createFolder (paths.hardwareBankFolder, log);
+
+    // Anything of that name, even a folder, keeps the category file from being written.
+    if (! paths.categoriesFile.exists()
+        && ! createFileAndFillFromMemory (paths.categoriesFile, BinaryData::PresetCategories_xml, (size_t) BinaryData::PresetCategories_xmlSize))
+        log.add ("Could not write \"" + paths.categoriesFile.getFullPathName() + "\"");
+
+    createFolder (paths.userFolder, log);
+
+    // Every build writes both default preferences files; each build opens only its own.
+    for (auto* name : { standalonePreferencesName, pluginPreferencesName })
+    {
+        const auto file = paths.dataFolder.getChildFile (juce::String (name) + ".prefs");
+
+        if (! file.existsAsFile()
+            && ! createFileAndFillFromMemory (file, BinaryData::DEFAULTDizoda_Editor_Standalone_prefs, (size_t) BinaryData::DEFAULTDizoda_Editor_Standalone_prefsSize))
+            log.add ("Could not write \"" + file.getFullPathName() + "\"");
+    }
+}
+
+//==============================================================================
+juce::PropertiesFile::Options getPreferencesOptions (bool standaloneBuild)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = standaloneBuild ? standalonePreferencesName : pluginPreferencesName;
+    options.folderName = "Zelk Music Inc./Dizoda/";
+    options.filenameSuffix = "prefs";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& paths, bool standaloneBuild, StartupLog& log)
+{
+    const auto options = getPreferencesOptions (standaloneBuild);
+    const auto file = paths.dataFolder.getChildFile (options.applicationName + "." + options.filenameSuffix);
+
+    auto preferences = std::make_unique<juce::PropertiesFile> (file, options);
+
+    if (file.existsAsFile() && ! preferences->isValidFile())
+    {
+        // The file cannot be read as preferences: it is taken as empty and would be replaced at the next save, so
+        // its bytes are kept beside it first.
+        const auto copy = file.getSiblingFile (file.getFileName() + ".damaged");
+
+        if (file.copyFileTo (copy))
+            log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read; it was kept as \""
+                     + copy.getFileName() + "\" and the defaults are used");
+        else
+            log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read; the defaults are used");
+    }
+
+    if (preferences->needsToBeSaved() && ! preferences->saveIfNeeded())
+        log.add ("Could not save \"" + file.getFullPathName() + "\"");
+
+    return preferences;
+}
+
+void applyPreferenceDefaults (juce::PropertiesFile& preferences, const DataFolderPaths& paths, StartupLog& log)
+{
+    auto setWhenAbsent = [&preferences] (const juce::String& key, const juce::var& value)
+    {
+        if (! preferences.containsKey (key))
+            preferences.setValue (key, value);
+    };
+
+    setWhenAbsent ("KnobBehavior", "Vertical");
+    setWhenAbsent ("TooltipsActive", true);
+    setWhenAbsent ("MidiPortWarnings", true);
+    setWhenAbsent ("DelayFilterControlInSendAll", false);
+    setWhenAbsent ("PreferencesShouldFade", true);
+    setWhenAbsent ("PresetSelectorFolder", paths.hardwareBankFolder.getFullPathName());
+    setWhenAbsent ("CurrentWorkingDirectory", paths.userFolder.getFullPathName());
+    setWhenAbsent ("CurrentWorkingDirectorySequence", paths.dataFolder.getFullPathName());
+    setWhenAbsent ("CurrentWorkingDirectoryBank", paths.dataFolder.getFullPathName());
+    setWhenAbsent ("SearchSubfolders", true);
+    setWhenAbsent ("AutoSend", 1);
+    setWhenAbsent ("expandView", true);
+    setWhenAbsent ("RELEASE_MODE", 1);
+
+    // These two describe the current run only.
+    preferences.setValue ("HardwareIsConnected", false);
+    preferences.setValue ("FirmwareVersion", "disconnected");
+
+    if (! preferences.saveIfNeeded())
+        log.add ("Could not save \"" + preferences.getFile().getFullPathName() + "\"");
+}
+
+//==============================================================================
+bool factoryPresetsNeedExtraction (const juce::File& factoryFolder)
+{
+    if (! factoryFolder.isDirectory())
+        return true;
+
+    return factoryFolder.getNumberOfChildFiles (juce::File::findDirectories, "*") == 0;
+}
+
+bool extractFactoryPresets (const void* zipData, size_t zipSize, const juce::File& presetsLibraryFolder, StartupLog& log)
+{
+    juce::MemoryInputStream archiveStream (zipData, zipSize, false);
+    juce::ZipFile archive (archiveStream);
+
+    if (archive.getNumEntries() == 0)
+    {
+        log.add ("The factory preset archive could not be read");
+        return false;
+    }
+
+    bool allWritten = true;
+
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        const auto* entry = archive.getEntry (i);
+        const auto name = entry->filename.replaceCharacter ('\\', '/');
+        const auto target = presetsLibraryFolder.getChildFile (name);
+
+        if (! target.isAChildOf (presetsLibraryFolder))
+        {
+            log.add ("The factory archive entry \"" + name + "\" points outside the library and was skipped");
+            allWritten = false;
+            continue;
+        }
+
+        if (name.endsWithChar ('/'))
+        {
+            if (target.createDirectory().failed())
+            {
+                log.add ("Could not create the folder \"" + target.getFullPathName() + "\"");
+                allWritten = false;
+            }
+
+            continue;
+        }
+
+        if (target.exists())
+            continue;
+
+        std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
+        juce::MemoryBlock bytes;
+
+        if (in == nullptr || in->readIntoMemoryBlock (bytes) != (size_t) entry->uncompressedSize
+            || ! createFileAndFillFromMemory (target, bytes.getData(), bytes.getSize()))
+        {
+            log.add ("Could not extract the factory preset \"" + target.getFullPathName() + "\"");
+            allWritten = false;
+        }
+    }
+
+    return allWritten;
+}
+
+//==============================================================================
+juce::ValueTree restoreCcMapping (const juce::PropertiesFile& preferences)
+{
+    const auto text = preferences.getValue ("CCMAPPING");
+
+    if (text.isNotEmpty())
+        if (auto xml = juce::parseXML (text))
+            return juce::ValueTree::fromXml (*xml);
+
+    return juce::ValueTree ("CCMAPPING");
+}
+
+void fillCvSpecialValues (juce::ValueTree& cvSpecialValues)
+{
+    struct Pair
+    {
+        int code;
+        const char* label;
+    };
+
+    static const Pair pairs[] = {
+        { 0, " Default" },
+        { 100, "FILT RES" },
+        { 101, "FILT DRV" },
+        { 102, "FILT SLP" },
+        { 103, "F EG AMT" },
+        { 104, "F KB AMT" },
+        { 89, "OSC1 LEV" },
+        { 92, " SUB LEV" },
+        { 93, "OSC2 LEV" },
+        { 96, "NOIS LEV" },
+        { 97, "EXFB LEV" },
+        { 90, " OSC1 ON" },
+        { 91, "  SUB ON" },
+        { 94, " OSC2 ON" },
+        { 95, "NOISE ON" },
+        { 98, "EXTFB ON" },
+        { 3, "ARP RATE" },
+        { 13, "ARP CKDV" },
+        { 5, "ARP RNGE" },
+        { 6, "ARP BKFT" },
+        { 7, "ARP BFMD" },
+        { 8, " ARP INV" },
+        { 12, "ARP GLEN" },
+        { 15, "ARP SWNG" },
+        { 10, "  ARP ON" },
+        { 17, "GLD TIME" },
+        { 18, " GLD OSC" },
+        { 19, "GLD TYPE" },
+        { 20, "GLD GATE" },
+        { 21, "GLD LGTO" },
+        { 22, "  GLD ON" },
+        { 23, "LFO1RATE" },
+        { 27, "LFO1CKDV" },
+        { 24, "LFO1RNGE" },
+        { 25, "LFO1SYNC" },
+        { 26, "LFO1KBRS" },
+        { 30, "LFO1KTRK" },
+        { 45, "MOD1PAMT" },
+        { 46, "MOD1FAMT" },
+        { 44, "MOD1PGMA" },
+        { 47, "MOD1PDST" },
+        { 48, "LFO2RATE" },
+        { 52, "LFO2CKDV" },
+        { 49, "LFO2RNGE" },
+        { 50, "LFO2SYNC" },
+        { 51, "LFO2KBRS" },
+        { 55, "LFO2KTRK" },
+        { 70, "MOD2PAMT" },
+        { 71, "MOD2FAMT" },
+        { 69, "MOD2PGMA" },
+        { 72, "MOD2PDST" },
+        { 79, "OSC1 OCT" },
+        { 80, "OSC1WAVE" },
+        { 81, "OSC2SYNC" },
+        { 82, "OSCKBRST" },
+        { 83, "OSC2 OCT" },
+        { 84, "OSC2WAVE" },
+        { 85, "OSC2KCTL" },
+        { 86, "OSC2 DUO" },
+        { 87, "OSC2FREQ" },
+        { 88, "OSC2BEAT" },
+        { 105, "F EG ATK" },
+        { 106, "F EG DCY" },
+        { 107, "F EG SUS" },
+        { 108, "F EG REL" },
+        { 109, "F EG DLY" },
+        { 110, "F EG HLD" },
+        { 111, "FEG VAMT" },
+        { 112, "FEG KTRK" },
+        { 113, "FEG MTRG" },
+        { 114, " FEG RST" },
+        { 115, "FEG SYNC" },
+        { 116, "FEG LOOP" },
+        { 117, "FEG LTCH" },
+        { 127, "A EG ATK" },
+        { 128, "A EG DCY" },
+        { 129, "A EG SUS" },
+        { 130, "A EG REL" },
+        { 131, "A EG DLY" },
+        { 132, "A EG HLD" },
+        { 133, "AEG VAMT" },
+        { 134, "AEG KTRK" },
+        { 135, "AEG MTRG" },
+        { 136, "A EG RST" },
+        { 137, "AEG SYNC" },
+        { 138, "AEG LOOP" },
+        { 139, "AEG LTCH" },
+        { 154, " BEND UP" },
+        { 155, "BEND DWN" },
+        { 159, "SQMODAMT" },
+        { 165, "RTCHT CT" },
+        { 254, "ST1 RSET" },
+        { 4, "ARP SYNC" },
+        { 11, "ARPLATCH" },
+        { 153, "RLEAS ON" },
+        { 253, "STEP ADV" },
+        { 252, "SUST PED" },
+    };
+
+    for (const auto& pair : pairs)
+        cvSpecialValues.setProperty (juce::Identifier (juce::String (pair.code)), juce::String (pair.label), nullptr);
+}
+
+int findCvCodeForLabel (const juce::ValueTree& cvSpecialValues, const juce::String& label)
+{
+    for (int i = 0; i < cvSpecialValues.getNumProperties(); ++i)
+    {
+        const auto name = cvSpecialValues.getPropertyName (i);
+
+        if (cvSpecialValues[name].toString() == label)
+            return name.toString().getIntValue();
+    }
+
+    return -1;
+}
+} // namespace dizoda

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace dizoda
+{
+// Collects what went wrong while the processor set itself up (a folder that could not be made, a file that could
+// not be written). Start-up never stops for these; the editor shows the list later. Safe to use from any thread.
+class StartupLog
+{
+public:
+    void add (const juce::String& problem);
+    juce::StringArray getProblems() const;
+    bool isEmpty() const;
+
+private:
+    mutable juce::CriticalSection lock;
+    juce::StringArray problems;
+};
+
+// Where the editor keeps its files: the preferences, the category file, the hardware-bank mirror and the library.
+struct DataFolderPaths
+{
+    juce::File dataFolder;
+    juce::File hardwareBankFolder;
+    juce::File presetsLibraryFolder;
+    juce::File userFolder;
+    juce::File factoryFolder;
+    juce::File categoriesFile;
+
+    // The user's data folder: the application-data directory + "/Zelk Music Inc./Dizoda".
+    static juce::File getDefaultDataFolder();
+    static DataFolderPaths forDataFolder (const juce::File& dataFolder);
+};
+
+// Names of the two preferences files and the application names they are opened with.
+extern const char* const pluginPreferencesName; // "Dizoda Editor"
+extern const char* const standalonePreferencesName; // "Dizoda Editor Standalone"
+
+// Makes the file hold exactly the given bytes. The bytes go to a temporary file in the same folder first, which then
+// replaces the target, so a crash mid-write leaves any old file whole. Missing parent folders are created.
+bool createFileAndFillFromMemory (const juce::File& file, const void* data, size_t size);
+
+// Creates the data folder, "Hardware bank", "Presets Library/User", and writes the category file and both default
+// preferences files where they are missing. Failures are logged and passed over.
+void layOutDataFolder (const DataFolderPaths& paths, StartupLog& log);
+
+// The options the preferences file is opened with (application name by build).
+juce::PropertiesFile::Options getPreferencesOptions (bool standaloneBuild);
+
+// Opens the build's own preferences file by its path in the data folder.
+std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& paths, bool standaloneBuild, StartupLog& log);
+
+// Gives every key that is absent its default and marks the instrument as disconnected; saves when it changed.
+void applyPreferenceDefaults (juce::PropertiesFile& preferences, const DataFolderPaths& paths, StartupLog& log);
+
+// True when the factory folder is missing or holds no sub-folder (hidden ones count).
+bool factoryPresetsNeedExtraction (const juce::File& factoryFolder);
+
+// Extracts every entry of the factory archive below the library folder. Files that already exist are left as they
+// are; each file is written through a temporary file; entries that would land outside the folder are refused.
+// Returns false (and logs why) when the archive cannot be read or an entry cannot be written.
+bool extractFactoryPresets (const void* zipData, size_t zipSize, const juce::File& presetsLibraryFolder, StartupLog& log);
+
+// The CC mapping kept in the preference "CCMAPPING": the stored tree, or an empty "CCMAPPING" tree when the value is
+// empty or not an XML element.
+juce::ValueTree restoreCcMapping (const juce::PropertiesFile& preferences);
+
+// Fills the tree with the 97 CV-target codes and their 8-character display labels.
+void fillCvSpecialValues (juce::ValueTree& cvSpecialValues);
+
+// The code whose label is the given text, or -1.
+int findCvCodeForLabel (const juce::ValueTree& cvSpecialValues, const juce::String& label);
+} // namespace dizoda
