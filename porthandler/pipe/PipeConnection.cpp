@@ -1,0 +1,571 @@
+#include "PipeConnection.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace dizoda::pipe
+{
+namespace
+{
+    // How long a write may make no progress before the link is given up as broken.
+    constexpr int writeStallLimitMs = 2000;
+    // Pause between two attempts of a client to reach its server.
+    constexpr int connectRetryMs = 10;
+
+    bool isPrivateFolderOfUser (const char* path, uid_t uid, bool fixMode)
+    {
+        struct stat info
+        {
+        };
+
+        if (::lstat (path, &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != uid)
+            return false;
+
+        if ((info.st_mode & 077) == 0)
+            return true;
+
+        return fixMode && ::chmod (path, 0700) == 0 && ::lstat (path, &info) == 0 && (info.st_mode & 077) == 0;
+    }
+
+    bool makeSocketAddress (const juce::File& file, sockaddr_un& address)
+    {
+        const auto path = file.getFullPathName();
+        const auto numBytes = path.getNumBytesAsUTF8();
+
+        if (numBytes + 1 > sizeof (address.sun_path))
+            return false;
+
+        std::memset (&address, 0, sizeof (address));
+        address.sun_family = AF_UNIX;
+        std::memcpy (address.sun_path, path.toRawUTF8(), numBytes);
+        return true;
+    }
+
+    bool peerIsSameUser (int fd)
+    {
+        ucred credentials {};
+        socklen_t size = sizeof (credentials);
+        return ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
+    }
+
+    void closeIfOpen (int& fd)
+    {
+        if (fd >= 0)
+            ::close (fd);
+
+        fd = -1;
+    }
+} // namespace
+
+juce::File getPrivatePipeFolder()
+{
+    const auto uid = ::geteuid();
+    juce::String path;
+
+    if (const auto* runtime = std::getenv ("XDG_RUNTIME_DIR"))
+        if (runtime[0] == '/' && isPrivateFolderOfUser (runtime, uid, false))
+            path = juce::String (juce::CharPointer_UTF8 (runtime)) + "/dizoda";
+
+    if (path.isEmpty())
+        path = "/tmp/dizoda-" + juce::String ((juce::uint64) uid);
+
+    if (::mkdir (path.toRawUTF8(), 0700) != 0 && errno != EEXIST)
+        return {};
+
+    if (! isPrivateFolderOfUser (path.toRawUTF8(), uid, true))
+        return {};
+
+    return juce::File (path);
+}
+
+juce::String makeUniquePipeName()
+{
+    std::uint8_t bytes[8] {};
+
+    if (::getrandom (bytes, sizeof (bytes), 0) != (ssize_t) sizeof (bytes))
+    {
+        juce::Random random;
+        random.setSeedRandomly();
+
+        for (auto& b : bytes)
+            b = (std::uint8_t) random.nextInt (256);
+    }
+
+    return juce::String (basePipeName) + " " + juce::String::toHexString (bytes, (int) sizeof (bytes), 0);
+}
+
+bool isUsablePipeName (const juce::String& pipeName)
+{
+    return pipeName.isNotEmpty() && pipeName != "." && pipeName != ".." && ! pipeName.containsChar ('/')
+           && pipeName.getNumBytesAsUTF8() <= 80;
+}
+
+//==============================================================================
+struct PipeConnection::Callbacks
+{
+    explicit Callbacks (PipeConnection* o)
+        : owner (o) {}
+
+    juce::CriticalSection lock;
+    PipeConnection* owner;
+};
+
+PipeConnection::PipeConnection (CallbackThread thread, std::uint32_t magicToUse)
+    : callbackThread (thread), magic (magicToUse)
+{
+}
+
+PipeConnection::~PipeConnection()
+{
+    disconnect();
+}
+
+bool PipeConnection::createPipe (const juce::String& pipeName, int timeoutMs)
+{
+    disconnect();
+
+    if (! isUsablePipeName (pipeName))
+        return false;
+
+    const auto folder = getPrivatePipeFolder();
+
+    if (folder == juce::File())
+        return false;
+
+    const auto file = folder.getChildFile (pipeName);
+    sockaddr_un address {};
+
+    if (! makeSocketAddress (file, address))
+        return false;
+
+    int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+    if (fd < 0)
+        return false;
+
+    if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+    {
+        struct stat info
+        {
+        };
+        bool replaced = false;
+
+        // A socket left behind by a server that died can be replaced; a live server keeps its name.
+        if (errno == EADDRINUSE && ::lstat (address.sun_path, &info) == 0 && S_ISSOCK (info.st_mode))
+        {
+            const int probe = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool alive = probe >= 0
+                               && ::connect (probe, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+
+            if (probe >= 0)
+                ::close (probe);
+
+            if (! alive && ::unlink (address.sun_path) == 0)
+                replaced = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        }
+
+        if (! replaced)
+        {
+            ::close (fd);
+            return false;
+        }
+    }
+
+    ::chmod (address.sun_path, 0600);
+
+    if (::listen (fd, 4) != 0)
+    {
+        ::close (fd);
+        ::unlink (address.sun_path);
+        return false;
+    }
+
+    wakeFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    if (wakeFd < 0)
+    {
+        ::close (fd);
+        ::unlink (address.sun_path);
+        return false;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        listenFd = fd;
+        isServer = true;
+        name = pipeName;
+        socketFile = file;
+        timeout = timeoutMs;
+    }
+
+    callbacks = std::make_shared<Callbacks> (this);
+    open = true;
+    reader = std::thread ([this]
+                          { runServer(); });
+
+    // Like a server pipe on the original platform, the connection counts as made as soon as the pipe exists.
+    postConnectionMade();
+    return true;
+}
+
+bool PipeConnection::connectToPipe (const juce::String& pipeName, int timeoutMs)
+{
+    disconnect();
+
+    if (! isUsablePipeName (pipeName))
+        return false;
+
+    const auto folder = getPrivatePipeFolder();
+    sockaddr_un address {};
+
+    if (folder == juce::File() || ! makeSocketAddress (folder.getChildFile (pipeName), address))
+        return false;
+
+    wakeFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    if (wakeFd < 0)
+        return false;
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        isServer = false;
+        name = pipeName;
+        socketFile = folder.getChildFile (pipeName);
+        timeout = timeoutMs;
+    }
+
+    callbacks = std::make_shared<Callbacks> (this);
+    open = true;
+    reader = std::thread ([this]
+                          { runClient(); });
+    return true;
+}
+
+void PipeConnection::disconnect()
+{
+    if (callbacks != nullptr)
+    {
+        const juce::ScopedLock lock (callbacks->lock);
+        callbacks->owner = nullptr;
+    }
+
+    stopping = true;
+
+    if (wakeFd >= 0)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (wakeFd, &one, sizeof (one));
+    }
+
+    if (reader.joinable())
+    {
+        if (reader.get_id() == std::this_thread::get_id())
+        {
+            jassertfalse; // a reader-thread callback must not end its own connection
+            reader.detach();
+        }
+        else
+        {
+            reader.join();
+        }
+    }
+
+    {
+        const std::lock_guard<std::mutex> writing (writeLock);
+        const std::lock_guard<std::mutex> lock (stateLock);
+        closeIfOpen (peerFd);
+        closeIfOpen (listenFd);
+
+        if (isServer && socketFile != juce::File())
+            ::unlink (socketFile.getFullPathName().toRawUTF8());
+
+        socketFile = juce::File();
+        isServer = false;
+    }
+
+    closeIfOpen (wakeFd);
+    open = false;
+    stopping = false;
+    peerAttached.notify_all();
+}
+
+bool PipeConnection::isPeerAttached() const
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    return peerFd >= 0;
+}
+
+juce::String PipeConnection::getPipeName() const
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    return name;
+}
+
+juce::File PipeConnection::getPipeFile() const
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    return socketFile;
+}
+
+bool PipeConnection::sendMessage (const juce::MemoryBlock& payload)
+{
+    if (payload.getSize() > 0xffffffffu)
+        return false;
+
+    const auto frame = encodeFrame (payload, magic);
+    const std::lock_guard<std::mutex> writing (writeLock);
+    int fd = -1;
+
+    {
+        std::unique_lock<std::mutex> lock (stateLock);
+
+        if (! open)
+            return false;
+
+        peerAttached.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeout)), [this]
+                               { return peerFd >= 0 || ! open; });
+
+        fd = peerFd;
+    }
+
+    if (fd < 0)
+        return false;
+
+    auto* data = static_cast<const char*> (frame.getData());
+    size_t remaining = frame.getSize();
+
+    while (remaining > 0)
+    {
+        const auto sent = ::send (fd, data, remaining, MSG_NOSIGNAL | MSG_DONTWAIT);
+
+        if (sent > 0)
+        {
+            data += sent;
+            remaining -= (size_t) sent;
+            continue;
+        }
+
+        if (sent < 0 && errno == EINTR)
+            continue;
+
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            pollfd fds[2] = { { fd, POLLOUT, 0 }, { wakeFd, POLLIN, 0 } };
+            const auto ready = ::poll (fds, 2, writeStallLimitMs);
+
+            if (ready > 0 && (fds[1].revents & POLLIN) == 0)
+                continue;
+        }
+
+        // A frame that cannot be finished would tear the stream: give the link up so both ends notice.
+        if (remaining != frame.getSize())
+            ::shutdown (fd, SHUT_RDWR);
+
+        return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool PipeConnection::waitForWake (int fd, short events, int timeoutMs)
+{
+    pollfd fds[2] = { { fd, events, 0 }, { wakeFd, POLLIN, 0 } };
+
+    for (;;)
+    {
+        const auto ready = ::poll (fds, 2, timeoutMs);
+
+        if (ready < 0 && errno == EINTR)
+            continue;
+
+        return ! stopping && (ready <= 0 || (fds[1].revents & POLLIN) == 0);
+    }
+}
+
+bool PipeConnection::readFromPeer (int fd, FrameReader& frameReader)
+{
+    if (! waitForWake (fd, POLLIN, -1))
+        return false;
+
+    char buffer[65536];
+    const auto numRead = ::read (fd, buffer, sizeof (buffer));
+
+    if (numRead < 0)
+        return errno == EINTR || errno == EAGAIN;
+
+    if (numRead == 0)
+        return false;
+
+    frameReader.feed (buffer, (size_t) numRead, [this] (juce::MemoryBlock&& message)
+                      {
+        if (! stopping)
+            postMessage (std::move (message)); });
+    numDroppedFrames = frameReader.getNumDropped();
+    return true;
+}
+
+void PipeConnection::attachPeer (int fd)
+{
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        peerFd = fd;
+    }
+
+    peerAttached.notify_all();
+}
+
+void PipeConnection::detachPeer()
+{
+    const std::lock_guard<std::mutex> writing (writeLock);
+    const std::lock_guard<std::mutex> lock (stateLock);
+    closeIfOpen (peerFd);
+}
+
+void PipeConnection::runServer()
+{
+    FrameReader frameReader (magic);
+
+    while (! stopping)
+    {
+        if (! waitForWake (listenFd, POLLIN, -1))
+            return;
+
+        const int fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+
+        if (fd < 0)
+        {
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
+                continue;
+
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            {
+                waitForWake (-1, 0, connectRetryMs);
+                continue;
+            }
+
+            // The pipe itself failed: that, and only that, is a lost connection for a server.
+            open = false;
+            peerAttached.notify_all();
+            postConnectionLost();
+            return;
+        }
+
+        if (! peerIsSameUser (fd))
+        {
+            ::close (fd);
+            continue;
+        }
+
+        frameReader.reset();
+        attachPeer (fd);
+
+        while (readFromPeer (fd, frameReader))
+        {
+        }
+
+        // The client went away: wait for the next one, as a server pipe does, without reporting anything.
+        detachPeer();
+    }
+}
+
+void PipeConnection::runClient()
+{
+    sockaddr_un address {};
+
+    if (! makeSocketAddress (getPipeFile(), address))
+        return;
+
+    FrameReader frameReader (magic);
+
+    while (! stopping)
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+        if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+            && peerIsSameUser (fd))
+        {
+            attachPeer (fd);
+            postConnectionMade();
+
+            while (readFromPeer (fd, frameReader))
+            {
+            }
+
+            detachPeer();
+
+            if (stopping)
+                return;
+
+            open = false;
+            peerAttached.notify_all();
+            postConnectionLost();
+            return;
+        }
+
+        if (fd >= 0)
+            ::close (fd);
+
+        if (! waitForWake (-1, 0, connectRetryMs))
+            return;
+    }
+}
+
+//==============================================================================
+void PipeConnection::postConnectionMade()
+{
+    if (callbackThread == CallbackThread::readerThread)
+    {
+        connectionMade();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([cb = callbacks]
+                                     {
+        const juce::ScopedLock lock (cb->lock);
+
+        if (cb->owner != nullptr)
+            cb->owner->connectionMade(); });
+}
+
+void PipeConnection::postConnectionLost()
+{
+    if (callbackThread == CallbackThread::readerThread)
+    {
+        connectionLost();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([cb = callbacks]
+                                     {
+        const juce::ScopedLock lock (cb->lock);
+
+        if (cb->owner != nullptr)
+            cb->owner->connectionLost(); });
+}
+
+void PipeConnection::postMessage (juce::MemoryBlock&& message)
+{
+    if (callbackThread == CallbackThread::readerThread)
+    {
+        messageReceived (message);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([cb = callbacks, m = std::move (message)]
+                                     {
+        const juce::ScopedLock lock (cb->lock);
+
+        if (cb->owner != nullptr)
+            cb->owner->messageReceived (m); });
+}
+} // namespace dizoda::pipe
