@@ -1,1 +1,0 @@
-namespace dizoda { int engineLinked() { return 1; } }

@@ -1,0 +1,265 @@
+#include "ParametersManager.h"
+
+#include "CsvTableReader.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+const juce::Identifier idValue ("Value");
+const juce::Identifier idMin ("Min");
+const juce::Identifier idMax ("Max");
+const juce::Identifier idDefault ("Default");
+const juce::Identifier idType ("Type");
+const juce::Identifier idLabel ("Label");
+const juce::Identifier idDecimal ("Decimal");
+const juce::Identifier idUnit ("Unit");
+const juce::Identifier idDescription ("Description");
+const juce::Identifier idStructureID ("StructureID");
+
+// Fields of the unpacked preset that are packed into 8 bits although their rows declare 0..16383: the CV outputs'
+// scale and offset and the external pitch, volume and gate maps. A larger value would wrap into another value.
+constexpr int eightBitPresetFields[] = { 179, 180, 181, 187, 188, 191, 192, 195, 196, 199, 200 };
+
+float readNumber (const juce::var& v)
+{
+    return static_cast<float> (static_cast<double> (v));
+}
+
+float clampTo01 (float x) noexcept
+{
+    if (! std::isfinite (x))
+        return x > 0.0f ? 1.0f : 0.0f; // NaN and -inf read as 0, +inf as 1
+
+    return juce::jlimit (0.0f, 1.0f, x);
+}
+
+// The label's display items: '|' quotes items that may hold blanks; a label without '|' is split at whitespace
+// with double-quoted text kept together.
+juce::StringArray splitLabel (const juce::String& label)
+{
+    juce::StringArray items;
+
+    if (label.containsChar ('|'))
+        items.addTokens (label, " ", "|");
+    else
+        items.addTokens (label, true);
+
+    return items;
+}
+} // namespace
+
+ParametersManager::ParametersManager (const void* data, int size)
+    : parameterTree (createValueTreeFromCsvBinary (data, size)), programTree ("PROGRAMS")
+{
+    rows.reserve ((size_t) parameterTree.getNumChildren());
+
+    for (auto child : parameterTree)
+    {
+        Row row;
+        row.tree = child;
+        row.min = readNumber (child[idMin]);
+        row.max = readNumber (child[idMax]);
+        row.defaultValue = readNumber (child[idDefault]);
+        row.type = child[idType].toString();
+        row.description = child[idDescription].toString();
+        row.label = child[idLabel].toString();
+        row.unit = child[idUnit].toString();
+        row.decimals = child.hasProperty (idDecimal) ? (int) child[idDecimal] : 2;
+
+        if (row.type == "float")
+            row.kind = Kind::floating;
+        else if (row.type == "stepped")
+            row.kind = Kind::stepped;
+        else if (row.type == "bool")
+            row.kind = Kind::boolean;
+
+        const auto structureID = child[idStructureID].toString();
+
+        if (structureID.isNotEmpty())
+            for (auto field : eightBitPresetFields)
+                if (structureID.getIntValue() == field)
+                    row.presetFieldMaximum = 255;
+
+        rows.push_back (std::move (row));
+    }
+
+    juce::ValueTree defaults ("Default"), setupA ("SETUPA"), setupB ("SETUPB");
+    fillTreeWithDefaultValue (defaults);
+    fillTreeWithDefaultValue (setupA);
+    fillTreeWithDefaultValue (setupB);
+    programTree.appendChild (defaults, nullptr);
+    defaults.appendChild (setupA, nullptr);
+    defaults.appendChild (setupB, nullptr);
+}
+
+juce::ValueTree ParametersManager::createValueTreeFromCsvBinary (const void* data, int size)
+{
+    return CsvTableReader::createValueTreeFromCsvBinary (data, size, CsvTableReader::Variant::store);
+}
+
+float ParametersManager::readValue (const Row& row) const
+{
+    const juce::ScopedLock sl (valueLock);
+    return readNumber (row.tree[idValue]);
+}
+
+float ParametersManager::getHostValue (int index) const
+{
+    if (! isInTable (index))
+        return 0.0f;
+
+    const auto& row = rows[(size_t) index];
+
+    // A row whose range does not start at 0 reads below 0 before its first value arrives; the host must only
+    // ever see 0..1.
+    return clampTo01 (convertTo01 (index, readValue (row), row.min, row.max));
+}
+
+bool ParametersManager::setHostValue (int index, float hostValue)
+{
+    if (! isInTable (index))
+        return false;
+
+    auto& row = rows[(size_t) index];
+    const auto native = convertFrom01 (index, clampTo01 (hostValue), row.min, row.max);
+
+    const juce::ScopedLock sl (valueLock);
+    row.tree.setProperty (idValue, (double) native, nullptr);
+    return true;
+}
+
+float ParametersManager::getValue (int index) const
+{
+    return isInTable (index) ? readValue (rows[(size_t) index]) : 0.0f;
+}
+
+bool ParametersManager::setValue (int index, float nativeValue)
+{
+    if (! isInTable (index))
+        return false;
+
+    const juce::ScopedLock sl (valueLock);
+    rows[(size_t) index].tree.setProperty (idValue, (double) nativeValue, nullptr);
+    return true;
+}
+
+float ParametersManager::convertTo01 (int index, float nativeValue) const
+{
+    jassert (isInTable (index));
+    const auto& row = rows[(size_t) index];
+    return convertTo01 (index, nativeValue, row.min, row.max);
+}
+
+float ParametersManager::convertTo01 (int, float nativeValue, float min, float max)
+{
+    return (nativeValue - min) / (max - min);
+}
+
+float ParametersManager::convertFrom01 (int index, float hostValue) const
+{
+    jassert (isInTable (index));
+    const auto& row = rows[(size_t) index];
+    return convertFrom01 (index, hostValue, row.min, row.max);
+}
+
+float ParametersManager::convertFrom01 (int, float hostValue, float min, float max)
+{
+    return hostValue * (max - min) + min;
+}
+
+float ParametersManager::getDefaultValue (int index) const
+{
+    return isInTable (index) ? rows[(size_t) index].defaultValue : 0.0f;
+}
+
+void ParametersManager::fillTreeWithDefaultValue (juce::ValueTree tree) const
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+
+        if (row.description.isNotEmpty())
+            tree.setProperty (row.description, (double) convertTo01 ((int) i, row.defaultValue), nullptr);
+    }
+}
+
+juce::String ParametersManager::getParameterName (int index) const
+{
+    return isInTable (index) ? rows[(size_t) index].description : juce::String();
+}
+
+juce::String ParametersManager::getParameterText (int index) const
+{
+    const auto h = getHostValue (index);
+    static const Row outsideTable;
+    const auto& row = isInTable (index) ? rows[(size_t) index] : outsideTable;
+
+    if (row.type == "bool" && row.min == 0.0f && row.max == 1.0f)
+        return h >= 0.5f ? "On" : "Off";
+
+    if (row.label.containsAnyOf (" |"))
+    {
+        const auto items = splitLabel (row.label);
+        const auto n = items.size();
+        const auto k = (int) std::nearbyint (h * (float) (n - 1));
+
+        if (k < 0 || k >= n)
+            return {};
+
+        return items[k].removeCharacters ("|");
+    }
+
+    juce::String number;
+
+    if (row.min < 0.0f || row.max > 1.0f)
+    {
+        const auto v = h * (row.max - row.min) + row.min;
+        number = row.decimals > 0 ? juce::String (v, row.decimals) : juce::String ((juce::int64) std::nearbyint (v));
+    }
+    else if (row.decimals > 0)
+    {
+        number = juce::String (h, row.decimals);
+    }
+    else
+    {
+        char buffer[32];
+        std::snprintf (buffer, sizeof (buffer), "%g", (double) h);
+        number = buffer;
+    }
+
+    return number + " " + row.unit;
+}
+
+int ParametersManager::getPresetFieldMaximum (int index) const
+{
+    return isInTable (index) ? rows[(size_t) index].presetFieldMaximum : 0;
+}
+
+int ParametersManager::getPresetFieldValue (int index, bool* clamped) const
+{
+    if (clamped != nullptr)
+        *clamped = false;
+
+    if (! isInTable (index))
+        return 0;
+
+    const auto& row = rows[(size_t) index];
+    double value;
+
+    if (row.kind == Kind::floating)
+        value = std::trunc ((double) (getHostValue (index) * 16383.0f));
+    else
+        value = std::round ((double) getValue (index));
+
+    if (! std::isfinite (value))
+        value = 0.0;
+
+    const auto limited = juce::jlimit (0.0, (double) row.presetFieldMaximum, value);
+
+    if (clamped != nullptr)
+        *clamped = limited != value;
+
+    return (int) limited;
+}

@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-namespace dizoda { int engineLinked(); }
-
-TEST (EngineLibrary, Links) { EXPECT_EQ (dizoda::engineLinked(), 1); }
