@@ -147,7 +147,12 @@ bool ParametersManager::setValue (int index, float nativeValue)
 
 float ParametersManager::convertTo01 (int index, float nativeValue) const
 {
+    // Callers pass an index of the table; a bad one gives 0 rather than a read outside the rows.
     jassert (isInTable (index));
+
+    if (! isInTable (index))
+        return 0.0f;
+
     const auto& row = rows[(size_t) index];
     return convertTo01 (index, nativeValue, row.min, row.max);
 }
@@ -160,6 +165,10 @@ float ParametersManager::convertTo01 (int, float nativeValue, float min, float m
 float ParametersManager::convertFrom01 (int index, float hostValue) const
 {
     jassert (isInTable (index));
+
+    if (! isInTable (index))
+        return 0.0f;
+
     const auto& row = rows[(size_t) index];
     return convertFrom01 (index, hostValue, row.min, row.max);
 }

@@ -38,8 +38,10 @@ public:
     /** Stores a native value as it is; false for an index outside the table. */
     bool setValue (int index, float nativeValue);
 
+    /** (v - Min) / (Max - Min) of the row, not clamped. Callers pass an index of the table (0 for any other). */
     float convertTo01 (int index, float nativeValue) const;
     static float convertTo01 (int index, float nativeValue, float min, float max);
+    /** x * (Max - Min) + Min of the row, not clamped. Callers pass an index of the table (0 for any other). */
     float convertFrom01 (int index, float hostValue) const;
     static float convertFrom01 (int index, float hostValue, float min, float max);
 

@@ -121,6 +121,10 @@ TEST_F (ParametersManagerTest, ConversionsFollowEachRowsRange)
     EXPECT_FLOAT_EQ (store.convertFrom01 (lfo1Range, 0.5f), 1.5f);
     EXPECT_FLOAT_EQ (store.convertFrom01 (filterCutoff, 2.0f), 32766.0f);
     EXPECT_FLOAT_EQ (ParametersManager::convertTo01 (-7, 5.0f, 0.0f, 10.0f), 0.5f);
+#if ! JUCE_DEBUG
+    EXPECT_EQ (store.convertTo01 (196, 5.0f), 0.0f); // a name that maps to -1 must not read outside the table
+    EXPECT_EQ (store.convertFrom01 (-1, 0.5f), 0.0f);
+#endif
     EXPECT_FLOAT_EQ (ParametersManager::convertFrom01 (-7, 0.5f, 10.0f, 20.0f), 15.0f);
 
     // Every native value of every whole-numbered row survives the trip through the host's range.
