@@ -6,104 +6,104 @@
 
 namespace
 {
-    using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<std::recursive_mutex>;
 
-    const juce::uint8 presetHeader[SysexReader::headerSize] = { 0xF0, 0x04, 0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01 };
-    const juce::uint8 sequenceHeader[SysexReader::headerSize] = { 0xF0, 0x04, 0x0C, 0x08, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01 };
+const juce::uint8 presetHeader[SysexReader::headerSize] = { 0xF0, 0x04, 0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01 };
+const juce::uint8 sequenceHeader[SysexReader::headerSize] = { 0xF0, 0x04, 0x0C, 0x08, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01 };
 
-    constexpr juce::uint8 sysexStart = 0xF0;
-    constexpr juce::uint8 sysexEnd = 0xF7;
-    constexpr juce::uint8 manufacturerId = 0x04;
-    constexpr juce::uint8 modelId = 0x0C;
+constexpr juce::uint8 sysexStart = 0xF0;
+constexpr juce::uint8 sysexEnd = 0xF7;
+constexpr juce::uint8 manufacturerId = 0x04;
+constexpr juce::uint8 modelId = 0x0C;
 
-    /** Where an unpacked field lives in the packed words. */
-    struct BitField
-    {
-        int word;
-        int firstBit;
-        int numBits;
-        int field;
-        bool clampToWidth; // the parameter's declared range is wider than the place: clamp instead of cutting
-    };
+/** Where an unpacked field lives in the packed words. */
+struct BitField
+{
+    int word;
+    int firstBit;
+    int numBits;
+    int field;
+    bool clampToWidth; // the parameter's declared range is wider than the place: clamp instead of cutting
+};
 
-    // clang-format off
-    const BitField bitFields[] = {
-        { 12, 0, 1, 14, false }, { 12, 1, 1, 17, false }, { 12, 2, 1, 18, false }, { 12, 3, 1, 19, false },
-        { 12, 4, 1, 20, false }, { 12, 5, 1, 21, false }, { 12, 6, 1, 22, false }, { 12, 7, 1, 23, false },
-        { 12, 8, 1, 24, false }, { 12, 9, 1, 25, false }, { 12, 10, 1, 26, false }, { 12, 11, 1, 27, false },
-        { 12, 12, 1, 29, false }, { 12, 13, 1, 32, false }, { 12, 14, 1, 33, false }, { 12, 15, 1, 34, false },
+// clang-format off
+const BitField bitFields[] = {
+    { 12, 0, 1, 14, false }, { 12, 1, 1, 17, false }, { 12, 2, 1, 18, false }, { 12, 3, 1, 19, false },
+    { 12, 4, 1, 20, false }, { 12, 5, 1, 21, false }, { 12, 6, 1, 22, false }, { 12, 7, 1, 23, false },
+    { 12, 8, 1, 24, false }, { 12, 9, 1, 25, false }, { 12, 10, 1, 26, false }, { 12, 11, 1, 27, false },
+    { 12, 12, 1, 29, false }, { 12, 13, 1, 32, false }, { 12, 14, 1, 33, false }, { 12, 15, 1, 34, false },
 
-        { 13, 0, 1, 35, false }, { 13, 1, 1, 36, false }, { 13, 2, 1, 37, false }, { 13, 3, 1, 38, false },
-        { 13, 4, 1, 39, false }, { 13, 5, 1, 40, false }, { 13, 6, 1, 41, false }, { 13, 7, 1, 42, false },
-        { 13, 8, 1, 43, false }, { 13, 9, 1, 44, false }, { 13, 10, 1, 45, false }, { 13, 11, 1, 46, false },
-        { 13, 12, 1, 47, false }, { 13, 13, 1, 48, false }, { 13, 14, 1, 49, false }, { 13, 15, 1, 50, false },
+    { 13, 0, 1, 35, false }, { 13, 1, 1, 36, false }, { 13, 2, 1, 37, false }, { 13, 3, 1, 38, false },
+    { 13, 4, 1, 39, false }, { 13, 5, 1, 40, false }, { 13, 6, 1, 41, false }, { 13, 7, 1, 42, false },
+    { 13, 8, 1, 43, false }, { 13, 9, 1, 44, false }, { 13, 10, 1, 45, false }, { 13, 11, 1, 46, false },
+    { 13, 12, 1, 47, false }, { 13, 13, 1, 48, false }, { 13, 14, 1, 49, false }, { 13, 15, 1, 50, false },
 
-        { 14, 0, 1, 51, false }, { 14, 1, 1, 52, false }, { 14, 2, 1, 53, false }, { 14, 3, 1, 54, false },
-        { 14, 4, 2, 55, false }, { 14, 6, 2, 56, false }, { 14, 8, 2, 57, false }, { 14, 10, 2, 58, false },
-        { 14, 12, 2, 59, false }, { 14, 14, 2, 60, false },
+    { 14, 0, 1, 51, false }, { 14, 1, 1, 52, false }, { 14, 2, 1, 53, false }, { 14, 3, 1, 54, false },
+    { 14, 4, 2, 55, false }, { 14, 6, 2, 56, false }, { 14, 8, 2, 57, false }, { 14, 10, 2, 58, false },
+    { 14, 12, 2, 59, false }, { 14, 14, 2, 60, false },
 
-        { 15, 0, 2, 61, false }, { 15, 2, 2, 62, false }, { 15, 4, 2, 63, false }, { 15, 6, 2, 64, false },
-        { 15, 8, 2, 65, false }, { 15, 10, 2, 66, false }, { 15, 12, 2, 67, false }, { 15, 14, 2, 68, false },
+    { 15, 0, 2, 61, false }, { 15, 2, 2, 62, false }, { 15, 4, 2, 63, false }, { 15, 6, 2, 64, false },
+    { 15, 8, 2, 65, false }, { 15, 10, 2, 66, false }, { 15, 12, 2, 67, false }, { 15, 14, 2, 68, false },
 
-        { 16, 0, 2, 69, false }, { 16, 2, 2, 70, false }, { 16, 4, 2, 71, false }, { 16, 6, 2, 72, false },
-        { 16, 8, 2, 73, false }, { 16, 13, 3, 75, false },
+    { 16, 0, 2, 69, false }, { 16, 2, 2, 70, false }, { 16, 4, 2, 71, false }, { 16, 6, 2, 72, false },
+    { 16, 8, 2, 73, false }, { 16, 13, 3, 75, false },
 
-        { 17, 0, 3, 76, false }, { 17, 3, 3, 77, false }, { 17, 6, 3, 78, false }, { 17, 9, 3, 79, false },
-        { 17, 12, 3, 80, false }, { 17, 15, 1, 81, false },
+    { 17, 0, 3, 76, false }, { 17, 3, 3, 77, false }, { 17, 6, 3, 78, false }, { 17, 9, 3, 79, false },
+    { 17, 12, 3, 80, false }, { 17, 15, 1, 81, false },
 
-        { 18, 0, 4, 82, false }, { 18, 4, 4, 83, false }, { 18, 8, 5, 84, false }, { 18, 13, 3, 178, false },
-        { 19, 0, 5, 85, false }, { 19, 5, 5, 86, false }, { 19, 10, 5, 87, false },
-        { 20, 0, 5, 88, false }, { 20, 5, 5, 89, false }, { 20, 10, 5, 90, false },
-        { 21, 0, 5, 91, false }, { 21, 5, 5, 92, false }, { 21, 10, 5, 93, false },
-        { 22, 0, 8, 94, false }, { 22, 8, 8, 95, false },
-        { 23, 0, 8, 96, false }, { 23, 8, 8, 97, false },
-        { 24, 0, 8, 98, false }, { 24, 8, 8, 99, false },
-        { 25, 0, 8, 12, false }, { 25, 8, 8, 13, false },
+    { 18, 0, 4, 82, false }, { 18, 4, 4, 83, false }, { 18, 8, 5, 84, false }, { 18, 13, 3, 178, false },
+    { 19, 0, 5, 85, false }, { 19, 5, 5, 86, false }, { 19, 10, 5, 87, false },
+    { 20, 0, 5, 88, false }, { 20, 5, 5, 89, false }, { 20, 10, 5, 90, false },
+    { 21, 0, 5, 91, false }, { 21, 5, 5, 92, false }, { 21, 10, 5, 93, false },
+    { 22, 0, 8, 94, false }, { 22, 8, 8, 95, false },
+    { 23, 0, 8, 96, false }, { 23, 8, 8, 97, false },
+    { 24, 0, 8, 98, false }, { 24, 8, 8, 99, false },
+    { 25, 0, 8, 12, false }, { 25, 8, 8, 13, false },
 
-        { 26, 0, 1, 30, false }, { 26, 1, 1, 15, false }, { 26, 2, 1, 31, false }, { 26, 3, 1, 16, false },
-        { 26, 4, 1, 28, false }, { 26, 5, 1, 174, false }, { 26, 6, 3, 74, false }, { 26, 9, 1, 176, false },
-        { 26, 10, 1, 177, false }, { 26, 11, 1, 175, false }, { 26, 12, 1, 183, false }, { 26, 13, 1, 184, false },
-        { 27, 0, 8, 173, false },
+    { 26, 0, 1, 30, false }, { 26, 1, 1, 15, false }, { 26, 2, 1, 31, false }, { 26, 3, 1, 16, false },
+    { 26, 4, 1, 28, false }, { 26, 5, 1, 174, false }, { 26, 6, 3, 74, false }, { 26, 9, 1, 176, false },
+    { 26, 10, 1, 177, false }, { 26, 11, 1, 175, false }, { 26, 12, 1, 183, false }, { 26, 13, 1, 184, false },
+    { 27, 0, 8, 173, false },
 
-        { 234, 0, 8, 187, true }, { 234, 8, 8, 191, true }, { 235, 0, 8, 195, true }, { 235, 8, 8, 199, true },
-        { 236, 0, 8, 188, true }, { 236, 8, 8, 192, true }, { 237, 0, 8, 196, true }, { 237, 8, 8, 200, true },
-        { 238, 0, 4, 185, false }, { 238, 4, 4, 189, false }, { 238, 8, 4, 193, false }, { 238, 12, 4, 197, false },
-        { 239, 0, 4, 186, false }, { 239, 4, 4, 190, false }, { 239, 8, 4, 194, false }, { 239, 12, 4, 198, false },
-        { 240, 0, 4, 201, false }, { 240, 4, 4, 203, false }, { 240, 8, 4, 202, false }, { 240, 12, 4, 204, false },
-        { 241, 0, 8, 180, true }, { 241, 8, 8, 179, true },
-        { 242, 0, 8, 181, true },
-    };
-    // clang-format on
+    { 234, 0, 8, 187, true }, { 234, 8, 8, 191, true }, { 235, 0, 8, 195, true }, { 235, 8, 8, 199, true },
+    { 236, 0, 8, 188, true }, { 236, 8, 8, 192, true }, { 237, 0, 8, 196, true }, { 237, 8, 8, 200, true },
+    { 238, 0, 4, 185, false }, { 238, 4, 4, 189, false }, { 238, 8, 4, 193, false }, { 238, 12, 4, 197, false },
+    { 239, 0, 4, 186, false }, { 239, 4, 4, 190, false }, { 239, 8, 4, 194, false }, { 239, 12, 4, 198, false },
+    { 240, 0, 4, 201, false }, { 240, 4, 4, 203, false }, { 240, 8, 4, 202, false }, { 240, 12, 4, 204, false },
+    { 241, 0, 8, 180, true }, { 241, 8, 8, 179, true },
+    { 242, 0, 8, 181, true },
+};
+// clang-format on
 
-    constexpr int extGateInvertField = 182;
-    constexpr int extGateInvertWord = 242;
-    constexpr int extGateInvertBit = 8;
+constexpr int extGateInvertField = 182;
+constexpr int extGateInvertWord = 242;
+constexpr int extGateInvertBit = 8;
 
-    constexpr int firstContinuousField = 100;
-    constexpr int lastContinuousField = 172;
-    constexpr int firstContinuousWord = 158;
+constexpr int firstContinuousField = 100;
+constexpr int lastContinuousField = 172;
+constexpr int firstContinuousWord = 158;
 
-    constexpr int versionField = 12;
-    constexpr int categoryField = 13;
-    constexpr int versionWord = 25;
-    constexpr int firstSecondStepWord = 92;
+constexpr int versionField = 12;
+constexpr int categoryField = 13;
+constexpr int versionWord = 25;
+constexpr int firstSecondStepWord = 92;
 
-    bool isBitFieldWord (int word) noexcept { return (word >= 12 && word <= 27) || (word >= 234 && word <= 242); }
+bool isBitFieldWord (int word) noexcept { return (word >= 12 && word <= 27) || (word >= 234 && word <= 242); }
 
-    juce::uint8 getNameByteOf (const SysexReader::DIZODA_PRESET& p, int index) noexcept
-    {
-        const auto field = p.fields[index / 2];
-        return (juce::uint8) ((index % 2) == 0 ? (field & 0xFF) : (field >> 8));
-    }
+juce::uint8 getNameByteOf (const SysexReader::DIZODA_PRESET& p, int index) noexcept
+{
+    const auto field = p.fields[index / 2];
+    return (juce::uint8) ((index % 2) == 0 ? (field & 0xFF) : (field >> 8));
+}
 
-    void setNameByteOf (SysexReader::DIZODA_PRESET& p, int index, juce::uint8 value) noexcept
-    {
-        auto& field = p.fields[index / 2];
-        field = (index % 2) == 0 ? (juce::uint16) ((field & 0xFF00) | value)
-                                 : (juce::uint16) ((field & 0x00FF) | (value << 8));
-    }
+void setNameByteOf (SysexReader::DIZODA_PRESET& p, int index, juce::uint8 value) noexcept
+{
+    auto& field = p.fields[index / 2];
+    field = (index % 2) == 0 ? (juce::uint16) ((field & 0xFF00) | value)
+                             : (juce::uint16) ((field & 0x00FF) | (value << 8));
+}
 
-    juce::String describeByte (juce::uint8 b) { return "0x" + juce::String::toHexString ((int) b).paddedLeft ('0', 2).toUpperCase(); }
+juce::String describeByte (juce::uint8 b) { return "0x" + juce::String::toHexString ((int) b).paddedLeft ('0', 2).toUpperCase(); }
 } // namespace
 
 //==============================================================================
@@ -409,7 +409,6 @@ void SysexReader::fillMemoryFromPackedPreset()
 {
     const Lock l (lock);
     juce::MemoryBlock message;
-    message.ensureSize ((size_t) presetMessageSize);
     message.append (presetHeader, sizeof (presetHeader));
 
     for (int i = 0; i < numPackedWords; ++i)
@@ -803,7 +802,6 @@ juce::MemoryBlock SysexReader::createMemoryFromPackedSequence() const
 {
     const Lock l (lock);
     juce::MemoryBlock message;
-    message.ensureSize ((size_t) sequenceMessageSize);
     message.append (sequenceHeader, sizeof (sequenceHeader));
 
     for (int i = firstSequenceWord; i < firstSequenceWord + numSequenceWords; ++i)

@@ -49,10 +49,10 @@ public:
     {
         struct Step
         {
-            juce::uint16 note = 0;  // pitch 1, 0..126
-            juce::uint16 vel = 0;   // velocity, even values 0..126
+            juce::uint16 note = 0; // pitch 1, 0..126
+            juce::uint16 vel = 0; // velocity, even values 0..126
             juce::uint16 note2 = 0; // pitch 2, 0..126
-            juce::uint16 mod = 0;   // modulation, 0..255 (128 is zero)
+            juce::uint16 mod = 0; // modulation, 0..255 (128 is zero)
             juce::uint8 rest = 0;
             juce::uint8 tie = 0;
             juce::uint8 ratchet = 0;
