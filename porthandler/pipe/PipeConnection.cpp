@@ -202,7 +202,7 @@ bool PipeConnection::createPipe (const juce::String& pipeName, int timeoutMs)
         const std::lock_guard<std::mutex> lock (stateLock);
         listenFd = fd;
         isServer = true;
-        name = pipeName;
+        currentPipeName = pipeName;
         socketFile = file;
         timeout = timeoutMs;
     }
@@ -238,7 +238,7 @@ bool PipeConnection::connectToPipe (const juce::String& pipeName, int timeoutMs)
     {
         const std::lock_guard<std::mutex> lock (stateLock);
         isServer = false;
-        name = pipeName;
+        currentPipeName = pipeName;
         socketFile = folder.getChildFile (pipeName);
         timeout = timeoutMs;
     }
@@ -307,7 +307,7 @@ bool PipeConnection::isPeerAttached() const
 juce::String PipeConnection::getPipeName() const
 {
     const std::lock_guard<std::mutex> lock (stateLock);
-    return name;
+    return currentPipeName;
 }
 
 juce::File PipeConnection::getPipeFile() const

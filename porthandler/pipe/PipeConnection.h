@@ -97,7 +97,7 @@ private:
     int listenFd = -1, peerFd = -1, wakeFd = -1;
     int timeout = pipeTimeoutMs;
     bool isServer = false;
-    juce::String name;
+    juce::String currentPipeName;
     juce::File socketFile;
     std::atomic<bool> open { false }, stopping { false };
     std::atomic<int> numDroppedFrames { 0 };

@@ -1,0 +1,263 @@
+#include "DizodaMidiPortHandlerApplication.h"
+
+namespace dizoda::porthandler
+{
+DizodaMidiPortHandlerApplication::DizodaMidiPortHandlerApplication()
+    : pipe::PipeConnection (pipe::PipeConnection::CallbackThread::messageThread)
+{
+}
+
+DizodaMidiPortHandlerApplication::~DizodaMidiPortHandlerApplication()
+{
+    pipe::PipeConnection::disconnect();
+    closeOutput();
+    closeInput (2);
+    closeInput (1);
+}
+
+std::unique_ptr<MidiPortLayer> DizodaMidiPortHandlerApplication::createPortLayer (const juce::StringArray&)
+{
+    return createSystemMidiPortLayer();
+}
+
+DizodaMidiPortHandlerApplication::Timing DizodaMidiPortHandlerApplication::getTiming (const juce::StringArray&)
+{
+    return {};
+}
+
+void DizodaMidiPortHandlerApplication::initialise (const juce::String&)
+{
+    const auto arguments = getCommandLineParameterArray();
+    portLayer = createPortLayer (arguments);
+    timing = getTiming (arguments);
+
+    inputNames = portLayer->getInputNames();
+    outputNames = portLayer->getOutputNames();
+
+    // When the pipe cannot be made, the first keep-alive fails and the handler quits.
+    createPipe (arguments.isEmpty() ? juce::String (pipe::basePipeName) : arguments[0], pipe::pipeTimeoutMs);
+    startTimer (keepAliveTimer, timing.keepAliveMs);
+}
+
+void DizodaMidiPortHandlerApplication::shutdown()
+{
+    stopTimer (keepAliveTimer);
+    stopTimer (quitAfterLostTimer);
+    quit();
+}
+
+void DizodaMidiPortHandlerApplication::systemRequestedQuit()
+{
+    closeInput (1);
+    closeOutput();
+    quit();
+}
+
+//==============================================================================
+void DizodaMidiPortHandlerApplication::connectionMade()
+{
+    stopTimer (quitAfterLostTimer);
+}
+
+void DizodaMidiPortHandlerApplication::connectionLost()
+{
+    startTimer (quitAfterLostTimer, timing.quitAfterLostMs);
+}
+
+void DizodaMidiPortHandlerApplication::messageReceived (const juce::MemoryBlock& message)
+{
+    const auto payload = pipe::splitPayload (message);
+
+    if (payload.kind == pipe::midiKind || payload.kind == pipe::midiAlternativeKind)
+    {
+        if (payload.body.getSize() == 0)
+            return;
+
+        const juce::MidiMessage midi (payload.body.getData(), (int) payload.body.getSize(), 0.0);
+        const juce::ScopedLock lock (portLock);
+
+        if (output != nullptr)
+            output->sendMessageNow (midi);
+
+        return;
+    }
+
+    if (payload.kind != pipe::textKind)
+        return;
+
+    const auto command = pipe::parseCommand (payload.getText());
+
+    switch (command.type)
+    {
+        case pipe::Command::Type::quit:
+            quit();
+            break;
+
+        case pipe::Command::Type::openMidiOut:
+            reply (openMidiOut (command.portName) ? pipe::text::openMidiOutOK : pipe::text::openMidiOutFail);
+            break;
+
+        case pipe::Command::Type::openMidiIn:
+            reply (openMidiIn (command.portName, command.slot) ? pipe::text::openMidiInOK
+                                                               : pipe::text::openMidiInFail);
+            break;
+
+        case pipe::Command::Type::none:
+            break;
+    }
+}
+
+void DizodaMidiPortHandlerApplication::reply (const char* text)
+{
+    if (isPeerAttached())
+        sendMessage (pipe::makeTextPayload (text));
+}
+
+void DizodaMidiPortHandlerApplication::timerCallback (int timerId)
+{
+    if (timerId == quitAfterLostTimer)
+    {
+        stopTimer (quitAfterLostTimer);
+        quit();
+    }
+    else if (timerId == keepAliveTimer)
+    {
+        if (! sendMessage (pipe::makeKeepAlivePayload()))
+        {
+            stopTimer (keepAliveTimer);
+            quit();
+        }
+    }
+}
+
+//==============================================================================
+template <typename Opener>
+bool DizodaMidiPortHandlerApplication::tryToOpen (Opener&& opener)
+{
+    for (int count = 0;; count += 10)
+    {
+        if (opener())
+            return true;
+
+        juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + 10);
+
+        if (count >= timing.openRetryForMs)
+            return false;
+    }
+}
+
+bool DizodaMidiPortHandlerApplication::openMidiOut (const juce::String& name)
+{
+    closeOutput();
+
+    return tryToOpen ([&]
+                      {
+        auto opened = portLayer->openOutput (outputNames.indexOf (name));
+
+        if (opened == nullptr)
+            return false;
+
+        const juce::ScopedLock lock (portLock);
+        output = std::move (opened);
+        outputName = name;
+        return true; });
+}
+
+bool DizodaMidiPortHandlerApplication::openMidiIn (const juce::String& name, int slot)
+{
+    if (slot != 1 && slot != 2)
+        return false;
+
+    closeInput (slot);
+
+    if (slot == 2 && name == pipe::text::noKeyboardController)
+        return true;
+
+    return tryToOpen ([&]
+                      {
+        auto opened = portLayer->openInput (inputNames.indexOf (name), *this);
+
+        if (opened == nullptr)
+            return false;
+
+        if (slot == 1)
+        {
+            instrumentInput = std::move (opened);
+            instrumentInputName = name;
+            instrumentInput->start();
+        }
+        else
+        {
+            {
+                const juce::ScopedLock lock (portLock);
+                kbControllerInput = std::move (opened);
+                kbControllerInputName = name;
+                thruSource = kbControllerInput.get();
+            }
+
+            kbControllerInput->start();
+        }
+
+        return true; });
+}
+
+void DizodaMidiPortHandlerApplication::closeInput (int slot)
+{
+    std::unique_ptr<MidiInputPort> closing;
+
+    {
+        const juce::ScopedLock lock (portLock);
+
+        if (slot == 1)
+        {
+            closing = std::move (instrumentInput);
+        }
+        else
+        {
+            closing = std::move (kbControllerInput);
+            thruSource = nullptr;
+        }
+    }
+
+    // Deleting an input waits for its callback to finish, so it happens outside the lock.
+    closing.reset();
+}
+
+void DizodaMidiPortHandlerApplication::closeOutput()
+{
+    std::unique_ptr<MidiOutputPort> closing;
+
+    {
+        const juce::ScopedLock lock (portLock);
+        closing = std::move (output);
+    }
+
+    closing.reset();
+}
+
+//==============================================================================
+void DizodaMidiPortHandlerApplication::handleIncomingMidiMessage (MidiInputPort* source,
+                                                                  const juce::MidiMessage& message)
+{
+    {
+        // The keyboard controller plays the instrument directly; its MIDI never goes to the editor.
+        const juce::ScopedLock lock (portLock);
+
+        if (source != nullptr && source == thruSource)
+        {
+            if (output != nullptr)
+                output->sendMessageNow (message);
+
+            return;
+        }
+    }
+
+    if (isPeerAttached())
+        sendMessage (pipe::makeMidiPayload (message.getRawData(), (size_t) message.getRawDataSize()));
+}
+
+void DizodaMidiPortHandlerApplication::handlePartialSysexMessage (MidiInputPort*, const juce::uint8*, int numBytesSoFar, double)
+{
+    sendMessage (pipe::makeTextPayload (juce::String (pipe::text::numBytesSoFar) + juce::String (numBytesSoFar)));
+}
+} // namespace dizoda::porthandler

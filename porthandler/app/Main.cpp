@@ -1,0 +1,3 @@
+#include "DizodaMidiPortHandlerApplication.h"
+
+START_JUCE_APPLICATION (dizoda::porthandler::DizodaMidiPortHandlerApplication)

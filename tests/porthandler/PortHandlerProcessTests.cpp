@@ -1,0 +1,277 @@
+// The handler as a real second process over a real pipe, on the loopback backend of its test build.
+#include "HandlerTestSupport.h"
+
+using namespace dizoda;
+using namespace dizoda::test;
+
+namespace
+{
+struct Pair
+{
+    explicit Pair (juce::StringArray extraArguments = {})
+    {
+        juce::StringArray arguments { pipeName, "--world", world.name, "--keepalive", "300" };
+        arguments.addArray (extraArguments);
+        handler = std::make_unique<HandlerProcess> (DIZODA_LOOPBACK_HANDLER, arguments);
+        EXPECT_TRUE (handler->started);
+        EXPECT_TRUE (client.connectToPipe (pipeName, pipe::pipeTimeoutMs));
+        EXPECT_TRUE (eventually ([this]
+                                 { return client.isPeerAttached(); }));
+    }
+
+    ~Pair()
+    {
+        if (handler->isRunning())
+        {
+            client.sendText ("quit");
+            handler->exitsWithin (3000);
+        }
+    }
+
+    juce::String command (const juce::String& text)
+    {
+        EXPECT_TRUE (client.sendText (text));
+        return client.nextText();
+    }
+
+    juce::String pipeName = pipe::makeUniquePipeName();
+    LoopbackWorld world;
+    RecordingClient client;
+    std::unique_ptr<HandlerProcess> handler;
+};
+
+const Bytes noteOn { 0x90, 0x3c, 0x64 };
+} // namespace
+
+TEST (PortHandlerProcess, OpenCommandsAnswerOkOrFail)
+{
+    Pair pair;
+
+    struct Case
+    {
+        const char* command;
+        const char* reply;
+        const char* event; // what the loopback world sees, or ""
+    };
+
+    const Case cases[] = {
+        { "openMidiOut::Loop Dizoda", "openMidiOut-OK", "openedOutput::0" },
+        { "openMidiIn::Loop Dizoda::1", "openMidiIn-OK", "openedInput::0" },
+        { "openMidiIn::Loop Keyboard::2", "openMidiIn-OK", "openedInput::1" },
+        { "openMidiIn::None::2", "openMidiIn-OK", "closedInput::1" },
+        { "openMidiIn::Loop Dizoda::3", "openMidiIn-FAIL", "" },
+        { "openMidiIn::Loop Dizoda", "openMidiIn-FAIL", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (pair.command (c.command), c.reply) << c.command;
+
+        if (*c.event != 0)
+        {
+            EXPECT_TRUE (eventually ([&]
+                                     { return pair.world.hasEvent (c.event); }))
+                << c.command;
+        }
+    }
+
+    // Slots 3 and 0 left the instrument input open.
+    EXPECT_FALSE (pair.world.hasEvent ("closedInput::0"));
+
+    // Texts that are no command get no answer and do not end the handler.
+    for (auto text : { "init", "Init", "quit ", "hello" })
+        EXPECT_TRUE (pair.client.sendText (text));
+
+    // A port the handler cannot open is tried for about a second; the previous output is closed for good.
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (pair.command ("openMidiOut::Loop Dead"), "openMidiOut-FAIL");
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    EXPECT_GE (elapsed, 900u);
+    EXPECT_LE (elapsed, 2500u);
+    EXPECT_TRUE (pair.world.hasEvent ("closedOutput::0"));
+    EXPECT_EQ (pair.client.texts().size(), 7); // nothing answered the ignored texts
+
+    // A name that is not in the handler's list fails the same way.
+    EXPECT_EQ (pair.command ("openMidiIn::Not There::1"), "openMidiIn-FAIL");
+    EXPECT_TRUE (pair.world.hasEvent ("closedInput::0"));
+
+    // MIDI while no output is open is dropped.
+    EXPECT_TRUE (pair.client.sendMidi (noteOn));
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (pair.world.sent().empty());
+    EXPECT_TRUE (pair.handler->isRunning());
+}
+
+TEST (PortHandlerProcess, MidiFromTheProcessorReachesTheLoopbackAndComesBack)
+{
+    Pair pair;
+    pair.world.echo = true;
+    ASSERT_EQ (pair.command ("openMidiOut::Loop Dizoda"), "openMidiOut-OK");
+    ASSERT_EQ (pair.command ("openMidiIn::Loop Dizoda::1"), "openMidiIn-OK");
+
+    const Bytes sysex { 0xf0, 0x04, 0x0c, 0x37, 0x01, 0x00, 0x10, 0x00, 0x40, 0xf7 };
+    EXPECT_TRUE (pair.client.sendMidi (noteOn));
+    EXPECT_TRUE (pair.client.sendMidi (sysex));
+
+    // Kind 2 is handled like kind 1; an empty MIDI payload is dropped.
+    const std::uint8_t kind2[] = { pipe::midiAlternativeKind, 0xb0, 0x07, 0x64 };
+    EXPECT_TRUE (pair.client.sendMessage (juce::MemoryBlock (kind2, sizeof (kind2))));
+    const std::uint8_t emptyMidi[] = { pipe::midiKind };
+    EXPECT_TRUE (pair.client.sendMessage (juce::MemoryBlock (emptyMidi, 1)));
+    EXPECT_TRUE (pair.client.sendMessage (pipe::makeRescanNoticePayload())); // dropped by the handler
+
+    ASSERT_TRUE (eventually ([&]
+                             { return pair.client.midi().size() == 3; }));
+    const std::vector<Bytes> expected { noteOn, sysex, { 0xb0, 0x07, 0x64 } };
+    EXPECT_EQ (pair.client.midi(), expected);
+    ASSERT_EQ (pair.world.sent().size(), 3u);
+
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (pair.world.sent()[i], (std::pair<int, Bytes> (0, expected[i])));
+}
+
+TEST (PortHandlerProcess, KeyboardInputReachesTheOutputAndNeverThePipe)
+{
+    Pair pair;
+    ASSERT_EQ (pair.command ("openMidiOut::Loop Dizoda"), "openMidiOut-OK");
+    ASSERT_EQ (pair.command ("openMidiIn::Loop Dizoda::1"), "openMidiIn-OK");
+    ASSERT_EQ (pair.command ("openMidiIn::Loop Keyboard::2"), "openMidiIn-OK");
+    ASSERT_TRUE (eventually ([&]
+                             { return pair.world.hasEvent ("openedInput::1"); }));
+
+    pair.world.inject (1, noteOn);
+    ASSERT_TRUE (eventually ([&]
+                             { return pair.world.sent().size() == 1; }));
+    EXPECT_EQ (pair.world.sent()[0], (std::pair<int, Bytes> (0, noteOn)));
+
+    // The instrument's input goes to the pipe and never to the output.
+    const Bytes cc { 0xb0, 0x63, 0x01 };
+    pair.world.inject (0, cc);
+    ASSERT_TRUE (eventually ([&]
+                             { return pair.client.midi().size() == 1; }));
+    EXPECT_EQ (pair.client.midi()[0], cc);
+    juce::Thread::sleep (100);
+    EXPECT_EQ (pair.world.sent().size(), 1u);
+
+    // After the keyboard is switched off, an instrument input of the keyboard's name still reaches the editor.
+    ASSERT_EQ (pair.command ("openMidiIn::None::2"), "openMidiIn-OK");
+    ASSERT_EQ (pair.command ("openMidiIn::Loop Keyboard::1"), "openMidiIn-OK");
+    ASSERT_TRUE (eventually ([&]
+                             { return pair.world.getEvents().size() >= 6; }));
+    pair.world.inject (1, noteOn);
+    ASSERT_TRUE (eventually ([&]
+                             { return pair.client.midi().size() == 2; }));
+    EXPECT_EQ (pair.client.midi()[1], noteOn);
+    EXPECT_EQ (pair.world.sent().size(), 1u);
+}
+
+TEST (PortHandlerProcess, BankDumpInChunksGivesProgressAndOneWholeFrame)
+{
+    Pair pair;
+    ASSERT_EQ (pair.command ("openMidiIn::Loop Dizoda::1"), "openMidiIn-OK");
+
+    Bytes dump (pipe::largestMidiMessageSize);
+
+    for (size_t i = 0; i < dump.size(); ++i)
+        dump[i] = (std::uint8_t) ((i * 7) & 0x7f);
+
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+
+    const size_t chunk = 60000;
+
+    for (size_t offset = 0; offset < dump.size(); offset += chunk)
+        pair.world.inject (0, Bytes (dump.begin() + (long) offset, dump.begin() + (long) std::min (dump.size(), offset + chunk)));
+
+    ASSERT_TRUE (eventually ([&]
+                             { return pair.client.midi().size() == 1; }));
+    EXPECT_EQ (pair.client.midi()[0], dump);
+
+    juce::StringArray progress;
+
+    for (auto& t : pair.client.texts())
+        if (t.startsWith (pipe::text::numBytesSoFar))
+            progress.add (t);
+
+    EXPECT_EQ (progress, juce::StringArray ({ "numBytesSoFar::60000", "numBytesSoFar::120000", "numBytesSoFar::180000" }));
+}
+
+TEST (PortHandlerProcess, QuitEndsTheHandlerAndClosesItsPorts)
+{
+    Pair pair;
+    ASSERT_EQ (pair.command ("openMidiOut::Loop Dizoda"), "openMidiOut-OK");
+    ASSERT_EQ (pair.command ("openMidiIn::Loop Dizoda::1"), "openMidiIn-OK");
+    ASSERT_EQ (pair.command ("openMidiIn::Loop Keyboard::2"), "openMidiIn-OK");
+
+    EXPECT_TRUE (pair.client.sendText ("quit"));
+    EXPECT_TRUE (pair.handler->exitsWithin (1500));
+    EXPECT_EQ (pair.handler->process.getExitCode(), 0u);
+
+    for (auto event : { "closedOutput::0", "closedInput::0", "closedInput::1" })
+        EXPECT_TRUE (eventually ([&]
+                                 { return pair.world.hasEvent (event); },
+                                 1000))
+            << event;
+
+    EXPECT_FALSE (pipe::getPrivatePipeFolder().getChildFile (pair.pipeName).exists());
+}
+
+TEST (PortHandlerProcess, KeepAliveFlowsAndTheHandlerQuitsWhenItsClientGoes)
+{
+    Pair pair;
+    EXPECT_TRUE (eventually ([&]
+                             { return pair.client.keepAlives.load() >= 2; },
+                             2000));
+    juce::Thread::sleep (200);
+    EXPECT_TRUE (pair.handler->isRunning()); // an idle link is kept
+
+    pair.client.disconnect(); // gone without "quit"
+    EXPECT_TRUE (pair.handler->exitsWithin (1500));
+}
+
+TEST (PortHandlerProcess, HandlerNobodyConnectsToQuitsAtItsFirstKeepAlive)
+{
+    LoopbackWorld world;
+    const auto start = juce::Time::getMillisecondCounter();
+    HandlerProcess handler (DIZODA_LOOPBACK_HANDLER,
+                            { pipe::makeUniquePipeName(), "--world", world.name, "--keepalive", "400" });
+    ASSERT_TRUE (handler.started);
+    EXPECT_TRUE (handler.exitsWithin (3000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 400u);
+}
+
+TEST (PortHandlerProcess, TwoPairsAtOnceNeverCross)
+{
+    Pair a, b;
+    a.world.echo = true;
+    b.world.echo = true;
+
+    for (auto* p : { &a, &b })
+    {
+        ASSERT_EQ (p->command ("openMidiOut::Loop Dizoda"), "openMidiOut-OK");
+        ASSERT_EQ (p->command ("openMidiIn::Loop Dizoda::1"), "openMidiIn-OK");
+    }
+
+    EXPECT_TRUE (a.client.sendMidi ({ 0x90, 0x01, 0x01 }));
+    EXPECT_TRUE (b.client.sendMidi ({ 0x90, 0x02, 0x02 }));
+    ASSERT_TRUE (eventually ([&]
+                             { return a.client.midi().size() == 1 && b.client.midi().size() == 1; }));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (a.client.midi(), (std::vector<Bytes> { { 0x90, 0x01, 0x01 } }));
+    EXPECT_EQ (b.client.midi(), (std::vector<Bytes> { { 0x90, 0x02, 0x02 } }));
+}
+
+TEST (PortHandlerProcess, ShippedHandlerRunsWithoutMidiDevices)
+{
+    const auto name = pipe::makeUniquePipeName();
+    HandlerProcess handler (DIZODA_SYSTEM_HANDLER, { name });
+    ASSERT_TRUE (handler.started);
+    RecordingClient client;
+    ASSERT_TRUE (client.connectToPipe (name, pipe::pipeTimeoutMs));
+    ASSERT_TRUE (eventually ([&]
+                             { return client.isPeerAttached(); }));
+    EXPECT_TRUE (client.sendText ("openMidiIn::None::2"));
+    EXPECT_EQ (client.nextText(), "openMidiIn-OK");
+    EXPECT_TRUE (client.sendText ("quit"));
+    EXPECT_TRUE (handler.exitsWithin (3000));
+}
