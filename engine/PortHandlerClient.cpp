@@ -1,0 +1,393 @@
+#include "PortHandlerClient.h"
+
+#include "DataFolder.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dizoda
+{
+const char* const portHandlerExecutableName = "Dizoda MidiPortHandler(x64)";
+const char* const pluginMidiPortKey = "pluginMIDIPort";
+const char* const directAccessTransport = "directAccess";
+const char* const childProcessTransport = "childProcess";
+const char* const pipeConnectionTransport = "pipeConnection";
+
+namespace
+{
+    bool fileHoldsExactly (const juce::File& file, const void* data, size_t size)
+    {
+        if (! file.existsAsFile() || file.getSize() != (juce::int64) size)
+            return false;
+
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return false;
+
+        std::vector<char> buffer (65536);
+        size_t offset = 0;
+
+        while (offset < size)
+        {
+            const auto wanted = (int) std::min (buffer.size(), size - offset);
+
+            if (in.read (buffer.data(), wanted) != wanted
+                || std::memcmp (buffer.data(), static_cast<const char*> (data) + offset, (size_t) wanted) != 0)
+                return false;
+
+            offset += (size_t) wanted;
+        }
+
+        return in.isExhausted();
+    }
+
+    bool makeOwnerExecutable (const juce::File& file)
+    {
+        return ::chmod (file.getFullPathName().toRawUTF8(), 0700) == 0;
+    }
+} // namespace
+
+DeploymentResult deployPortHandler (const juce::File& dataFolder, const void* data, size_t size, StartupLog* log)
+{
+    const auto file = dataFolder.getChildFile (portHandlerExecutableName);
+
+    if (fileHoldsExactly (file, data, size))
+    {
+        struct stat info
+        {
+        };
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & 0777) == 0700)
+            return DeploymentResult::alreadyInPlace;
+
+        if (makeOwnerExecutable (file))
+            return DeploymentResult::alreadyInPlace;
+    }
+    else if (createFileAndFillFromMemory (file, data, size) && makeOwnerExecutable (file))
+    {
+        return DeploymentResult::written;
+    }
+
+    if (log != nullptr)
+        log->add ("Could not install the MIDI port handler at " + file.getFullPathName());
+
+    return DeploymentResult::failed;
+}
+
+int chooseTransport (juce::PropertySet& preferences, bool hostIsAbletonLive)
+{
+    if (! preferences.containsKey (pluginMidiPortKey))
+    {
+        preferences.setValue (pluginMidiPortKey, pipeConnectionTransport);
+        return pipeTransportMode;
+    }
+
+    const auto value = preferences.getValue (pluginMidiPortKey);
+
+    if (value == directAccessTransport)
+        return directTransportMode;
+
+    if (value == childProcessTransport)
+        return hostIsAbletonLive ? pipeTransportMode : childProcessTransportMode;
+
+    if (value == pipeConnectionTransport)
+        return pipeTransportMode;
+
+    return directTransportMode;
+}
+
+bool launchPortHandler (const juce::File& executable, const juce::String& pipeName)
+{
+    if (! executable.existsAsFile() || pipeName.isEmpty())
+        return false;
+
+    // Everything the child needs is prepared before fork: after it only async-signal-safe calls are made.
+    std::string path = executable.getFullPathName().toStdString();
+    std::string argument = pipeName.toStdString();
+    char* const argv[] = { path.data(), argument.data(), nullptr };
+
+    int execFailure[2];
+
+    if (::pipe2 (execFailure, O_CLOEXEC) != 0)
+        return false;
+
+    const auto intermediate = ::fork();
+
+    if (intermediate < 0)
+    {
+        ::close (execFailure[0]);
+        ::close (execFailure[1]);
+        return false;
+    }
+
+    if (intermediate == 0)
+    {
+        // The handler is detached from the host: a session of its own, reparented once this process exits,
+        // so the host never keeps a zombie of it.
+        ::setsid();
+        const auto handler = ::fork();
+
+        if (handler != 0)
+            ::_exit (handler < 0 ? 1 : 0);
+
+        const int devNull = ::open ("/dev/null", O_RDWR);
+
+        if (devNull >= 0)
+        {
+            ::dup2 (devNull, 0);
+            ::dup2 (devNull, 1);
+            ::dup2 (devNull, 2);
+        }
+
+        // The host's other descriptors stay with the host.
+        if (::syscall (SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) != 0)
+            for (int fd = 3; fd < 4096; ++fd)
+                if (fd != execFailure[1])
+                    ::close (fd);
+
+        ::execv (path.c_str(), argv);
+        const int error = errno;
+        [[maybe_unused]] const auto written = ::write (execFailure[1], &error, sizeof (error));
+        ::_exit (127);
+    }
+
+    ::close (execFailure[1]);
+    int status = 0;
+
+    while (::waitpid (intermediate, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+
+    int error = 0;
+    ssize_t numRead;
+
+    do
+        numRead = ::read (execFailure[0], &error, sizeof (error));
+    while (numRead < 0 && errno == EINTR);
+
+    ::close (execFailure[0]);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0 && numRead == 0;
+}
+
+juce::String getUnreachableHandlerTitle()
+{
+    return "Zelk Dizoda : Could not connect to MidiPortHandler !";
+}
+
+juce::String getUnreachableHandlerMessage (const juce::File& executable)
+{
+    return "Please make sure that the file \n" + executable.getFullPathName()
+           + " is present on your computer.\n\nThis warning can be disabled in preferences, by clicking on the Zelk logo.";
+}
+
+//==============================================================================
+PortHandlerClient::PortHandlerClient (Receiver& r)
+    : pipe::PipeConnection (pipe::PipeConnection::CallbackThread::readerThread), receiver (r)
+{
+}
+
+PortHandlerClient::~PortHandlerClient()
+{
+    disconnect();
+}
+
+bool PortHandlerClient::start (const juce::File& executable)
+{
+    const auto pipeName = pipe::makeUniquePipeName();
+
+    if (! launchPortHandler (executable, pipeName))
+        return false;
+
+    return connectTo (pipeName);
+}
+
+bool PortHandlerClient::connectTo (const juce::String& pipeName)
+{
+    {
+        const std::lock_guard<std::mutex> l (replyLock);
+        lost = false;
+        replies.clear();
+        lateRepliesToDrop.clear();
+    }
+
+    return connectToPipe (pipeName, pipe::pipeTimeoutMs);
+}
+
+bool PortHandlerClient::probe()
+{
+    const auto payload = pipe::makeTextPayload (pipe::text::init);
+
+    for (int count = 0;; count += 10)
+    {
+        if (sendMessage (payload))
+            return true;
+
+        juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + 10);
+
+        if (count + 10 > 1000)
+            return false;
+    }
+}
+
+bool PortHandlerClient::openMidiIn (const juce::String& portName, int slot)
+{
+    return sendCommandAndWait (pipe::makeOpenMidiInCommand (portName, slot), pipe::text::openMidiInOK, pipe::text::openMidiInFail);
+}
+
+bool PortHandlerClient::openMidiOut (const juce::String& portName)
+{
+    return sendCommandAndWait (pipe::makeOpenMidiOutCommand (portName), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail);
+}
+
+bool PortHandlerClient::sendMidi (const juce::MidiMessage& message)
+{
+    return sendMessage (pipe::makeMidiPayload (message.getRawData(), (size_t) message.getRawDataSize()));
+}
+
+bool PortHandlerClient::sendText (const juce::String& text)
+{
+    return sendMessage (pipe::makeTextPayload (text));
+}
+
+bool PortHandlerClient::sendRescanNotice()
+{
+    return sendMessage (pipe::makeRescanNoticePayload());
+}
+
+void PortHandlerClient::quit()
+{
+    if (isConnected())
+        sendText (pipe::text::quit);
+
+    disconnect();
+}
+
+bool PortHandlerClient::sendCommandAndWait (const juce::String& command, const char* okReply, const char* failReply)
+{
+    const std::lock_guard<std::mutex> oneAtATime (commandLock);
+    const juce::String prefix = juce::String (okReply).upToFirstOccurrenceOf ("-", true, false);
+
+    {
+        const std::lock_guard<std::mutex> l (replyLock);
+        replies.clear();
+    }
+
+    if (! sendText (command))
+        return false;
+
+    std::unique_lock<std::mutex> l (replyLock);
+    const auto answered = replyArrived.wait_for (l, std::chrono::milliseconds (replyTimeoutMs), [&]
+                                                 { return lost || std::any_of (replies.begin(), replies.end(), [&] (auto& r)
+                                                                               { return r.startsWith (prefix); }); });
+
+    if (answered && ! lost)
+    {
+        const auto it = std::find_if (replies.begin(), replies.end(), [&] (auto& r)
+                                      { return r.startsWith (prefix); });
+        const auto reply = *it;
+        replies.erase (it);
+        return reply == okReply;
+    }
+
+    // The handler may still answer; that answer belongs to this command, not to the next one.
+    if (! lost)
+        ++lateRepliesToDrop[prefix];
+
+    juce::ignoreUnused (failReply);
+    return false;
+}
+
+void PortHandlerClient::connectionLost()
+{
+    {
+        const std::lock_guard<std::mutex> l (replyLock);
+        lost = true;
+    }
+
+    replyArrived.notify_all();
+}
+
+void PortHandlerClient::messageReceived (const juce::MemoryBlock& message)
+{
+    const auto payload = pipe::splitPayload (message);
+
+    if (payload.kind == pipe::midiKind)
+    {
+        if (payload.body.getSize() > 0)
+            receiver.handlePortHandlerMidi (
+                juce::MidiMessage (payload.body.getData(), (int) payload.body.getSize(), 0.0));
+
+        return;
+    }
+
+    if (payload.kind != pipe::textKind)
+        return; // the keep-alive among others
+
+    const auto text = payload.getText();
+    juce::int64 count = 0;
+
+    if (pipe::parseNumBytesSoFar (text, count))
+    {
+        receiver.handlePortHandlerProgress (count);
+        return;
+    }
+
+    for (auto* prefix : { "openMidiIn-", "openMidiOut-" })
+    {
+        if (text == juce::String (prefix) + "OK" || text == juce::String (prefix) + "FAIL")
+        {
+            {
+                const std::lock_guard<std::mutex> l (replyLock);
+                auto& late = lateRepliesToDrop[prefix];
+
+                if (late > 0)
+                {
+                    --late;
+                    return;
+                }
+
+                replies.push_back (text);
+            }
+
+            replyArrived.notify_all();
+            return;
+        }
+    }
+}
+
+//==============================================================================
+bool startPipeTransport (PortHandlerClient& client, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn)
+{
+    // Without a started handler nothing is connected and every probe send fails at once.
+    client.start (executable);
+
+    if (client.probe())
+        return true;
+
+    if (preferences.containsKey ("MidiPortWarnings") && ! preferences.getBoolValue ("MidiPortWarnings", false))
+        return false;
+
+    const auto title = getUnreachableHandlerTitle();
+    const auto text = getUnreachableHandlerMessage (executable);
+
+    if (warn)
+    {
+        warn (title, text);
+    }
+    else
+    {
+        // The host's thread goes on; the box comes up on the message thread.
+        juce::MessageManager::callAsync ([title, text]
+                                         { juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text); });
+    }
+
+    return false;
+}
+} // namespace dizoda
