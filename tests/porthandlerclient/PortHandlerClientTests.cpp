@@ -1,6 +1,6 @@
 #include "EmbeddedPortHandler.h"
 #include "HandlerTestSupport.h"
-#include "PortHandlerClient.h"
+#include "PortHandlerConnection.h"
 
 using namespace dizoda;
 using namespace dizoda::test;
@@ -14,7 +14,7 @@ struct TempFolder
     juce::File folder = juce::File::createTempFile ("porthandler client");
 };
 
-class Receiver : public PortHandlerClient::Receiver
+class Receiver : public PortHandlerConnection::Receiver
 {
 public:
     void handlePortHandlerMidi (const juce::MidiMessage& message) override
@@ -69,7 +69,7 @@ struct LoopbackSetup
     juce::String pipeName = pipe::makeUniquePipeName();
     LoopbackWorld world;
     Receiver receiver;
-    PortHandlerClient client { receiver };
+    PortHandlerConnection client { receiver };
     std::unique_ptr<HandlerProcess> handler;
 };
 
@@ -83,7 +83,7 @@ void expectWarning (const char* midiPortWarnings, bool warned)
         preferences.setValue ("MidiPortWarnings", midiPortWarnings);
 
     Receiver receiver;
-    PortHandlerClient client (receiver);
+    PortHandlerConnection client (receiver);
     juce::StringArray warnings;
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (startPipeTransport (client, missing, preferences, [&] (const juce::String& title, const juce::String& text)
@@ -110,11 +110,11 @@ void expectWarning (const char* midiPortWarnings, bool warned)
 }
 } // namespace
 
-TEST (PortHandlerClient, MissingHandlerWarnsWhenWarningsAreAbsent) { expectWarning (nullptr, true); }
-TEST (PortHandlerClient, MissingHandlerWarnsWhenWarningsAreOn) { expectWarning ("1", true); }
-TEST (PortHandlerClient, MissingHandlerIsSilentWhenWarningsAreOff) { expectWarning ("0", false); }
+TEST (PortHandlerConnection, MissingHandlerWarnsWhenWarningsAreAbsent) { expectWarning (nullptr, true); }
+TEST (PortHandlerConnection, MissingHandlerWarnsWhenWarningsAreOn) { expectWarning ("1", true); }
+TEST (PortHandlerConnection, MissingHandlerIsSilentWhenWarningsAreOff) { expectWarning ("0", false); }
 
-TEST (PortHandlerClient, LaunchNeedsAnExecutableFile)
+TEST (PortHandlerConnection, LaunchNeedsAnExecutableFile)
 {
     TempFolder temp;
     EXPECT_FALSE (launchPortHandler (temp.folder.getChildFile ("absent"), pipe::makeUniquePipeName()));
@@ -123,7 +123,7 @@ TEST (PortHandlerClient, LaunchNeedsAnExecutableFile)
     EXPECT_FALSE (launchPortHandler (notExecutable, pipe::makeUniquePipeName()));
 }
 
-TEST (PortHandlerClient, DeployedHandlerStartsConnectsAndQuits)
+TEST (PortHandlerConnection, DeployedHandlerStartsConnectsAndQuits)
 {
     // A data folder whose path needs quoting in a shell: the handler is started without one.
     TempFolder temp;
@@ -133,7 +133,7 @@ TEST (PortHandlerClient, DeployedHandlerStartsConnectsAndQuits)
     const auto exe = dataFolder.getChildFile ("Dizoda MidiPortHandler(x64)");
 
     Receiver receiver;
-    PortHandlerClient client (receiver);
+    PortHandlerConnection client (receiver);
     juce::PropertySet preferences;
     bool warned = false;
     const auto start = juce::Time::getMillisecondCounter();
@@ -154,7 +154,7 @@ TEST (PortHandlerClient, DeployedHandlerStartsConnectsAndQuits)
                              3000)); // the handler closed its pipe on the way out
 }
 
-TEST (PortHandlerClient, OpenSucceedsOnlyOnTheHandlersOk)
+TEST (PortHandlerConnection, OpenSucceedsOnlyOnTheHandlersOk)
 {
     LoopbackSetup setup;
     EXPECT_TRUE (setup.client.openMidiOut ("Loop Dizoda"));
@@ -169,7 +169,7 @@ TEST (PortHandlerClient, OpenSucceedsOnlyOnTheHandlersOk)
     EXPECT_TRUE (setup.client.openMidiOut ("Loop Dizoda"));
 }
 
-TEST (PortHandlerClient, MidiAndProgressReachTheReceiver)
+TEST (PortHandlerConnection, MidiAndProgressReachTheReceiver)
 {
     LoopbackSetup setup;
     ASSERT_TRUE (setup.client.openMidiOut ("Loop Dizoda"));

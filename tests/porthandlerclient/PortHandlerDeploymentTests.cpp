@@ -1,6 +1,6 @@
 #include "DataFolder.h"
 #include "EmbeddedPortHandler.h"
-#include "PortHandlerClient.h"
+#include "PortHandlerConnection.h"
 
 #include <gtest/gtest.h>
 

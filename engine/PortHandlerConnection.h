@@ -57,7 +57,7 @@ juce::String getUnreachableHandlerMessage (const juce::File& executable);
 //==============================================================================
 // The processor's connection to its own handler. MIDI and SysEx progress from the handler arrive on the
 // connection's reader thread.
-class PortHandlerClient : private pipe::PipeConnection
+class PortHandlerConnection : private pipe::PipeConnection
 {
 public:
     class Receiver
@@ -68,8 +68,8 @@ public:
         virtual void handlePortHandlerProgress (juce::int64 numBytesSoFar) = 0;
     };
 
-    explicit PortHandlerClient (Receiver& receiver);
-    ~PortHandlerClient() override;
+    explicit PortHandlerConnection (Receiver& receiver);
+    ~PortHandlerConnection() override;
 
     // Starts the executable with a pipe name of its own and connects to that pipe (the connection attaches as soon
     // as the handler is up). False when the executable is missing or could not be started: nothing is connected.
@@ -114,7 +114,7 @@ private:
     bool lost = false;
     int replyTimeoutMs = 3000;
 
-    JUCE_DECLARE_NON_COPYABLE (PortHandlerClient)
+    JUCE_DECLARE_NON_COPYABLE (PortHandlerConnection)
 };
 
 //==============================================================================
@@ -123,5 +123,5 @@ private:
 // the calling thread on a dialog. The default warning is an asynchronous native message box.
 using WarningFunction = std::function<void (const juce::String& title, const juce::String& message)>;
 
-bool startPipeTransport (PortHandlerClient& client, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn = {});
+bool startPipeTransport (PortHandlerConnection& client, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn = {});
 } // namespace dizoda

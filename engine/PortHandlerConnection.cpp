@@ -1,4 +1,4 @@
-#include "PortHandlerClient.h"
+#include "PortHandlerConnection.h"
 
 #include "DataFolder.h"
 
@@ -188,17 +188,17 @@ juce::String getUnreachableHandlerMessage (const juce::File& executable)
 }
 
 //==============================================================================
-PortHandlerClient::PortHandlerClient (Receiver& r)
+PortHandlerConnection::PortHandlerConnection (Receiver& r)
     : pipe::PipeConnection (pipe::PipeConnection::CallbackThread::readerThread), receiver (r)
 {
 }
 
-PortHandlerClient::~PortHandlerClient()
+PortHandlerConnection::~PortHandlerConnection()
 {
     disconnect();
 }
 
-bool PortHandlerClient::start (const juce::File& executable)
+bool PortHandlerConnection::start (const juce::File& executable)
 {
     const auto pipeName = pipe::makeUniquePipeName();
 
@@ -208,7 +208,7 @@ bool PortHandlerClient::start (const juce::File& executable)
     return connectTo (pipeName);
 }
 
-bool PortHandlerClient::connectTo (const juce::String& pipeName)
+bool PortHandlerConnection::connectTo (const juce::String& pipeName)
 {
     {
         const std::lock_guard<std::mutex> l (replyLock);
@@ -220,7 +220,7 @@ bool PortHandlerClient::connectTo (const juce::String& pipeName)
     return connectToPipe (pipeName, pipe::pipeTimeoutMs);
 }
 
-bool PortHandlerClient::probe()
+bool PortHandlerConnection::probe()
 {
     const auto payload = pipe::makeTextPayload (pipe::text::init);
 
@@ -236,32 +236,32 @@ bool PortHandlerClient::probe()
     }
 }
 
-bool PortHandlerClient::openMidiIn (const juce::String& portName, int slot)
+bool PortHandlerConnection::openMidiIn (const juce::String& portName, int slot)
 {
     return sendCommandAndWait (pipe::makeOpenMidiInCommand (portName, slot), pipe::text::openMidiInOK, pipe::text::openMidiInFail);
 }
 
-bool PortHandlerClient::openMidiOut (const juce::String& portName)
+bool PortHandlerConnection::openMidiOut (const juce::String& portName)
 {
     return sendCommandAndWait (pipe::makeOpenMidiOutCommand (portName), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail);
 }
 
-bool PortHandlerClient::sendMidi (const juce::MidiMessage& message)
+bool PortHandlerConnection::sendMidi (const juce::MidiMessage& message)
 {
     return sendMessage (pipe::makeMidiPayload (message.getRawData(), (size_t) message.getRawDataSize()));
 }
 
-bool PortHandlerClient::sendText (const juce::String& text)
+bool PortHandlerConnection::sendText (const juce::String& text)
 {
     return sendMessage (pipe::makeTextPayload (text));
 }
 
-bool PortHandlerClient::sendRescanNotice()
+bool PortHandlerConnection::sendRescanNotice()
 {
     return sendMessage (pipe::makeRescanNoticePayload());
 }
 
-void PortHandlerClient::quit()
+void PortHandlerConnection::quit()
 {
     if (isConnected())
         sendText (pipe::text::quit);
@@ -269,7 +269,7 @@ void PortHandlerClient::quit()
     disconnect();
 }
 
-bool PortHandlerClient::sendCommandAndWait (const juce::String& command, const char* okReply, const char* failReply)
+bool PortHandlerConnection::sendCommandAndWait (const juce::String& command, const char* okReply, const char* failReply)
 {
     const std::lock_guard<std::mutex> oneAtATime (commandLock);
     const juce::String prefix = juce::String (okReply).upToFirstOccurrenceOf ("-", true, false);
@@ -304,7 +304,7 @@ bool PortHandlerClient::sendCommandAndWait (const juce::String& command, const c
     return false;
 }
 
-void PortHandlerClient::connectionLost()
+void PortHandlerConnection::connectionLost()
 {
     {
         const std::lock_guard<std::mutex> l (replyLock);
@@ -314,7 +314,7 @@ void PortHandlerClient::connectionLost()
     replyArrived.notify_all();
 }
 
-void PortHandlerClient::messageReceived (const juce::MemoryBlock& message)
+void PortHandlerConnection::messageReceived (const juce::MemoryBlock& message)
 {
     const auto payload = pipe::splitPayload (message);
 
@@ -363,7 +363,7 @@ void PortHandlerClient::messageReceived (const juce::MemoryBlock& message)
 }
 
 //==============================================================================
-bool startPipeTransport (PortHandlerClient& client, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn)
+bool startPipeTransport (PortHandlerConnection& client, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn)
 {
     // Without a started handler nothing is connected and every probe send fails at once.
     client.start (executable);
