@@ -3,6 +3,7 @@
 #include "ZelkConverters.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -272,6 +273,20 @@ bool SysexReader::checkMessage (const juce::uint8* data, size_t size, size_t exp
     return true;
 }
 
+juce::MemoryBlock SysexReader::codeMessage (const juce::uint8* header, const juce::uint16* words, int numWords)
+{
+    juce::MemoryBlock message ((size_t) (headerSize + 3 * numWords + 1));
+    auto* out = static_cast<char*> (message.getData());
+    std::memcpy (out, header, (size_t) headerSize);
+    out += headerSize;
+
+    for (int i = 0; i < numWords; ++i, out += 3)
+        sx_encode (words[i], out);
+
+    *out = (char) sysexEnd;
+    return message;
+}
+
 int SysexReader::decodeWords (const juce::uint8* data, size_t size, juce::uint16* out, int maxWords)
 {
     int numWords = 0;
@@ -281,7 +296,7 @@ int SysexReader::decodeWords (const juce::uint8* data, size_t size, juce::uint16
         const auto byte = data[i];
 
         if (byte == sysexStart)
-            sx_decode (nullptr, 1);
+            decodeStep (nullptr, 1);
 
         if (i >= (size_t) headerSize)
         {
@@ -290,7 +305,7 @@ int SysexReader::decodeWords (const juce::uint8* data, size_t size, juce::uint16
 
             unsigned short value = byte;
 
-            if (sx_decode (&value, 0))
+            if (decodeStep (&value, 0))
                 out[numWords++] = value;
         }
     }
@@ -301,7 +316,11 @@ int SysexReader::decodeWords (const juce::uint8* data, size_t size, juce::uint16
 bool SysexReader::sx_decode (unsigned short* value, unsigned char restart)
 {
     const Lock l (lock);
+    return decodeStep (value, restart);
+}
 
+bool SysexReader::decodeStep (unsigned short* value, unsigned char restart) noexcept
+{
     if (restart != 0 || value == nullptr)
     {
         decodeState = 0;
@@ -408,19 +427,7 @@ void SysexReader::fillMemoryFromPreset()
 void SysexReader::fillMemoryFromPackedPreset()
 {
     const Lock l (lock);
-    juce::MemoryBlock message;
-    message.append (presetHeader, sizeof (presetHeader));
-
-    for (int i = 0; i < numPackedWords; ++i)
-    {
-        char coded[3];
-        sx_encode (packed.words[i], coded);
-        message.append (coded, 3);
-    }
-
-    const juce::uint8 end = sysexEnd;
-    message.append (&end, 1);
-    sysexData = std::move (message);
+    sysexData = codeMessage (presetHeader, packed.words, numPackedWords);
 }
 
 //==============================================================================
@@ -801,19 +808,7 @@ bool SysexReader::fillPackedSequenceFromMemory (const juce::MemoryBlock& data)
 juce::MemoryBlock SysexReader::createMemoryFromPackedSequence() const
 {
     const Lock l (lock);
-    juce::MemoryBlock message;
-    message.append (sequenceHeader, sizeof (sequenceHeader));
-
-    for (int i = firstSequenceWord; i < firstSequenceWord + numSequenceWords; ++i)
-    {
-        char coded[3];
-        sx_encode (packed.words[i], coded);
-        message.append (coded, 3);
-    }
-
-    const juce::uint8 end = sysexEnd;
-    message.append (&end, 1);
-    return message;
+    return codeMessage (sequenceHeader, packed.words + firstSequenceWord, numSequenceWords);
 }
 
 //==============================================================================

@@ -221,6 +221,8 @@ private:
     explicit SysexReader (NoBlankName);
 
     static bool checkMessage (const juce::uint8* data, size_t size, size_t expectedSize, const char* what, juce::String& error);
+    static juce::MemoryBlock codeMessage (const juce::uint8* header, const juce::uint16* words, int numWords);
+    bool decodeStep (unsigned short* value, unsigned char restart) noexcept;
     int decodeWords (const juce::uint8* data, size_t size, juce::uint16* out, int maxWords);
     void unpackSequenceWithVersion (PACKED_PRESET* from, int version);
     bool decodePresetMessage (const juce::MemoryBlock& data);
