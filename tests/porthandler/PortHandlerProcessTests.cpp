@@ -240,6 +240,20 @@ TEST (PortHandlerProcess, HandlerNobodyConnectsToQuitsAtItsFirstKeepAlive)
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 400u);
 }
 
+TEST (PortHandlerProcess, HandlerWithoutAUsablePipeQuitsAtItsFirstKeepAlive)
+{
+    LoopbackWorld world;
+
+    for (auto* badName : { "../escape", "a/b" })
+    {
+        HandlerProcess handler (DIZODA_LOOPBACK_HANDLER, { badName, "--world", world.name, "--keepalive", "200" });
+        ASSERT_TRUE (handler.started);
+        EXPECT_TRUE (handler.exitsWithin (3000)) << badName;
+    }
+
+    EXPECT_FALSE (pipe::getPrivatePipeFolder().getParentDirectory().getChildFile ("escape").exists());
+}
+
 TEST (PortHandlerProcess, TwoPairsAtOnceNeverCross)
 {
     Pair a, b;
