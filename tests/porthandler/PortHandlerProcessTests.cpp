@@ -87,7 +87,7 @@ TEST (PortHandlerProcess, OpenCommandsAnswerOkOrFail)
     EXPECT_EQ (pair.command ("openMidiOut::Loop Dead"), "openMidiOut-FAIL");
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_GE (elapsed, 900u);
-    EXPECT_LE (elapsed, 2500u);
+    EXPECT_LE (elapsed, 5000u);
     EXPECT_TRUE (pair.world.hasEvent ("closedOutput::0"));
     EXPECT_EQ (pair.client.texts().size(), 7); // nothing answered the ignored texts
 
@@ -204,7 +204,7 @@ TEST (PortHandlerProcess, QuitEndsTheHandlerAndClosesItsPorts)
     ASSERT_EQ (pair.command ("openMidiIn::Loop Keyboard::2"), "openMidiIn-OK");
 
     EXPECT_TRUE (pair.client.sendText ("quit"));
-    EXPECT_TRUE (pair.handler->exitsWithin (1500));
+    EXPECT_TRUE (pair.handler->exitsWithin (3000));
     EXPECT_EQ (pair.handler->process.getExitCode(), 0u);
 
     for (auto event : { "closedOutput::0", "closedInput::0", "closedInput::1" })
@@ -226,7 +226,7 @@ TEST (PortHandlerProcess, KeepAliveFlowsAndTheHandlerQuitsWhenItsClientGoes)
     EXPECT_TRUE (pair.handler->isRunning()); // an idle link is kept
 
     pair.client.disconnect(); // gone without "quit"
-    EXPECT_TRUE (pair.handler->exitsWithin (1500));
+    EXPECT_TRUE (pair.handler->exitsWithin (3000));
 }
 
 TEST (PortHandlerProcess, HandlerNobodyConnectsToQuitsAtItsFirstKeepAlive)

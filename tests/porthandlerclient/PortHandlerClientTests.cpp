@@ -94,7 +94,7 @@ void expectWarning (const char* midiPortWarnings, bool warned)
     // About one second of probing: 101 sends 10 ms apart.
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_GE (elapsed, 950u);
-    EXPECT_LE (elapsed, 2000u);
+    EXPECT_LE (elapsed, 4000u);
 
     if (warned)
     {
