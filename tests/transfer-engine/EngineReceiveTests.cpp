@@ -136,7 +136,7 @@ TEST_F (EngineReceive, TwoDumpsMakeTwoEntriesOrOneInFormat4)
         {
             ASSERT_EQ (shown.entries.size(), 1u);
             EXPECT_EQ (shown.entries[0].name, "Received data 1.syx");
-            EXPECT_EQ (shown.entries[0].data->getSize(), 2u * (21 + 3 * 127));
+            EXPECT_EQ (shown.entries[0].data->size(), 2u * (21 + 3 * 127));
         }
         EXPECT_EQ (shown.receiveTitles.joinIntoString ("|"), "Stop!|Receive");
     }
@@ -200,7 +200,7 @@ TEST_F (EngineReceive, WithoutHandshakeTheFirstBadPacketStops)
     EXPECT_EQ (replySubIds(), (std::vector<uint8_t> { 0x7d })); // nothing but the CANCEL
     ASSERT_EQ (view.entries.size(), 1u);
     EXPECT_EQ (view.entries[0].name, "Received data 1.syx");
-    EXPECT_EQ (view.entries[0].data->getSize(), 21u + 2 * 127);
+    EXPECT_EQ (view.entries[0].data->size(), 21u + 2 * 127);
 }
 
 TEST_F (EngineReceive, PlainSysExIsCollectedAsItCameWithoutClockAndActiveSensing)
@@ -242,7 +242,7 @@ TEST_F (EngineReceive, ReceivedMemoryIsBounded)
 
     EXPECT_FALSE (engine.isReceiving());
     ASSERT_EQ (view.entries.size(), 1u);
-    EXPECT_LE (view.entries[0].data->getSize(), 1000u);
+    EXPECT_LE (view.entries[0].data->size(), 1000u);
     EXPECT_TRUE (view.statuses.strings.getLast().startsWith ("Receiving stopped")) << view.statuses.strings.getLast();
 }
 

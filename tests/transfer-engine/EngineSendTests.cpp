@@ -33,7 +33,7 @@ struct EngineSend : ::testing::Test
 
     static SendItem wavItem (int frames, juce::String path = "/sounds/my song.wav")
     {
-        return { path, std::make_shared<juce::MemoryBlock> (makeWav (ramp (frames))) };
+        return { path, share (makeWav (ramp (frames))) };
     }
 
     bool runSend (int64_t maxMs = 60000)
@@ -77,7 +77,7 @@ TEST_F (EngineSend, RawSysExGoesOutMessageByMessageWithTheDelayBetween)
     Bytes file { 0xf0, 1, 2, 3, 4, 5, 6, 7, 8, 0xf7, 0x00 };
     const Bytes second { 0xf0, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0xf7 };
     file.insert (file.end(), second.begin(), second.end());
-    auto data = std::make_shared<juce::MemoryBlock> (file.data(), file.size());
+    auto data = share (file);
 
     ASSERT_TRUE (engine.startSend ({ { "/x/two.syx", data } }, 0));
     EXPECT_EQ (view.sendTitles.joinIntoString (","), "Stop!");
@@ -286,9 +286,9 @@ TEST_F (EngineSend, NameMessageFollowsTheHeaderWhenAsked)
 TEST_F (EngineSend, FilesThatGiveNothingAreSkipped)
 {
     useHandshake (false);
-    auto noise = std::make_shared<juce::MemoryBlock> (juce::MemoryBlock ("\x01\x02\x03", 3));
-    auto broken = std::make_shared<juce::MemoryBlock> (juce::MemoryBlock ("RIFF\x04\x00\x00\x00WAVE", 12));
-    auto good = std::make_shared<juce::MemoryBlock> (juce::MemoryBlock ("\xf0\x42\xf7", 3));
+    auto noise = share ("\x01\x02\x03", 3);
+    auto broken = share ("RIFF\x04\x00\x00\x00WAVE", 12);
+    auto good = share ("\xf0\x42\xf7", 3);
 
     ASSERT_TRUE (engine.startSend ({ { "noise.syx", noise }, { "broken.wav", broken }, { "good.syx", good } }, 0));
     ASSERT_TRUE (runSend());
@@ -308,7 +308,7 @@ TEST_F (EngineSend, SendKeepsItsDataWhenTheListChanges)
     raw[0] = 0xf0;
     raw.back() = 0xf7;
 
-    std::vector<SendItem> list { wavItem (700), { "/x/big.syx", std::make_shared<juce::MemoryBlock> (raw.data(), raw.size()) } };
+    std::vector<SendItem> list { wavItem (700), { "/x/big.syx", share (raw) } };
     ASSERT_TRUE (engine.startSend (list, 0));
     midi.advance (300);
     ASSERT_TRUE (engine.isSending());
@@ -416,7 +416,7 @@ TEST_F (EngineSend, ShortSamplesSendEveryFrameAndMoveOn)
     for (const auto c : { Case { 1, 1 }, Case { 40, 1 }, Case { 41, 2 }, Case { 0, 0 } })
     {
         peer.received.clear();
-        auto tail = std::make_shared<juce::MemoryBlock> (juce::MemoryBlock ("\xf0\x43\xf7", 3));
+        auto tail = share ("\xf0\x43\xf7", 3);
         ASSERT_TRUE (engine.startSend ({ wavItem (c.frames), { "tail.syx", tail } }, 0));
         ASSERT_TRUE (runSend()) << c.frames;
 

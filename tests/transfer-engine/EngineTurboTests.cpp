@@ -91,7 +91,7 @@ TEST_F (EngineTurbo, TurboSpeedsUpASend)
     Bytes file (4096, 0x01);
     file.front() = 0xf0;
     file.back() = 0xf7;
-    auto data = std::make_shared<juce::MemoryBlock> (file.data(), file.size());
+    auto data = share (file);
 
     const auto timeToSend = [&]
     {
@@ -154,7 +154,7 @@ TEST (EngineStart, WithoutThePrivateDestinationSendingStillWorks)
     EXPECT_FALSE (engine.startMidi());
     EXPECT_TRUE (view.statuses.strings.getLast().contains ("private MIDI destination"));
     ASSERT_TRUE (engine.chooseOutput (peer.destinationIndex() + 1));
-    auto data = std::make_shared<juce::MemoryBlock> (juce::MemoryBlock ("\xf0\x01\xf7", 3));
+    auto data = share ("\xf0\x01\xf7", 3);
     ASSERT_TRUE (engine.startSend ({ { "a.syx", data } }, 0));
     midi.advance (100);
     EXPECT_EQ (peer.received.size(), 1u);

@@ -179,7 +179,7 @@ TEST (AlsaMidiService, EngineStartsWithoutMidiAndSaysSo)
     EXPECT_FALSE (engine.chooseOutput (1));
     EXPECT_FALSE (engine.startReceive());
 
-    auto data = std::make_shared<juce::MemoryBlock> (juce::MemoryBlock ("\xf0\x01\xf7", 3));
+    auto data = share ("\xf0\x01\xf7", 3);
     EXPECT_FALSE (engine.startSend ({ { "a.syx", data } }, 0));
     EXPECT_FALSE (engine.isSending());
 }

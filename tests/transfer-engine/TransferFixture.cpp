@@ -73,7 +73,7 @@ Bytes makeNameMessage (int sampleNumber, const char name[4])
     return { 0xf0, 0x00, 0x20, 0x3c, 0x02, 0x00, 0x73, (uint8_t) sampleNumber, (uint8_t) name[0], (uint8_t) name[1], (uint8_t) name[2], (uint8_t) name[3], 0xf7 };
 }
 
-juce::MemoryBlock makeWav (const std::vector<int32_t>& samples, int bits, int channels, int rate)
+Bytes makeWav (const std::vector<int32_t>& samples, int bits, int channels, int rate)
 {
     const auto bytesPerSample = bits / 8;
     juce::MemoryOutputStream out;
@@ -96,7 +96,8 @@ juce::MemoryBlock makeWav (const std::vector<int32_t>& samples, int bits, int ch
         for (int i = 0; i < bytesPerSample; ++i)
             out.writeByte ((char) (v >> (8 * i)));
     }
-    return out.getMemoryBlock();
+    const auto block = out.getMemoryBlock();
+    return Bytes ((const uint8_t*) block.getData(), (const uint8_t*) block.getData() + block.getSize());
 }
 
 std::vector<int32_t> ramp (int frames, int bits)

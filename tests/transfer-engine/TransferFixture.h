@@ -16,8 +16,8 @@ struct RecordingView : TransferView
     struct Entry
     {
         juce::String name;
-        std::shared_ptr<const juce::MemoryBlock> data;
-        Bytes bytes() const { return Bytes ((const uint8_t*) data->getData(), (const uint8_t*) data->getData() + data->getSize()); }
+        EntryBytes data;
+        Bytes bytes() const { return *data; }
     };
 
     juce::StringArray sendTitles, receiveTitles, statuses, receiveTexts;
@@ -39,7 +39,7 @@ struct RecordingView : TransferView
         speedLabel = label;
         turbo = on;
     }
-    void addReceivedEntry (const juce::String& name, std::shared_ptr<const juce::MemoryBlock> data) override { entries.push_back ({ name, data }); }
+    void addReceivedEntry (const juce::String& name, EntryBytes data) override { entries.push_back ({ name, data }); }
 };
 
 // Sample Dump Standard messages built here, independently of the tool's own code.
@@ -64,7 +64,9 @@ uint8_t sdsChecksum (const Bytes& packet);
 std::vector<int32_t> decodePacket (const Bytes& packet, int bits);
 
 // A 16-bit (or 8/24-bit) PCM WAV file image with these frames, mono or stereo interleaved.
-juce::MemoryBlock makeWav (const std::vector<int32_t>& samples, int bits = 16, int channels = 1, int rate = 44100);
+Bytes makeWav (const std::vector<int32_t>& samples, int bits = 16, int channels = 1, int rate = 44100);
+inline EntryBytes share (Bytes bytes) { return std::make_shared<const Bytes> (std::move (bytes)); }
+inline EntryBytes share (const char* bytes, size_t size) { return share (Bytes (bytes, bytes + size)); }
 std::vector<int32_t> ramp (int frames, int bits = 16);
 
 // The instrument on the other end of the cable, for sample dumps and speeds. It listens on a virtual destination

@@ -196,8 +196,8 @@ struct TransferEngine::Core : std::enable_shared_from_this<Core>
             lastReply = Reply::none;
             lastPacket.clear();
 
-            const auto* data = current.data != nullptr ? static_cast<const uint8_t*> (current.data->getData()) : nullptr;
-            const auto size = current.data != nullptr ? current.data->getSize() : (size_t) 0;
+            const auto* data = current.data != nullptr && ! current.data->empty() ? current.data->data() : nullptr;
+            const auto size = data != nullptr ? current.data->size() : (size_t) 0;
             Bytes piece;
 
             if (data != nullptr && zq::is_audio_file (data, size))
@@ -373,8 +373,8 @@ struct TransferEngine::Core : std::enable_shared_from_this<Core>
         }
         else if (mode == Mode::rawSysEx && current.data != nullptr)
         {
-            const auto* data = static_cast<const uint8_t*> (current.data->getData());
-            const auto size = current.data->getSize();
+            const auto* data = current.data->data();
+            const auto size = current.data->size();
             size_t start = 0;
             if (rawPosition < size)
                 if (const auto length = splitter.next (data, size, rawPosition, start); length > 0)
@@ -698,9 +698,7 @@ struct TransferEngine::Core : std::enable_shared_from_this<Core>
         if (dumpFlag)
             receivedName = 0;
 
-        auto block = std::make_shared<juce::MemoryBlock> (received.data(), received.size());
-        received.clear();
-        received.shrink_to_fit();
+        EntryBytes block = std::make_shared<const Bytes> (std::exchange (received, {}));
 
         post ([name, block] (TransferView& v)
               { v.addReceivedEntry (name, block); });

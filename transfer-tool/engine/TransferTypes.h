@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
 namespace dizoda::transfer
 {
+// The bytes of a list entry, shared by the list and a running send.
+using EntryBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
 // The settings the engine reads; the application keeps them in its preferences and hands them over.
 struct TransferSettings
 {
@@ -23,7 +28,7 @@ struct TransferSettings
 struct SendItem
 {
     juce::String file; // path or bare name, for the sample name
-    std::shared_ptr<const juce::MemoryBlock> data;
+    EntryBytes data;
     int loop = 0; // "Loop": 0 the file's loop, 1 loop on, 2 loop off
     int stereo = 0; // "Stereo": 0 both channels mixed, 1 left, 2 right
 };

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include <juce_core/juce_core.h>
+#include "TransferTypes.h"
 
 namespace dizoda::transfer
 {
@@ -24,6 +24,6 @@ public:
 
     // A new entry of received data for the end of the file list ("Loop" 0, "Stereo" 0, "New" 1), scrolled into
     // view and not selected. The name is a bare file name, safe to use in a folder.
-    virtual void addReceivedEntry (const juce::String& fileName, std::shared_ptr<const juce::MemoryBlock> data) = 0;
+    virtual void addReceivedEntry (const juce::String& fileName, EntryBytes data) = 0;
 };
 } // namespace dizoda::transfer
