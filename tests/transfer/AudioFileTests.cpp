@@ -288,3 +288,19 @@ TEST (AudioFile, StereoLoopSamples)
     EXPECT_DOUBLE_EQ (right[0], -0.5);
     EXPECT_EQ (zq::read_loop_samples (w.data(), w.size(), 0, 40000, 0).size(), 16384u);
 }
+
+TEST (AudioFile, FormatChunkAfterTheDataMeasuresTheDataAgain)
+{
+    // A second format chunk with a larger frame must not let a loop read run past the data (found by fuzzing).
+    const auto w = riff ("WAVE", { wavFormat (1, 1, 44100, 8), wavData (std::vector<int> (10, 0), 8), wavFormat (1, 2, 44100, 32) }, false);
+    AudioDescription d;
+    ASSERT_EQ (zq::wav_parse (w.data(), w.size(), d), zq::audioOk);
+    EXPECT_EQ (d.length, 1u);
+    std::unique_ptr<std::uint8_t[]> exact (new std::uint8_t[w.size()]);
+    std::memcpy (exact.get(), w.data(), w.size());
+    EXPECT_EQ (zq::read_loop_samples (exact.get(), w.size(), 0, 10, 0).size(), 10u);
+
+    const auto a = riff ("AIFF", { aiffCommon (1, 10, 8, extended (44100)), aiffSound (std::vector<int> (10, 0), 8), aiffCommon (2, 10, 32, extended (44100)) }, true);
+    ASSERT_EQ (zq::aiff_parse (a.data(), a.size(), d), zq::audioOk);
+    EXPECT_EQ (d.length, 1u);
+}

@@ -72,6 +72,7 @@ int wav_parse (const std::uint8_t* data, std::size_t size, AudioDescription& d)
     bool periodSet = false;
     bool formatSeen = false;
     bool dataSeen = false;
+    std::uint64_t dataBytes = 0;
 
     std::uint64_t pos = 12;
     while (pos + 8 <= end)
@@ -116,6 +117,7 @@ int wav_parse (const std::uint8_t* data, std::size_t size, AudioDescription& d)
             if (! formatSeen)
                 return refuse (d, audioCannotMeasure, "Wave: Sample data before the format chunk.");
             d.dataStart = (std::size_t) content;
+            dataBytes = chunkSize;
             d.length = (std::uint32_t) (chunkSize / (std::uint64_t) d.bytesPerSample / (std::uint64_t) d.channels);
             dataSeen = true;
             if (! periodSet)
@@ -157,6 +159,8 @@ int wav_parse (const std::uint8_t* data, std::size_t size, AudioDescription& d)
 
     d.kind = AudioKind::wav;
     d.periodNs = periodFromRate (d.rate);
+    // A format chunk after the data chunk may have changed the frame size: measure the data with the final one.
+    d.length = (std::uint32_t) (dataBytes / (std::uint64_t) d.bytesPerSample / (std::uint64_t) d.channels);
     clampLoop (d, "Wave");
     return audioOk;
 }
@@ -177,6 +181,7 @@ int aiff_parse (const std::uint8_t* data, std::size_t size, AudioDescription& d)
     bool periodSet = false;
     bool commSeen = false;
     bool soundSeen = false;
+    std::uint64_t soundBytes = 0;
     bool instSeen = false;
     bool markersRead = false;
     int beginId = -1;
@@ -236,6 +241,7 @@ int aiff_parse (const std::uint8_t* data, std::size_t size, AudioDescription& d)
             if (! commSeen)
                 return refuse (d, audioCannotMeasure, "AIFF: Sample data before the format chunk.");
             d.dataStart = (std::size_t) content + 8;
+            soundBytes = chunkSize - 8;
             d.length = (std::uint32_t) ((chunkSize - 8) / (std::uint64_t) d.bytesPerSample / (std::uint64_t) d.channels);
             soundSeen = true;
             if (! periodSet)
@@ -309,6 +315,7 @@ int aiff_parse (const std::uint8_t* data, std::size_t size, AudioDescription& d)
         return refuse (d, audioCannotMeasure, "AIFF: No sample data.");
 
     d.kind = AudioKind::aiff;
+    d.length = (std::uint32_t) (soundBytes / (std::uint64_t) d.bytesPerSample / (std::uint64_t) d.channels);
     clampLoop (d, "AIFF");
     return audioOk;
 }

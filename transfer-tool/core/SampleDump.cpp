@@ -391,7 +391,7 @@ int SdsReceiver::receiveHeader (const std::uint8_t* m, std::size_t size, SdsOutp
         appendLE16 (out, 1);
         appendLE16 (out, 1);
         appendLE32 (out, (std::uint32_t) sampleRate);
-        appendLE32 (out, (std::uint32_t) (outBytes * sampleRate));
+        appendLE32 (out, (std::uint32_t) outBytes * (std::uint32_t) sampleRate);
         appendLE16 (out, (std::uint32_t) outBytes);
         appendLE16 (out, (std::uint32_t) (8 * outBytes));
         if (looped)
