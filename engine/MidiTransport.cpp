@@ -1,0 +1,459 @@
+#include "MidiTransport.h"
+
+#include "PipeConnection.h"
+#include "PipeProtocol.h"
+
+#include <limits>
+
+namespace dizoda
+{
+bool makeMidiMessageFromRawBytes (const void* data, size_t size, juce::MidiMessage& result)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || (bytes[0] & 0x80) == 0)
+        return false;
+
+    if (bytes[0] == 0xf0)
+    {
+        result = juce::MidiMessage (bytes, (int) size);
+        return true;
+    }
+
+    // A channel or system message must be exactly as long as its status byte says; a meta event never comes
+    // from a port.
+    if (bytes[0] == 0xff || (size_t) juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]) != size)
+        return false;
+
+    result = juce::MidiMessage (bytes, (int) size);
+    return true;
+}
+
+//==============================================================================
+DirectMidiTransport::DirectMidiTransport (MidiPortLayer& l, Receiver& r)
+    : layer (l), receiver (r)
+{
+}
+
+DirectMidiTransport::~DirectMidiTransport()
+{
+    closeInput (1);
+    closeInput (2);
+    closeOutput();
+}
+
+bool DirectMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot)
+{
+    if (slot != 1 && slot != 2)
+        return false;
+
+    const auto index = (size_t) (slot - 1);
+    closeInput (slot);
+
+    if (device.identifier.isEmpty())
+        return false;
+
+    auto port = layer.openInput (device.identifier, *this);
+
+    if (port == nullptr)
+        return false;
+
+    {
+        std::lock_guard<std::mutex> g (inputLock);
+        inputNames[index] = device.name;
+        inputs[index] = std::move (port);
+        inputs[index]->start();
+    }
+
+    return true;
+}
+
+void DirectMidiTransport::closeInput (int slot)
+{
+    if (slot != 1 && slot != 2)
+        return;
+
+    std::unique_ptr<MidiPortLayer::InputPort> old;
+    {
+        std::lock_guard<std::mutex> g (inputLock);
+        old = std::move (inputs[(size_t) (slot - 1)]);
+        inputNames[(size_t) (slot - 1)].clear();
+    }
+
+    // Stopped and destroyed outside the lock: the device's thread may be inside our callback, which takes it.
+    if (old != nullptr)
+        old->stop();
+}
+
+void DirectMidiTransport::stopMainInput()
+{
+    std::lock_guard<std::mutex> g (inputLock);
+
+    if (inputs[0] != nullptr)
+        inputs[0]->stop();
+}
+
+bool DirectMidiTransport::openOutput (const juce::MidiDeviceInfo& device)
+{
+    auto port = device.identifier.isNotEmpty() ? layer.openOutput (device.identifier) : nullptr;
+    const bool opened = port != nullptr;
+
+    std::unique_ptr<MidiPortLayer::OutputPort> old;
+    {
+        std::lock_guard<std::mutex> g (outputLock);
+        old = std::move (output);
+        output = std::move (port);
+    }
+
+    return opened;
+}
+
+void DirectMidiTransport::closeOutput()
+{
+    std::unique_ptr<MidiPortLayer::OutputPort> old;
+    std::lock_guard<std::mutex> g (outputLock);
+    old = std::move (output);
+}
+
+bool DirectMidiTransport::isOutputOpen() const
+{
+    std::lock_guard<std::mutex> g (outputLock);
+    return output != nullptr;
+}
+
+void DirectMidiTransport::send (const juce::MidiMessage& message)
+{
+    std::lock_guard<std::mutex> g (outputLock);
+
+    if (output != nullptr)
+        output->sendMessageNow (message);
+}
+
+juce::String DirectMidiTransport::nameOf (MidiPortLayer::InputPort* source) const
+{
+    std::lock_guard<std::mutex> g (inputLock);
+
+    for (size_t i = 0; i < 2; ++i)
+        if (inputs[i].get() == source)
+            return inputNames[i];
+
+    return {};
+}
+
+void DirectMidiTransport::handleIncomingMidi (MidiPortLayer::InputPort* source, const juce::MidiMessage& message)
+{
+    receiver.transportMessageReceived (message, nameOf (source));
+}
+
+void DirectMidiTransport::handlePartialSysex (MidiPortLayer::InputPort*, const juce::uint8*, int numBytesSoFar, double)
+{
+    receiver.transportPartialSysex (numBytesSoFar);
+}
+
+//==============================================================================
+void OpenReplyWaiter::expect (const juce::String& okText, const juce::String& failText)
+{
+    std::lock_guard<std::mutex> g (lock);
+    ok = okText;
+    fail = failText;
+    result = -1;
+}
+
+bool OpenReplyWaiter::wait (int timeoutMs)
+{
+    std::unique_lock<std::mutex> g (lock);
+    answered.wait_for (g, std::chrono::milliseconds (timeoutMs), [this]
+                       { return result >= 0; });
+    const bool success = result == 1;
+    ok.clear();
+    fail.clear();
+    result = -1;
+    return success;
+}
+
+bool OpenReplyWaiter::offer (const juce::String& text)
+{
+    std::lock_guard<std::mutex> g (lock);
+
+    if (ok.isEmpty() || result >= 0)
+        return false;
+
+    if (text == ok)
+        result = 1;
+    else if (text == fail)
+        result = 0;
+    else
+        return false;
+
+    answered.notify_all();
+    return true;
+}
+
+//==============================================================================
+namespace
+{
+    // A text as the body of a kind-0 payload: its UTF-8 bytes without a terminating zero.
+    juce::MemoryBlock textBody (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
+} // namespace
+
+class PipeMidiTransport::Connection final : public pipe::PipeConnection
+{
+public:
+    explicit Connection (PipeMidiTransport& t)
+        : pipe::PipeConnection (CallbackThread::readerThread), transport (t)
+    {
+    }
+
+    ~Connection() override { disconnect(); }
+
+    void connectionMade() override {}
+    void connectionLost() override {}
+    void messageReceived (const juce::MemoryBlock& message) override { transport.handlePayload (message); }
+
+private:
+    PipeMidiTransport& transport;
+};
+
+PipeMidiTransport::PipeMidiTransport (Receiver& r, int timeoutMs)
+    : receiver (r), replyTimeoutMs (timeoutMs)
+{
+}
+
+PipeMidiTransport::~PipeMidiTransport()
+{
+    if (connection != nullptr)
+        connection->disconnect();
+}
+
+bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
+{
+    connection = std::make_unique<Connection> (*this);
+
+    if (! connection->connectToPipe (pipeName, pipe::pipeTimeoutMs))
+        return false;
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) probeMs;
+
+    for (;;)
+    {
+        if (sendMessageToPipe (pipe::textKind, textBody (pipe::text::init)))
+            return true;
+
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        juce::Thread::sleep (10);
+    }
+}
+
+bool PipeMidiTransport::isConnected() const
+{
+    return connection != nullptr && connection->isConnected();
+}
+
+bool PipeMidiTransport::sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body)
+{
+    if (connection == nullptr)
+        return false;
+
+    juce::MemoryBlock payload;
+    payload.append (&kind, 1);
+    payload.append (body.getData(), body.getSize());
+    return connection->sendMessage (payload);
+}
+
+bool PipeMidiTransport::sendCommand (const juce::String& command, const char* ok, const char* fail)
+{
+    std::lock_guard<std::mutex> g (commandLock);
+    replies.expect (ok, fail);
+
+    if (! sendMessageToPipe (pipe::textKind, textBody (command)))
+    {
+        replies.wait (0);
+        return false;
+    }
+
+    return replies.wait (replyTimeoutMs);
+}
+
+bool PipeMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot)
+{
+    return sendCommand (pipe::makeOpenMidiInCommand (device.name, slot), pipe::text::openMidiInOK, pipe::text::openMidiInFail);
+}
+
+bool PipeMidiTransport::openOutput (const juce::MidiDeviceInfo& device)
+{
+    return sendCommand (pipe::makeOpenMidiOutCommand (device.name), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail);
+}
+
+void PipeMidiTransport::send (const juce::MidiMessage& message)
+{
+    sendMessageToPipe (pipe::midiKind, juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()));
+}
+
+void PipeMidiTransport::sendRescanNotice()
+{
+    if (connection != nullptr)
+        connection->sendMessage (pipe::makeRescanNoticePayload());
+}
+
+void PipeMidiTransport::quit()
+{
+    sendMessageToPipe (pipe::textKind, textBody (pipe::text::quit));
+
+    if (connection != nullptr)
+        connection->disconnect();
+}
+
+void PipeMidiTransport::handlePayload (const juce::MemoryBlock& payload)
+{
+    if (payload.isEmpty())
+        return;
+
+    const auto kind = (juce::uint8) payload[0];
+    const auto* body = static_cast<const juce::uint8*> (payload.getData()) + 1;
+    const auto bodySize = payload.getSize() - 1;
+
+    if (kind == pipe::textKind)
+    {
+        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (body), (int) bodySize);
+        juce::int64 count = 0;
+
+        if (pipe::parseNumBytesSoFar (text, count))
+            receiver.transportPartialSysex (count);
+        else
+            replies.offer (text);
+
+        return;
+    }
+
+    if (kind == pipe::midiKind && bodySize > 0)
+    {
+        juce::MidiMessage message;
+
+        if (makeMidiMessageFromRawBytes (body, bodySize, message))
+            receiver.transportMessageReceived (message, {});
+    }
+}
+
+//==============================================================================
+class ChildProcessMidiTransport::Coordinator final : public juce::ChildProcessCoordinator
+{
+public:
+    explicit Coordinator (ChildProcessMidiTransport& t)
+        : transport (t) {}
+    ~Coordinator() override { killWorkerProcess(); }
+
+    void handleMessageFromWorker (const juce::MemoryBlock& message) override { transport.handleMessageFromChild (message); }
+    void handleConnectionLost() override {}
+
+private:
+    ChildProcessMidiTransport& transport;
+};
+
+ChildProcessMidiTransport::ChildProcessMidiTransport (Receiver& r, int timeoutMs)
+    : receiver (r), replyTimeoutMs (timeoutMs)
+{
+}
+
+ChildProcessMidiTransport::~ChildProcessMidiTransport()
+{
+    coordinator.reset();
+}
+
+bool ChildProcessMidiTransport::launch (const juce::File& executable, int timeoutMs)
+{
+    coordinator = std::make_unique<Coordinator> (*this);
+    return coordinator->launchWorkerProcess (executable, commandLineId, timeoutMs);
+}
+
+juce::MemoryBlock ChildProcessMidiTransport::valueTreeToMemoryBlock (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+juce::ValueTree ChildProcessMidiTransport::memoryBlockToValueTree (const juce::MemoryBlock& block)
+{
+    return juce::ValueTree::readFromData (block.getData(), block.getSize());
+}
+
+juce::ValueTree ChildProcessMidiTransport::makeMidiMessageTree (const juce::MidiMessage& message)
+{
+    juce::ValueTree tree ("MidiMessage");
+    tree.setProperty ("MidiData", juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()).toBase64Encoding(), nullptr);
+    tree.setProperty ("Channel", message.getChannel(), nullptr);
+    return tree;
+}
+
+bool ChildProcessMidiTransport::sendTree (const juce::ValueTree& tree)
+{
+    return coordinator != nullptr && coordinator->sendMessageToWorker (valueTreeToMemoryBlock (tree));
+}
+
+bool ChildProcessMidiTransport::sendCommand (const juce::ValueTree& command, const char* ok, const char* fail)
+{
+    std::lock_guard<std::mutex> g (commandLock);
+    replies.expect (ok, fail);
+
+    if (! sendTree (command))
+    {
+        replies.wait (0);
+        return false;
+    }
+
+    return replies.wait (replyTimeoutMs);
+}
+
+bool ChildProcessMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot)
+{
+    juce::ValueTree command ("openMidiIn::" + device.name);
+    command.setProperty ("whichInput", slot, nullptr);
+    return sendCommand (command, pipe::text::openMidiInOK, pipe::text::openMidiInFail);
+}
+
+bool ChildProcessMidiTransport::openOutput (const juce::MidiDeviceInfo& device)
+{
+    return sendCommand (juce::ValueTree ("openMidiOut::" + device.name), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail);
+}
+
+void ChildProcessMidiTransport::send (const juce::MidiMessage& message)
+{
+    sendTree (makeMidiMessageTree (message));
+}
+
+void ChildProcessMidiTransport::quit()
+{
+    sendTree (juce::ValueTree ("quit"));
+}
+
+void ChildProcessMidiTransport::handleMessageFromChild (const juce::MemoryBlock& message)
+{
+    const auto tree = memoryBlockToValueTree (message);
+
+    if (! tree.isValid())
+        return;
+
+    if (tree.hasType ("MidiMessage"))
+    {
+        juce::MemoryBlock data;
+
+        if (! data.fromBase64Encoding (tree["MidiData"].toString()) || data.isEmpty())
+            return;
+
+        juce::MidiMessage midi;
+
+        if (makeMidiMessageFromRawBytes (data.getData(), data.getSize(), midi))
+            receiver.transportMessageReceived (midi, {});
+    }
+    else if (tree.hasType ("MidiMessagePartial"))
+    {
+        receiver.transportPartialSysex ((juce::int64) tree["numBytesSoFar"]);
+    }
+    else
+    {
+        replies.offer (tree.getType().toString());
+    }
+}
+} // namespace dizoda

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "MidiPortLayer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+/** The three ways the processor reaches the instrument's ports: directly (0), through a child process (1) or
+    through the MIDI port handler over a named pipe (2). Each transport opens the main input (slot 1), the
+    keyboard-controller input (slot 2) and the output, sends what the processor gives it and hands what arrives to
+    its receiver. An open counts as done only when it really happened: for the child process and the port handler,
+    when the other side answered that it opened the port.
+*/
+namespace dizoda
+{
+/** One MIDI message from raw bytes as a pipe or child process delivers them: false for bytes that are no whole
+    message (a data byte first, a channel message of the wrong length, a meta event). SysEx is taken as it is. */
+bool makeMidiMessageFromRawBytes (const void* data, size_t size, juce::MidiMessage& result);
+
+class MidiTransport
+{
+public:
+    enum Mode
+    {
+        direct = 0,
+        childProcess = 1,
+        namedPipe = 2
+    };
+
+    /** Gets what arrives, on the transport's own thread (MIDI input, pipe reader or child connection). */
+    struct Receiver
+    {
+        virtual ~Receiver() = default;
+
+        /** One whole message. sourceName is the scanned name of the input it came from, empty when unknown
+            (the pipe and the child process never say). */
+        virtual void transportMessageReceived (const juce::MidiMessage& message, const juce::String& sourceName) = 0;
+
+        /** Progress of a SysEx message that is still arriving. */
+        virtual void transportPartialSysex (juce::int64 numBytesSoFar) = 0;
+    };
+
+    virtual ~MidiTransport() = default;
+
+    virtual Mode getMode() const noexcept = 0;
+
+    /** Opens an input by the device taken from the last scan (name as listed, identifier of that scan).
+        Slot 1 is the main input, slot 2 the keyboard-controller input. */
+    virtual bool openInput (const juce::MidiDeviceInfo& device, int slot) = 0;
+    virtual bool openOutput (const juce::MidiDeviceInfo& device) = 0;
+
+    /** Closes what this process holds (the direct transport's devices); the others keep their ports until quit. */
+    virtual void closeInput (int slot) { juce::ignoreUnused (slot); }
+    virtual void closeOutput() {}
+    virtual bool isOutputOpen() const { return true; }
+
+    /** Sends one message to the instrument. Any thread; failures are silent. */
+    virtual void send (const juce::MidiMessage& message) = 0;
+
+    /** Tells the other side the port lists were scanned again (the pipe carries it; nobody acts on it). */
+    virtual void sendRescanNotice() {}
+
+    /** Leave-taking: the other side lets its ports go and ends. */
+    virtual void quit() {}
+};
+
+//==============================================================================
+/** Ports of this process, through the engine's port layer. The output is replaced and used under a lock, so a
+    send on any thread never reaches a device that is being closed. */
+class DirectMidiTransport final : public MidiTransport, private MidiPortLayer::InputListener
+{
+public:
+    DirectMidiTransport (MidiPortLayer& layer, Receiver& receiver);
+    ~DirectMidiTransport() override;
+
+    Mode getMode() const noexcept override { return direct; }
+    bool openInput (const juce::MidiDeviceInfo& device, int slot) override;
+    bool openOutput (const juce::MidiDeviceInfo& device) override;
+    void closeInput (int slot) override;
+    void closeOutput() override;
+    bool isOutputOpen() const override;
+    void send (const juce::MidiMessage& message) override;
+
+    /** Stops the main input so nothing more arrives from it (first step of the processor's shutdown). */
+    void stopMainInput();
+
+private:
+    void handleIncomingMidi (MidiPortLayer::InputPort* source, const juce::MidiMessage& message) override;
+    void handlePartialSysex (MidiPortLayer::InputPort* source, const juce::uint8* data, int numBytesSoFar, double timestamp) override;
+    juce::String nameOf (MidiPortLayer::InputPort* source) const;
+
+    MidiPortLayer& layer;
+    Receiver& receiver;
+
+    mutable std::mutex inputLock;
+    std::unique_ptr<MidiPortLayer::InputPort> inputs[2];
+    juce::String inputNames[2];
+
+    mutable std::mutex outputLock;
+    std::unique_ptr<MidiPortLayer::OutputPort> output;
+};
+
+//==============================================================================
+/** Waits for the answer to one open command ("...-OK" or "...-FAIL"); one command at a time. */
+class OpenReplyWaiter
+{
+public:
+    /** Call before sending the command: forgets any answer that came late for an earlier one. */
+    void expect (const juce::String& okText, const juce::String& failText);
+
+    /** True when the OK answer came within the time-out. */
+    bool wait (int timeoutMs);
+
+    /** Offers a received text; true when it answered the pending command. */
+    bool offer (const juce::String& text);
+
+private:
+    std::mutex lock;
+    std::condition_variable answered;
+    juce::String ok, fail;
+    int result = -1; // -1 none yet, 0 fail, 1 ok
+};
+
+//==============================================================================
+/** The port handler's pipe: frames with a kind byte (0 text, 1 one MIDI message). */
+class PipeMidiTransport final : public MidiTransport
+{
+public:
+    explicit PipeMidiTransport (Receiver& receiver, int replyTimeoutMs = 1500);
+    ~PipeMidiTransport() override;
+
+    /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs). */
+    bool connect (const juce::String& pipeName, int probeMs = 1000);
+    bool isConnected() const;
+
+    Mode getMode() const noexcept override { return namedPipe; }
+    bool openInput (const juce::MidiDeviceInfo& device, int slot) override;
+    bool openOutput (const juce::MidiDeviceInfo& device) override;
+    void send (const juce::MidiMessage& message) override;
+    void sendRescanNotice() override;
+    void quit() override;
+
+    /** kind + body as one frame. */
+    bool sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body);
+
+    /** What the processor does with one received payload (public so it can be driven without a pipe). */
+    void handlePayload (const juce::MemoryBlock& payload);
+
+private:
+    class Connection;
+    bool sendCommand (const juce::String& command, const char* ok, const char* fail);
+
+    Receiver& receiver;
+    const int replyTimeoutMs;
+    std::mutex commandLock;
+    OpenReplyWaiter replies;
+    std::unique_ptr<Connection> connection;
+};
+
+//==============================================================================
+/** A child process that owns the ports; messages are value trees in binary form. */
+class ChildProcessMidiTransport final : public MidiTransport
+{
+public:
+    /** The command-line id the child is started with. */
+    static constexpr const char* commandLineId = "DizodaEditorUID";
+
+    explicit ChildProcessMidiTransport (Receiver& receiver, int replyTimeoutMs = 1500);
+    ~ChildProcessMidiTransport() override;
+
+    bool launch (const juce::File& executable, int timeoutMs = 0);
+
+    Mode getMode() const noexcept override { return childProcess; }
+    bool openInput (const juce::MidiDeviceInfo& device, int slot) override;
+    bool openOutput (const juce::MidiDeviceInfo& device) override;
+    void send (const juce::MidiMessage& message) override;
+    void quit() override;
+
+    /** Serialises the tree and sends it to the child. */
+    bool sendTree (const juce::ValueTree& tree);
+
+    /** What the processor does with one message from the child. */
+    void handleMessageFromChild (const juce::MemoryBlock& message);
+
+    static juce::MemoryBlock valueTreeToMemoryBlock (const juce::ValueTree& tree);
+    static juce::ValueTree memoryBlockToValueTree (const juce::MemoryBlock& block);
+
+    /** A "MidiMessage" tree: base64 of the raw bytes and the channel. */
+    static juce::ValueTree makeMidiMessageTree (const juce::MidiMessage& message);
+
+private:
+    class Coordinator;
+    bool sendCommand (const juce::ValueTree& command, const char* ok, const char* fail);
+
+    Receiver& receiver;
+    const int replyTimeoutMs;
+    std::mutex commandLock;
+    OpenReplyWaiter replies;
+    std::unique_ptr<Coordinator> coordinator;
+};
+} // namespace dizoda

@@ -1,0 +1,314 @@
+// The three transports: direct ports through the port layer, the port handler's pipe (against the handler's own
+// test build) and the child process (against the child program of these tests).
+#include "InstrumentProtocol.h"
+#include "MidiTransport.h"
+#include "PipeConnection.h"
+#include "SimulatedInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace dizoda;
+
+namespace
+{
+bool eventually (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (2);
+    }
+    return true;
+}
+
+struct RecordingReceiver : MidiTransport::Receiver
+{
+    void transportMessageReceived (const juce::MidiMessage& m, const juce::String& source) override
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        messages.push_back (m);
+        sources.add (source);
+    }
+
+    void transportPartialSysex (juce::int64 n) override { partial = n; }
+
+    std::vector<juce::MidiMessage> get()
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        return messages;
+    }
+
+    size_t count()
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        return messages.size();
+    }
+
+    std::mutex lock;
+    std::vector<juce::MidiMessage> messages;
+    juce::StringArray sources;
+    std::atomic<juce::int64> partial { -1 };
+};
+
+juce::MidiMessage sysex (std::initializer_list<int> bytes)
+{
+    std::vector<juce::uint8> b;
+    for (auto v : bytes)
+        b.push_back ((juce::uint8) v);
+    return juce::MidiMessage (b.data(), (int) b.size());
+}
+} // namespace
+
+//==============================================================================
+TEST (DirectTransport, OpensByTheIdentifierOfTheScanNeverByPosition)
+{
+    VirtualMidiPortLayer layer;
+    RecordingReceiver receiver;
+    DirectMidiTransport transport (layer, receiver);
+
+    layer.addInput ("Synth A");
+    layer.addInput ("Dizoda");
+    const auto scan = layer.getInputs();
+
+    // After the scan the first device goes and another comes: the list position of "Dizoda" now names another port.
+    layer.removeInput (scan[0].identifier);
+    layer.addInput ("Other");
+
+    EXPECT_FALSE (transport.openInput (scan[0], 1)); // gone: nothing else is opened in its place
+    EXPECT_EQ (layer.getNumOpenInputs(), 0);
+
+    ASSERT_TRUE (transport.openInput (scan[1], 1));
+    EXPECT_TRUE (layer.inject (scan[1].identifier, juce::MidiMessage::noteOn (1, 60, 0.5f)));
+    ASSERT_EQ (receiver.count(), 1u);
+    EXPECT_EQ (receiver.sources[0], "Dizoda");
+
+    // Slot 2 is an input of its own; reopening a slot closes what it held.
+    ASSERT_TRUE (transport.openInput (scan[1], 2));
+    EXPECT_EQ (layer.getNumOpenInputs(), 2);
+    transport.closeInput (1);
+    EXPECT_EQ (layer.getNumOpenInputs(), 1);
+    EXPECT_FALSE (transport.openInput (scan[1], 3));
+}
+
+TEST (DirectTransport, SendsOnManyThreadsWhileTheOutputIsReplaced)
+{
+    VirtualMidiPortLayer layer;
+    RecordingReceiver receiver;
+    DirectMidiTransport transport (layer, receiver);
+    std::atomic<int> delivered { 0 };
+    const auto a = layer.addOutput ("A", [&] (const juce::MidiMessage&)
+                                    { ++delivered; });
+    const auto b = layer.addOutput ("B", [&] (const juce::MidiMessage&)
+                                    { ++delivered; });
+    const auto outputs = layer.getOutputs();
+
+    ASSERT_TRUE (transport.openOutput (outputs[0]));
+    std::atomic<bool> stop { false };
+    std::atomic<int> sent { 0 };
+    std::vector<std::thread> senders;
+
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back ([&]
+                              {
+            while (! stop)
+            {
+                transport.send (juce::MidiMessage::controllerEvent (1, 7, 1));
+                ++sent;
+            } });
+
+    ASSERT_TRUE (eventually ([&]
+                             { return sent > 100; }));
+
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i % 10 == 0)
+            std::this_thread::yield();
+        transport.openOutput (outputs[i % 2]);
+        if (i % 50 == 0)
+            transport.closeOutput();
+    }
+
+    stop = true;
+    for (auto& t : senders)
+        t.join();
+
+    EXPECT_GT (delivered.load(), 0);
+    EXPECT_LE (delivered.load(), sent.load());
+    EXPECT_EQ (layer.getNumOpenOutputs(), 1);
+    juce::ignoreUnused (a, b);
+
+    // A failed open leaves no output behind (the old one is closed too).
+    EXPECT_FALSE (transport.openOutput ({ "Gone", "no-such-id" }));
+    EXPECT_FALSE (transport.isOutputOpen());
+    EXPECT_EQ (layer.getNumOpenOutputs(), 0);
+}
+
+//==============================================================================
+TEST (PipeTransport, PayloadsFromTheHandler)
+{
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver);
+
+    auto payload = [] (std::initializer_list<int> head, const juce::String& text = {})
+    {
+        juce::MemoryBlock block;
+        for (auto v : head)
+        {
+            const auto b = (juce::uint8) v;
+            block.append (&b, 1);
+        }
+        block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return block;
+    };
+
+    transport.handlePayload (payload ({ 0 }, "numBytesSoFar::1234"));
+    EXPECT_EQ (receiver.partial.load(), 1234);
+
+    transport.handlePayload (payload ({ 0 }, "openMidiIn-FAIL")); // nobody waits: nothing happens
+    transport.handlePayload (payload ({ 0 }, "quit-OK"));
+    transport.handlePayload (payload ({ 5, 0x90, 0x40, 0x40 }));
+    transport.handlePayload (payload ({}, "DizodaMidiPortHandlerApplication : activeSense"));
+    transport.handlePayload (payload ({ 1, 0x40, 0x40 })); // a data byte first is no message
+    transport.handlePayload (payload ({ 1, 0x90, 0x40 })); // a note-on of two bytes is no message
+    transport.handlePayload (payload ({ 1 }));
+    transport.handlePayload (payload ({}));
+    EXPECT_EQ (receiver.count(), 0u);
+
+    transport.handlePayload (payload ({ 1, 0x90, 0x40, 0x7f }));
+    transport.handlePayload (payload ({ 1, 0xf0, 0x04, 0x0c, 0x32, 0x03, 0x73, 0xf7 }));
+    const auto got = receiver.get();
+    ASSERT_EQ (got.size(), 2u);
+    EXPECT_TRUE (got[0].isNoteOn());
+    EXPECT_TRUE (got[1].isSysEx());
+    EXPECT_EQ (got[1].getRawDataSize(), 7);
+    EXPECT_EQ (receiver.sources[0], "");
+}
+
+#ifdef DIZODA_LOOPBACK_HANDLER
+namespace
+{
+// The handler's MIDI world on its loopback backend: 'I' index bytes in, 'O' index bytes out.
+class World final : public pipe::PipeConnection
+{
+public:
+    World()
+        : pipe::PipeConnection (CallbackThread::readerThread)
+    {
+        name = pipe::makeUniquePipeName() + " world";
+        EXPECT_TRUE (createPipe (name, 1000));
+    }
+    ~World() override { disconnect(); }
+
+    void inject (int input, const juce::MidiMessage& m)
+    {
+        juce::MemoryBlock payload;
+        const juce::uint8 head[] = { 'I', (juce::uint8) input };
+        payload.append (head, 2);
+        payload.append (m.getRawData(), (size_t) m.getRawDataSize());
+        EXPECT_TRUE (sendMessage (payload));
+    }
+
+    std::vector<juce::MemoryBlock> outputs()
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        return sent;
+    }
+
+    juce::String name;
+
+private:
+    void connectionMade() override {}
+    void connectionLost() override {}
+    void messageReceived (const juce::MemoryBlock& m) override
+    {
+        if (m.getSize() >= 2 && m[0] == 'O')
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            sent.emplace_back (static_cast<const char*> (m.getData()) + 2, m.getSize() - 2);
+        }
+    }
+
+    std::mutex lock;
+    std::vector<juce::MemoryBlock> sent;
+};
+} // namespace
+
+TEST (PipeTransport, AnOpenSucceedsOnlyWhenTheHandlerSaysSo)
+{
+    World world;
+    const auto pipeName = pipe::makeUniquePipeName();
+    juce::ChildProcess handler;
+    ASSERT_TRUE (handler.start (juce::StringArray { DIZODA_LOOPBACK_HANDLER, pipeName, "--world", world.name, "--keepalive", "300" }, 0));
+
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, 2000);
+    ASSERT_TRUE (transport.connect (pipeName, 3000));
+
+    EXPECT_TRUE (transport.openOutput ({ "Loop Dizoda", {} }));
+    EXPECT_FALSE (transport.openOutput ({ "Loop Dead", {} })); // listed by the handler, never opens
+    EXPECT_FALSE (transport.openOutput ({ "Not There", {} }));
+    EXPECT_TRUE (transport.openOutput ({ "Loop Dizoda", {} }));
+    EXPECT_TRUE (transport.openInput ({ "Loop Dizoda", {} }, 1));
+    EXPECT_FALSE (transport.openInput ({ "Not There", {} }, 1));
+    EXPECT_TRUE (transport.openInput ({ "Loop Dizoda", {} }, 1));
+
+    transport.send (juce::MidiMessage::controllerEvent (1, 99, 3));
+    ASSERT_TRUE (eventually ([&]
+                             { return world.outputs().size() == 1; }));
+    EXPECT_EQ (world.outputs()[0], juce::MemoryBlock ("\xb0\x63\x03", 3));
+
+    world.inject (0, sysex ({ 0xf0, 0x04, 0x0c, 0x32, 0x03, 0x73, 0xf7 }));
+    ASSERT_TRUE (eventually ([&]
+                             { return receiver.count() == 1; }));
+    EXPECT_EQ (receiver.get()[0].getRawDataSize(), 7);
+
+    transport.quit();
+    EXPECT_TRUE (eventually ([&]
+                             { return ! handler.isRunning(); },
+                             5000));
+    if (handler.isRunning())
+        handler.kill();
+}
+
+TEST (PipeTransport, WithoutAHandlerNothingCountsAsOpen)
+{
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, 200);
+    EXPECT_TRUE (transport.connect (pipe::makeUniquePipeName(), 100) == false);
+    EXPECT_FALSE (transport.openOutput ({ "Loop Dizoda", {} }));
+    EXPECT_FALSE (transport.openInput ({ "Loop Dizoda", {} }, 1));
+}
+#endif
+
+//==============================================================================
+TEST (ChildProcessTransport, OpensRelaysAndQuits)
+{
+    RecordingReceiver receiver;
+    ChildProcessMidiTransport transport (receiver, 3000);
+    ASSERT_TRUE (transport.launch (juce::File (DIZODA_MIDI_CHILD), 4000));
+
+    EXPECT_TRUE (transport.openOutput ({ "Dizoda", {} }));
+    EXPECT_FALSE (transport.openOutput ({ "Dizoda Dead", {} }));
+    EXPECT_FALSE (transport.openOutput ({ "Nothing", {} }));
+    EXPECT_TRUE (transport.openOutput ({ "Dizoda", {} }));
+    EXPECT_TRUE (transport.openInput ({ "Dizoda", {} }, 1));
+    EXPECT_FALSE (transport.openInput ({ "Nothing", {} }, 1));
+    EXPECT_TRUE (transport.openInput ({ "Dizoda", {} }, 1));
+
+    // The simulated instrument in the child answers the edit-buffer request with its 756-byte dump.
+    transport.send (protocol::messageFromText (protocol::requestPanelSoundText (0)));
+    ASSERT_TRUE (eventually ([&]
+                             { return receiver.count() >= 1; }));
+    const auto reply = receiver.get()[0];
+    ASSERT_TRUE (reply.isSysEx());
+    EXPECT_EQ (reply.getRawDataSize(), 756);
+    EXPECT_EQ (reply.getRawData()[3], 0x04);
+    EXPECT_EQ (receiver.partial.load(), 378);
+
+    transport.quit();
+}
