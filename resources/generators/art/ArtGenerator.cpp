@@ -115,8 +115,7 @@ bool writePng16 (const Image& image, const File& file)
 
 void softShadow (Graphics& g, Point<float> centre, float radius, float strength)
 {
-    ColourGradient shadow (Colours::black.withAlpha (strength), centre, Colours::transparentBlack,
-                           centre.translated (radius, 0), true);
+    ColourGradient shadow (Colours::black.withAlpha (strength), centre, Colours::transparentBlack, centre.translated (radius, 0), true);
     shadow.addColour (0.72, Colours::black.withAlpha (strength * 0.8f));
     g.setGradientFill (shadow);
     g.fillEllipse (Rectangle<float> (radius * 2, radius * 2).withCentre (centre));
@@ -134,8 +133,7 @@ void drawKnob (Graphics& g, Point<float> c, float r, float angle)
 
     // Skirt.
     auto skirt = Rectangle<float> (r * 2, r * 2).withCentre (c);
-    g.setGradientFill (ColourGradient (Colour (0xff55585d), c.translated (-r * 0.7f, -r * 0.7f), Colour (0xff101112),
-                                       c.translated (r * 0.7f, r * 0.7f), false));
+    g.setGradientFill (ColourGradient (Colour (0xff55585d), c.translated (-r * 0.7f, -r * 0.7f), Colour (0xff101112), c.translated (r * 0.7f, r * 0.7f), false));
     g.fillEllipse (skirt);
 
     // Knurling turns with the knob.
@@ -156,20 +154,17 @@ void drawKnob (Graphics& g, Point<float> c, float r, float angle)
     // Cap, with a bevel: light rim at the top left, dark at the bottom right.
     auto capR = r * 0.72f;
     auto cap = Rectangle<float> (capR * 2, capR * 2).withCentre (c);
-    g.setGradientFill (ColourGradient (Colour (0xff8a8d93), c.translated (-capR, -capR), Colour (0xff17181a),
-                                       c.translated (capR, capR), false));
+    g.setGradientFill (ColourGradient (Colour (0xff8a8d93), c.translated (-capR, -capR), Colour (0xff17181a), c.translated (capR, capR), false));
     g.fillEllipse (cap);
     auto face = cap.reduced (jmax (1.0f, r * 0.05f));
-    g.setGradientFill (ColourGradient (Colour (0xff5b5e63), c.translated (-capR * 0.6f, -capR * 0.8f),
-                                       Colour (0xff26282b), c.translated (capR * 0.6f, capR * 0.8f), false));
+    g.setGradientFill (ColourGradient (Colour (0xff5b5e63), c.translated (-capR * 0.6f, -capR * 0.8f), Colour (0xff26282b), c.translated (capR * 0.6f, capR * 0.8f), false));
     g.fillEllipse (face);
     for (float k = 0.2f; k < 1.0f; k += 0.12f) // turned rings on the face
     {
         g.setColour (Colours::white.withAlpha (0.035f));
         g.drawEllipse (Rectangle<float> (face.getWidth() * k, face.getHeight() * k).withCentre (c), 0.7f);
     }
-    ColourGradient sheen (Colours::white.withAlpha (0.28f), c.translated (-capR * 0.35f, -capR * 0.45f),
-                          Colours::transparentWhite, c.translated (capR * 0.35f, -capR * 0.45f), true);
+    ColourGradient sheen (Colours::white.withAlpha (0.28f), c.translated (-capR * 0.35f, -capR * 0.45f), Colours::transparentWhite, c.translated (capR * 0.35f, -capR * 0.45f), true);
     g.setGradientFill (sheen);
     g.fillEllipse (face);
 
@@ -209,8 +204,7 @@ void drawPointerKnob (Graphics& g, Point<float> c, float angle)
 {
     softShadow (g, c.translated (2, 4), 31, 0.5f);
     auto collar = Rectangle<float> (50, 50).withCentre (c);
-    g.setGradientFill (ColourGradient (Colour (0xff4a4c50), c.translated (-20, -20), Colour (0xff111214),
-                                       c.translated (20, 20), false));
+    g.setGradientFill (ColourGradient (Colour (0xff4a4c50), c.translated (-20, -20), Colour (0xff111214), c.translated (20, 20), false));
     g.fillEllipse (collar);
     g.setColour (Colours::black.withAlpha (0.8f));
     g.drawEllipse (collar.reduced (0.5f), 1.0f);
@@ -241,11 +235,9 @@ void drawPointerKnob (Graphics& g, Point<float> c, float angle)
     }
     g.setColour (Colours::black); // outline: the stroke of every part, covered inside by the fill below
     g.strokePath (placed, PathStrokeType (2.0f));
-    g.setGradientFill (ColourGradient (Colour (0xff50535a), c.translated (-16, -22), Colour (0xff0c0c0d),
-                                       c.translated (14, 20), false));
+    g.setGradientFill (ColourGradient (Colour (0xff50535a), c.translated (-16, -22), Colour (0xff0c0c0d), c.translated (14, 20), false));
     g.fillPath (placed);
-    ColourGradient sheen (Colours::white.withAlpha (0.22f), c.translated (-6, -8), Colours::transparentWhite,
-                          c.translated (10, -8), true);
+    ColourGradient sheen (Colours::white.withAlpha (0.22f), c.translated (-6, -8), Colours::transparentWhite, c.translated (10, -8), true);
     g.setGradientFill (sheen);
     g.fillPath (placed);
 
@@ -278,15 +270,13 @@ void drawWheel (Graphics& g, Rectangle<float> area, float phase)
 {
     g.setColour (Colour (0xff08090a));
     g.fillRoundedRectangle (area, 4.0f);
-    g.setGradientFill (ColourGradient (Colours::black.withAlpha (0.0f), area.getX(), area.getY(),
-                                       Colours::white.withAlpha (0.10f), area.getX(), area.getBottom(), false));
+    g.setGradientFill (ColourGradient (Colours::black.withAlpha (0.0f), area.getX(), area.getY(), Colours::white.withAlpha (0.10f), area.getX(), area.getBottom(), false));
     g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
 
     auto wheel = area.reduced (3.5f, 3.0f);
     auto cy = wheel.getCentreY();
     auto radius = wheel.getHeight() * 0.5f;
-    ColourGradient body (Colour (0xff0d0e0f), wheel.getX(), wheel.getY(), Colour (0xff0d0e0f), wheel.getX(),
-                         wheel.getBottom(), false);
+    ColourGradient body (Colour (0xff0d0e0f), wheel.getX(), wheel.getY(), Colour (0xff0d0e0f), wheel.getX(), wheel.getBottom(), false);
     body.addColour (0.38, Colour (0xff5a5d62));
     body.addColour (0.55, Colour (0xff3a3c40));
     g.setGradientFill (body);
@@ -313,8 +303,7 @@ void drawWheel (Graphics& g, Rectangle<float> area, float phase)
         g.fillRect (wheel.getX() + 1, y - 2.2f * facing, wheel.getWidth() - 2, 4.4f * facing);
     }
     // Side shading: the wheel is round across its width too.
-    ColourGradient sides (Colours::black.withAlpha (0.45f), wheel.getX(), 0, Colours::black.withAlpha (0.45f),
-                          wheel.getRight(), 0, false);
+    ColourGradient sides (Colours::black.withAlpha (0.45f), wheel.getX(), 0, Colours::black.withAlpha (0.45f), wheel.getRight(), 0, false);
     sides.addColour (0.35, Colours::transparentBlack);
     sides.addColour (0.7, Colours::transparentBlack);
     g.setGradientFill (sides);
@@ -360,8 +349,7 @@ void drawKey (Graphics& g, Rectangle<float> area, float corner, bool lit, bool p
     g.fillRoundedRectangle (key, corner);
     if (lit)
     {
-        ColourGradient glow (Colours::white.withAlpha (0.45f), key.getCentre(), Colours::transparentWhite,
-                             key.getCentre().translated (key.getWidth() * 0.45f, 0), true);
+        ColourGradient glow (Colours::white.withAlpha (0.45f), key.getCentre(), Colours::transparentWhite, key.getCentre().translated (key.getWidth() * 0.45f, 0), true);
         g.setGradientFill (glow);
         g.fillRoundedRectangle (key, corner);
     }
@@ -391,8 +379,7 @@ void drawRoundKey (Graphics& g, Rectangle<float> area, bool lit, bool pressed)
     }
     g.setGradientFill (ColourGradient (top, c.x - 6, key.getY(), bottom, c.x + 6, key.getBottom(), false));
     g.fillEllipse (key);
-    ColourGradient sheen (Colours::white.withAlpha (lit ? 0.5f : 0.25f), c.translated (-3, -4),
-                          Colours::transparentWhite, c.translated (5, -4), true);
+    ColourGradient sheen (Colours::white.withAlpha (lit ? 0.5f : 0.25f), c.translated (-3, -4), Colours::transparentWhite, c.translated (5, -4), true);
     g.setGradientFill (sheen);
     g.fillEllipse (key);
     g.setColour (Colours::black.withAlpha (0.6f));
@@ -443,11 +430,9 @@ Image led (bool lit)
     g.fillEllipse (1.5f, 1.5f, 11, 11);
     auto dome = Rectangle<float> (2.5f, 2.5f, 9, 9);
     if (lit)
-        g.setGradientFill (ColourGradient (Colour (0xfffff1cc), c.translated (-1, -1), Colour (0xffdd8a14),
-                                           c.translated (4.5f, 0), true));
+        g.setGradientFill (ColourGradient (Colour (0xfffff1cc), c.translated (-1, -1), Colour (0xffdd8a14), c.translated (4.5f, 0), true));
     else
-        g.setGradientFill (ColourGradient (Colour (0xff5a3c14), c.translated (-1, -1), Colour (0xff24170a),
-                                           c.translated (4.5f, 0), true));
+        g.setGradientFill (ColourGradient (Colour (0xff5a3c14), c.translated (-1, -1), Colour (0xff24170a), c.translated (4.5f, 0), true));
     g.fillEllipse (dome);
     g.setColour (Colours::white.withAlpha (lit ? 0.75f : 0.35f));
     g.fillEllipse (4.2f, 3.8f, 2.6f, 1.8f);
@@ -585,13 +570,11 @@ Image logo (bool lit)
     {
         g.setColour (amber.withAlpha (0.45f));
         g.strokePath (z, PathStrokeType (3.0f, PathStrokeType::mitered));
-        g.setGradientFill (ColourGradient (Colour (0xfffff3d6), c.translated (-4, -6), amber, c.translated (10, 10),
-                                           false));
+        g.setGradientFill (ColourGradient (Colour (0xfffff3d6), c.translated (-4, -6), amber, c.translated (10, 10), false));
     }
     else
     {
-        g.setGradientFill (ColourGradient (Colour (0xff6b5330), c.translated (-4, -6), Colour (0xff3b2a12),
-                                           c.translated (10, 10), false));
+        g.setGradientFill (ColourGradient (Colour (0xff6b5330), c.translated (-4, -6), Colour (0xff3b2a12), c.translated (10, 10), false));
     }
     g.fillPath (z);
     g.setColour (lit ? amberBright.withAlpha (0.9f) : Colour (0xff4a3a20));

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Combo boxes in the book face, height 12.
+class ComboboxGothamBookFont : public juce::LookAndFeel_V2
+{
+public:
+    ComboboxGothamBookFont();
+    ~ComboboxGothamBookFont() override;
+
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    juce::Font font;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxGothamBookFont)
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Big knob: a 128-frame strip of 126 x 126 frames, chosen by the 14-bit value.
+class Knob_big_LookAndFeel : public juce::LookAndFeel_V1
+{
+public:
+    Knob_big_LookAndFeel();
+    ~Knob_big_LookAndFeel() override;
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    juce::Image image;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob_big_LookAndFeel)
+};
