@@ -57,6 +57,15 @@ TEST_F (EngineTurbo, SpeedAnswerSetsLabelIndicatorAndPacing)
     EXPECT_EQ (peer.received.back(), speedRequest (1));
 }
 
+TEST_F (EngineTurbo, RescanningThePortsKeepsTheSpeed)
+{
+    engine.applySpeedIndex (7);
+    ASSERT_EQ (midi.getMaxSysExSpeed (peer.destinationIndex()), 25000);
+    ASSERT_TRUE (engine.rescanPorts());
+    EXPECT_EQ (midi.getMaxSysExSpeed (peer.destinationIndex()), 25000);
+    EXPECT_EQ (engine.getSpeedFactor(), 80);
+}
+
 TEST_F (EngineTurbo, SpeedAnswersOutsideTheTableAreIgnored)
 {
     for (const int index : { 12, 0x40, 0x7f })

@@ -1,4 +1,5 @@
 #include <future>
+#include <set>
 
 #include "TransferFixture.h"
 #include "midi/AlsaMidiService.h"
@@ -159,6 +160,37 @@ TEST (AlsaMidiService, StartsWithoutASequencerAndReportsNoPorts)
     auto future = ran.get_future();
     ASSERT_EQ (future.wait_for (std::chrono::seconds (5)), std::future_status::ready);
     EXPECT_NE (future.get(), std::this_thread::get_id());
+}
+
+TEST (AlsaMidiService, TimedCallsRunInTheirOrderOnOneThread)
+{
+    AlsaMidiService midi;
+    std::mutex lock;
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    std::promise<void> done;
+
+    const auto record = [&] (int n)
+    {
+        const std::scoped_lock sl (lock);
+        order.push_back (n);
+        threads.insert (std::this_thread::get_id());
+        if (order.size() == 4)
+            done.set_value();
+    };
+    midi.callAfter (60, [&]
+                    { record (60); });
+    midi.callAfter (20, [&]
+                    { record (20); });
+    midi.callAfter (40, [&]
+                    { record (40); });
+    midi.callAfter (0, [&]
+                    { record (0); });
+
+    ASSERT_EQ (done.get_future().wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    const std::scoped_lock sl (lock);
+    EXPECT_EQ (order, (std::vector<int> { 0, 20, 40, 60 }));
+    EXPECT_EQ (threads.size(), 1u);
 }
 
 TEST (AlsaMidiService, EngineStartsWithoutMidiAndSaysSo)

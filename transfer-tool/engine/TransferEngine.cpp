@@ -764,6 +764,9 @@ bool TransferEngine::rescanPorts()
 
     const std::scoped_lock sl (core->lock);
     core->midiAvailable = ok;
+    // The new port lists start at normal pace: keep the speed in effect for the chosen output.
+    if (ok && core->outputChosenLocked())
+        core->midi.setMaxSysExSpeed (core->chosenOutput - 1, sysExSpeedForFactor (core->speedFactor));
     return ok;
 }
 
