@@ -260,7 +260,9 @@ TEST_F (EngineSend, SuccessiveDumpsTakeSuccessiveSampleNumbers)
     ASSERT_TRUE (engine.startSend ({ wavItem (50, "/a/one.wav"), wavItem (50, "/a/two.wav") }, 5));
     engine.statusTimerTick();
     EXPECT_EQ (view.statuses.strings.getLast(), "Sending file 1 of 2. 1 samples."); // the header is out
-    midi.advanceUntil ([this] { return received (0x01).size() == 2; }, 10000);
+    midi.advanceUntil ([this]
+                       { return received (0x01).size() == 2; },
+                       10000);
     midi.advance (20); // the header took 7 ms; the first packet (40 frames) is on its way
     engine.statusTimerTick();
     EXPECT_EQ (view.statuses.strings.getLast(), "Sending file 2 of 2. 40 samples.");
