@@ -23,6 +23,31 @@ juce::StringArray MidiPortLayer::numberDuplicateNames (juce::StringArray names)
 //==============================================================================
 namespace
 {
+    std::mutex testLayerLock;
+    std::shared_ptr<MidiPortLayer> testLayer;
+} // namespace
+
+std::shared_ptr<MidiPortLayer> MidiPortLayer::getLayerForNewProcessor()
+{
+    {
+        std::lock_guard<std::mutex> g (testLayerLock);
+
+        if (testLayer != nullptr)
+            return testLayer;
+    }
+
+    return createSystemLayer();
+}
+
+void MidiPortLayer::setLayerForNewProcessorsForTesting (std::shared_ptr<MidiPortLayer> layer)
+{
+    std::lock_guard<std::mutex> g (testLayerLock);
+    testLayer = std::move (layer);
+}
+
+//==============================================================================
+namespace
+{
     class SystemLayer final : public MidiPortLayer
     {
     public:

@@ -60,6 +60,10 @@ public:
 
     /** The layer over the operating system's MIDI devices. */
     static std::unique_ptr<MidiPortLayer> createSystemLayer();
+
+    /** The layer a new processor uses: the system layer, unless a test has put its own in place. */
+    static std::shared_ptr<MidiPortLayer> getLayerForNewProcessor();
+    static void setLayerForNewProcessorsForTesting (std::shared_ptr<MidiPortLayer> layer);
 };
 
 /** An in-process MIDI layer whose devices the program adds and removes. What is sent to an output goes to the
