@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Marks a parameter for 333 ms after the instrument changed it, so that the host's playback of that change is stored
+// but not sent back to the instrument.
+class AbletonVSTAutomationLoopFixer : public juce::MultiTimer
+{
+public:
+    static constexpr int numFlags = 200;
+    static constexpr int guardMs = 333;
+
+    explicit AbletonVSTAutomationLoopFixer (juce::AudioProcessor* processor);
+    ~AbletonVSTAutomationLoopFixer() override;
+
+    void flagHasJustBeenChanged (int parameterIndex);
+    bool hasJustBeenChanged (int parameterIndex) const;
+    void timerCallback (int timerID) override;
+
+private:
+    juce::AudioProcessor* processor;
+    std::atomic<bool> flags[numFlags] {};
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PluginAudioProcessor;
+
+// What the engine needs of an open editor. The editor's main component implements it and keeps the processor's
+// `editor` pointer set while it exists (it clears it in its destructor). Every operation may be called from any
+// thread unless noted: implementations only post or store.
+class EditorServices
+{
+public:
+    virtual ~EditorServices() = default;
+
+    // Posts a numbered command to the editor (103 the instrument answered, 104 the port lists changed,
+    // 105 a sequence arrived); it runs later on the message thread.
+    virtual void postEditorCommand (int commandId) = 0;
+
+    // Starts one of the editor's numbered timers (timer 2: the one-shot refresh after preferences came from the
+    // instrument).
+    virtual void startEditorTimer (int timerId, int milliseconds) = 0;
+
+    // Flashes the MIDI activity light.
+    virtual void triggerMidiLed() = 0;
+
+    // Marks that a CC-map dump arrived, so the mapping page reloads from the preferences at the next refresh.
+    virtual void setMappingReceived (bool received) = 0;
+
+    // Message thread only: covers the editor with "Dizoda Editor is already running" and makes the instance
+    // inactive.
+    virtual void setUiActive (bool shouldBeActive) = 0;
+};
+
+// What the engine needs of the librarian page while it exists (the editor sets and clears the processor's
+// `panelLibrarian` pointer).
+class LibrarianServices
+{
+public:
+    virtual ~LibrarianServices() = default;
+
+    // Sees every message of the active instance first, on the thread the message arrived on.
+    virtual void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) = 0;
+
+    // Posts a numbered command to the page (201 reload the hardware bank, 205 warn about sync); runs later on
+    // the message thread.
+    virtual void postLibrarianCommand (int commandId) = 0;
+
+    // Stores the active hardware-bank row (and library column) and starts the page's repaint timer.
+    virtual void setRowActive (int row, int column) = 0;
+
+    // Resets the connection display and asks the instrument for its globals.
+    virtual void connectToHardware() = 0;
+
+    // Stops a pending bank get (the cancel request went out).
+    virtual void cancelPendingGet() = 0;
+};
+
+// Builds the editor the host receives for this processor and gives back its main editor in mainEditor. The editor
+// shell provides it; until then a plain stand-in editor does.
+juce::AudioProcessorEditor* createEditorContainer (PluginAudioProcessor& processor, EditorServices*& mainEditor);

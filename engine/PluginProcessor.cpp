@@ -1,0 +1,369 @@
+#include "PluginProcessor.h"
+
+#include "AbletonVSTAutomationLoopFixer.h"
+#include "AutomationTimers.h"
+#include "CsvTableReader.h"
+#include "CubaseChecker.h"
+#include "PortHandlerClient.h"
+
+#include <BinaryData.h>
+#include <mutex>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+// Shared by every processor of this loaded module.
+std::mutex& instanceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+dizoda::InstanceCounters& instanceCounters()
+{
+    static dizoda::InstanceCounters counters;
+    return counters;
+}
+
+constexpr int portWatchTimer = 4;
+constexpr int portWatchPeriodMs = 5000;
+constexpr int presetMessageSize = 756;
+constexpr juce::uint32 stateXmlMagic = 0x21324356;
+} // namespace
+
+//==============================================================================
+PluginAudioProcessor::PluginAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parametersManager (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize)
+{
+    // Count the instance and give it the next number.
+    {
+        const std::lock_guard<std::mutex> sl (instanceLock());
+        instanceID = dizoda::countNewInstance (instanceCounters());
+    }
+
+    // The data folder and its paths.
+    paths = dizoda::DataFolderPaths::forDataFolder (dizoda::DataFolderPaths::getDefaultDataFolder());
+    dataFolder = paths.dataFolder;
+    presetsLibraryFolder = paths.presetsLibraryFolder;
+
+    if (! isStandaloneBuild())
+        PortHandlerClient::installExecutables (*this);
+
+    // Folders, the category file and both default preferences files.
+    categoriesFile = paths.categoriesFile;
+    dizoda::layOutDataFolder (paths, startupLog);
+    programsTree = parametersManager.getProgramBankTree();
+
+    // The build's own preferences, with every absent key given its default.
+    propertiesFile = dizoda::openPreferences (paths, isStandaloneBuild(), startupLog);
+    dizoda::applyPreferenceDefaults (*propertiesFile, paths, startupLog);
+    propertiesFile->addChangeListener (&hostMidiSettings);
+    hostMidiSettings.refresh();
+
+    globalSettings = createValueTreeFromCsvBinary (BinaryData::PREFERENCES_csv, BinaryData::PREFERENCES_csvSize);
+
+    // The factory presets, when their folder is missing or holds no sub-folder.
+    if (dizoda::factoryPresetsNeedExtraction (paths.factoryFolder))
+        dizoda::extractFactoryPresets (BinaryData::Zelk_Music_zip, (size_t) BinaryData::Zelk_Music_zipSize, paths.presetsLibraryFolder, startupLog);
+
+    // The transport: direct ports unless the port-handler client chooses another one.
+    transportMode = isStandaloneBuild() ? 0 : PortHandlerClient::chooseAndStartTransport (*this);
+
+    rescanMidiPorts();
+    startTimer (portWatchTimer, portWatchPeriodMs);
+
+    panelLibrarian = nullptr;
+    presetReader = std::make_unique<SysexReader>();
+    currentPreset = -1;
+    bankMSB = bankLSB = nrpnMSB = nrpnLSB = dataMSB = dataLSB = currentNrpnID = 0;
+
+    messageHandler = std::make_unique<Messagehandler> (this);
+    automationTimers = std::make_unique<AutomationTimers> (this);
+    automationLoopFixer = std::make_unique<AbletonVSTAutomationLoopFixer> (this);
+
+    ccMapping = dizoda::restoreCcMapping (*propertiesFile);
+
+    stateRestoredAndLoaded = false;
+    sendingEnabled = true;
+
+    dizoda::fillCvSpecialValues (cvSpecialValues);
+    parameterIndexByName = std::make_unique<ParameterNameMap> (parametersManager.getParameterTree());
+
+    // Last: every object the MIDI input thread reaches exists now.
+    openRememberedMidiPorts();
+}
+
+PluginAudioProcessor::~PluginAudioProcessor()
+{
+    {
+        const std::lock_guard<std::mutex> sl (instanceLock());
+        dizoda::uncountInstance (instanceCounters(), instanceID);
+    }
+
+    if (midiInput != nullptr)
+        midiInput->stop();
+
+    // Kept as the instrument's own rule: any instance going away marks the instrument disconnected.
+    propertiesFile->setValue ("HardwareIsConnected", false);
+    propertiesFile->saveIfNeeded();
+
+    {
+        const juce::ScopedLock sl (presetLock);
+        presetReader.reset();
+    }
+
+    closeTransport();
+    stopTimer (portWatchTimer);
+    stopTimer (1);
+    cancellGet();
+
+    midiInput.reset();
+    midiOutput.reset();
+
+    propertiesFile->removeChangeListener (&hostMidiSettings);
+}
+
+//==============================================================================
+bool PluginAudioProcessor::isStandaloneBuild() const
+{
+    return wrapperType == wrapperType_Standalone;
+}
+
+dizoda::InstanceCounters PluginAudioProcessor::getInstanceCounters()
+{
+    const std::lock_guard<std::mutex> sl (instanceLock());
+    return instanceCounters();
+}
+
+void PluginAudioProcessor::applyInstanceRuleForEditor()
+{
+    bool reactivated = false;
+
+    {
+        const std::lock_guard<std::mutex> sl (instanceLock());
+        const auto decision = dizoda::decideOnEditorOpening (instanceCounters(), instanceID, stateRestoredAndLoaded);
+        instanceCounters().activeInstanceID = decision.activeInstanceID;
+        reactivated = decision.active && ! pluginInstanceIsActive;
+        pluginInstanceIsActive = decision.active;
+    }
+
+    // An instance that was inactive may have lost its output with a restored state: open its ports again.
+    if (reactivated)
+        openRememberedMidiPorts();
+}
+
+int PluginAudioProcessor::getParameterIDFromName (const juce::String& name) const
+{
+    return parameterIndexByName != nullptr ? parameterIndexByName->getParameterIDFromName (name) : -1;
+}
+
+juce::ValueTree PluginAudioProcessor::createValueTreeFromCsvBinary (const void* data, int size)
+{
+    return CsvTableReader::createValueTreeFromCsvBinary (data, size, CsvTableReader::Variant::processor);
+}
+
+bool PluginAudioProcessor::createFileAndFillFromMemory (const juce::String& path, const char* data, size_t size)
+{
+    return dizoda::createFileAndFillFromMemory (juce::File (path), data, size);
+}
+
+//==============================================================================
+const juce::String PluginAudioProcessor::getName() const { return "Dizoda Editor"; }
+
+void PluginAudioProcessor::prepareToPlay (double, int) {}
+
+void PluginAudioProcessor::releaseResources() {}
+
+void PluginAudioProcessor::reset() {}
+
+double PluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+
+bool PluginAudioProcessor::acceptsMidi() const { return true; }
+
+bool PluginAudioProcessor::producesMidi() const { return true; }
+
+bool PluginAudioProcessor::silenceInProducesSilenceOut() const { return false; }
+
+const juce::String PluginAudioProcessor::getInputChannelName (int channelIndex) const { return juce::String (channelIndex + 1); }
+
+const juce::String PluginAudioProcessor::getOutputChannelName (int channelIndex) const { return juce::String (channelIndex + 1); }
+
+bool PluginAudioProcessor::isInputChannelStereoPair (int) const { return true; }
+
+bool PluginAudioProcessor::isOutputChannelStereoPair (int) const { return true; }
+
+void PluginAudioProcessor::HostMidiSettings::refresh()
+{
+    if (auto* prefs = processor.propertiesFile.get())
+    {
+        hostIsMidiInput = prefs->getValue ("DefaultMidiInput") == "DAW";
+        echoMidiFromHost = prefs->containsKey ("EchoMIDIFromHost") && prefs->getBoolValue ("EchoMIDIFromHost");
+    }
+}
+
+void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // The two settings are kept in step with the preferences on the message thread; nothing here reads the file.
+    if (! midiMessages.isEmpty())
+    {
+        const bool hostIsInput = hostMidiSettings.hostIsMidiInput;
+        const bool echo = hostMidiSettings.echoMidiFromHost;
+
+        for (const auto metadata : midiMessages)
+        {
+            const auto message = metadata.getMessage();
+
+            if (hostIsInput)
+                handleIncomingMidiMessage (nullptr, message);
+
+            if (echo)
+                sendMidiMessage (message);
+        }
+    }
+
+    // The host's audio passes unchanged; outputs without an input are cleared.
+    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int channel = getTotalNumInputChannels(); channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+//==============================================================================
+int PluginAudioProcessor::getNumParameters() { return parametersManager.getNumParameters(); }
+
+const juce::String PluginAudioProcessor::getParameterName (int index) { return parametersManager.getParameterName (index); }
+
+float PluginAudioProcessor::getParameter (int index) { return parametersManager.getHostValue (index); }
+
+const juce::String PluginAudioProcessor::getParameterText (int index) { return parametersManager.getParameterText (index); }
+
+//==============================================================================
+int PluginAudioProcessor::getNumPrograms() { return programsTree.getNumChildren(); }
+
+int PluginAudioProcessor::getCurrentProgram() { return currentProgram; }
+
+void PluginAudioProcessor::setCurrentProgram (int index) { currentProgram = index; }
+
+const juce::String PluginAudioProcessor::getProgramName (int index)
+{
+    if (juce::isPositiveAndBelow (index, programsTree.getNumChildren()))
+        return programsTree.getChild (index).getType().toString();
+
+    return {};
+}
+
+void PluginAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    {
+        const juce::ScopedLock sl (presetLock);
+        presetReader->fillMemoryFromPreset();
+        destData = presetReader->sysexData;
+    }
+
+    // Written by hand so the block is exactly what hosts have always stored: marker, length, one line of XML
+    // without a declaration, and a terminating zero.
+    const juce::String xml = juce::String ("<PLUGINSETTINGS pluginInstanceIsActive=\"")
+                             + (pluginInstanceIsActive ? "1" : "0") + "\"/>";
+    const auto length = (juce::uint32) xml.getNumBytesAsUTF8();
+
+    juce::MemoryOutputStream out (destData, true);
+    out.writeInt ((int) stateXmlMagic);
+    out.writeInt ((int) length);
+    out.write (xml.toRawUTF8(), length);
+    out.writeByte (0);
+}
+
+void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < presetMessageSize)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (sizeInBytes > presetMessageSize)
+    {
+        if (auto xml = getXmlFromBinary (bytes + presetMessageSize, sizeInBytes - presetMessageSize))
+        {
+            if (xml->hasTagName ("PLUGINSETTINGS"))
+            {
+                pluginInstanceIsActive = xml->getIntAttribute ("pluginInstanceIsActive", pluginInstanceIsActive ? 1 : 0) != 0;
+
+                if (! pluginInstanceIsActive)
+                    closeOutputOfInactiveInstance();
+            }
+        }
+    }
+
+    if (bytes[0] != 0xf0 || bytes[presetMessageSize - 1] != 0xf7)
+        return;
+
+    // Decoded into a reader of its own first: a preset that does not decode leaves the current one as it was.
+    SysexReader restored;
+
+    if (! restored.fillPresetFromMemory (juce::MemoryBlock (bytes, presetMessageSize)))
+        return;
+
+    {
+        const juce::ScopedLock sl (presetLock);
+        *presetReader = restored;
+    }
+
+    if (restored.getPresetName().isNotEmpty() && pluginInstanceIsActive)
+    {
+        loadPreset (restored, false);
+        sendToPanelSound();
+        stateRestoredAndLoaded = true;
+    }
+
+    parametersChanged = true;
+}
+
+void PluginAudioProcessor::closeOutputOfInactiveInstance()
+{
+    midiOutput.reset();
+}
+
+//==============================================================================
+bool PluginAudioProcessor::hasEditor() const
+{
+    CubaseChecker checker (propertiesFile.get());
+    return true;
+}
+
+juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
+{
+    applyInstanceRuleForEditor();
+
+    EditorServices* mainEditor = nullptr;
+    auto* container = createEditorContainer (*this, mainEditor);
+    editor = mainEditor;
+    return container;
+}
+
+//==============================================================================
+void PluginAudioProcessor::Messagehandler::handleMessage (const juce::Message& message)
+{
+    if (const auto* change = dynamic_cast<const ParameterChangedMessage*> (&message))
+    {
+        const bool wasSending = processor->sendingEnabled;
+        processor->sendingEnabled = false;
+        processor->setParameterNotifyingHost (change->parameterIndex, change->parameterValue);
+        processor->sendingEnabled = wasSending;
+    }
+}
+
+//==============================================================================
+// The factory function every plug-in format wrapper calls once per instance.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginAudioProcessor();
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

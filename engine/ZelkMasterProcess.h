@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+// The processor's side of the child-process transport. Messages from the child arrive through
+// handleMessageFromSlave, which the processor overrides. Being DeletedAtShutdown, a processor still alive when the
+// framework shuts down is deleted then.
+class ZelkMasterProcess : public juce::ChildProcessCoordinator, public juce::DeletedAtShutdown
+{
+public:
+    ZelkMasterProcess() = default;
+
+    virtual void handleMessageFromSlave (const juce::MemoryBlock&) {}
+
+    void handleMessageFromWorker (const juce::MemoryBlock& message) override { handleMessageFromSlave (message); }
+    void handleConnectionLost() override {}
+};

@@ -1,0 +1,188 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace dizoda;
+
+TEST (ProcessorStartup, FirstStartInAnEmptyDataFolder)
+{
+    test::TempHome home;
+    PluginAudioProcessor processor;
+    const auto data = home.dataFolder();
+
+    EXPECT_EQ (processor.dataFolder, data);
+    EXPECT_TRUE (data.getChildFile ("Hardware bank").isDirectory());
+    EXPECT_TRUE (data.getChildFile ("Presets Library/User").isDirectory());
+    EXPECT_EQ (data.getChildFile ("PresetCategories.xml").getSize(), 729);
+    EXPECT_EQ (data.getChildFile ("Dizoda Editor Standalone.prefs").getSize(), 4132);
+    EXPECT_TRUE (processor.getStartupProblems().isEmpty()) << processor.getStartupProblems().joinIntoString ("\n");
+
+    // The factory library: every file a 756-byte preset below "Zelk Music", in more than one folder.
+    const auto factory = data.getChildFile ("Presets Library/Zelk Music");
+    const auto presets = factory.findChildFiles (juce::File::findFiles, true, "*");
+    EXPECT_GE (presets.size(), 20);
+
+    for (const auto& file : presets)
+    {
+        EXPECT_EQ (file.getSize(), 756) << file.getFullPathName();
+        EXPECT_EQ (file.getFileExtension(), ".syx");
+        SysexReader reader (file);
+        EXPECT_EQ (reader.getPresetName(), file.getFileNameWithoutExtension());
+    }
+
+    EXPECT_GE (factory.getNumberOfChildFiles (juce::File::findDirectories), 3);
+
+    // The plug-ins' preferences are open, with the run keys reset.
+    auto* prefs = processor.getPropertiesFile();
+    EXPECT_EQ (prefs->getFile(), data.getChildFile ("Dizoda Editor.prefs"));
+    EXPECT_EQ (prefs->getValue ("HardwareIsConnected"), "0");
+    EXPECT_EQ (prefs->getValue ("FirmwareVersion"), "disconnected");
+
+    // The built-in trees and tables.
+    EXPECT_EQ (processor.ccMapping.getNumProperties(), 73);
+    EXPECT_EQ (processor.cvSpecialValues.getNumProperties(), 97);
+    EXPECT_EQ (processor.globalSettings.getType().toString(), "DATA");
+    EXPECT_EQ (processor.globalSettings.getNumChildren(), 59);
+    EXPECT_EQ (processor.getParameterIDFromName ("p_Filter_Cutoff"), 98);
+    EXPECT_EQ (processor.getParameterIDFromName (""), -1);
+    EXPECT_EQ (processor.getParameterIDFromName ("knob_mode"), -1);
+}
+
+TEST (ProcessorStartup, MembersHoldTheirStartValues)
+{
+    test::TempHome home;
+    PluginAudioProcessor p;
+
+    EXPECT_EQ (p.editor, nullptr);
+    EXPECT_EQ (p.panelLibrarian, nullptr);
+    EXPECT_TRUE (p.sendingEnabled);
+    EXPECT_FALSE (p.stateRestoredAndLoaded);
+    EXPECT_TRUE (p.pluginInstanceIsActive);
+    EXPECT_TRUE (p.programChangeSettled);
+    EXPECT_FALSE (p.parametersChanged);
+    EXPECT_FALSE (p.sysexReceived);
+    EXPECT_EQ (p.currentPreset, -1);
+    EXPECT_EQ (p.currentProgram, 0);
+    EXPECT_EQ (p.pitchWheel, 8192);
+    EXPECT_EQ (p.transportMode, 0);
+    EXPECT_EQ (p.numBytesSoFar, 0);
+    EXPECT_NE (p.presetReader, nullptr);
+    EXPECT_NE (p.messageHandler, nullptr);
+    EXPECT_NE (p.automationTimers, nullptr);
+    EXPECT_NE (p.automationLoopFixer, nullptr);
+    EXPECT_EQ (p.programChangeFolder, juce::File());
+    EXPECT_EQ (p.categoriesFile.getFileName(), "PresetCategories.xml");
+    EXPECT_EQ (p.presetsLibraryFolder.getFileName(), "Presets Library");
+    EXPECT_TRUE (p.isTimerRunning (4));
+    EXPECT_EQ (p.getTimerInterval (4), 5000);
+}
+
+TEST (ProcessorStartup, FactoryExtractionOnTheSecondStart)
+{
+    test::TempHome home;
+    const auto factory = home.dataFolder().getChildFile ("Presets Library/Zelk Music");
+
+    {
+        PluginAudioProcessor first;
+    }
+
+    const auto extracted = factory.findChildFiles (juce::File::findFiles, true, "*.syx");
+    ASSERT_FALSE (extracted.isEmpty());
+    const auto sample = extracted.getFirst();
+
+    // Present with sub-folders: nothing is extracted again.
+    ASSERT_TRUE (sample.deleteFile());
+    {
+        PluginAudioProcessor second;
+    }
+    EXPECT_FALSE (sample.exists());
+
+    // Missing: extracted again.
+    ASSERT_TRUE (factory.deleteRecursively());
+    {
+        PluginAudioProcessor third;
+    }
+    EXPECT_EQ ((int) factory.findChildFiles (juce::File::findFiles, true, "*.syx").size(), extracted.size());
+
+    // Present but without a sub-folder: extracted again, the user's own file stays as it is.
+    for (const auto& folder : factory.findChildFiles (juce::File::findDirectories, false))
+        ASSERT_TRUE (folder.deleteRecursively());
+
+    const auto loose = factory.getChildFile ("kept.syx");
+    ASSERT_TRUE (loose.replaceWithText ("mine"));
+    {
+        PluginAudioProcessor fourth;
+    }
+    EXPECT_EQ (loose.loadFileAsString(), "mine");
+    EXPECT_EQ ((int) factory.findChildFiles (juce::File::findFiles, true, "*.syx").size(), extracted.size() + 1);
+}
+
+TEST (ProcessorStartup, ExistingPreferencesAreKeptAndRunKeysReset)
+{
+    test::TempHome home;
+    const auto prefsFile = home.dataFolder().getChildFile ("Dizoda Editor.prefs");
+
+    {
+        PluginAudioProcessor first;
+        first.getPropertiesFile()->setValue ("KnobBehavior", "Rotary");
+        first.getPropertiesFile()->setValue ("HardwareIsConnected", true);
+        first.getPropertiesFile()->setValue ("FirmwareVersion", "1.2.3");
+        first.getPropertiesFile()->setValue ("CCMAPPING", "not xml at all");
+        first.getPropertiesFile()->removeValue ("TooltipsActive");
+        first.getPropertiesFile()->setValue ("expandView", "");
+    }
+
+    // Destruction marked the instrument disconnected on disk.
+    EXPECT_TRUE (prefsFile.loadFileAsString().contains ("<VALUE name=\"HardwareIsConnected\" val=\"0\"/>"));
+
+    PluginAudioProcessor second;
+    auto* prefs = second.getPropertiesFile();
+    EXPECT_EQ (prefs->getValue ("KnobBehavior"), "Rotary");
+    EXPECT_EQ (prefs->getValue ("HardwareIsConnected"), "0");
+    EXPECT_EQ (prefs->getValue ("FirmwareVersion"), "disconnected");
+    EXPECT_EQ (prefs->getValue ("TooltipsActive"), "1");
+    EXPECT_EQ (prefs->getValue ("expandView", "x"), "");
+    EXPECT_EQ (second.ccMapping.getType().toString(), "CCMAPPING");
+    EXPECT_EQ (second.ccMapping.getNumProperties(), 0);
+}
+
+TEST (ProcessorStartup, AnUnwritableDataFolderIsReportedAndTheProcessorRuns)
+{
+    test::TempHome home;
+    ASSERT_TRUE (home.folder.getChildFile (".config").replaceWithText ("a file where the folder should be"));
+
+    PluginAudioProcessor processor;
+
+    const auto problems = processor.getStartupProblems().joinIntoString ("\n");
+    EXPECT_TRUE (problems.contains ("Could not create the folder")) << problems;
+    EXPECT_TRUE (problems.contains ("Dizoda Editor.prefs")) << problems;
+
+    // The preferences live in memory and the processor works.
+    EXPECT_EQ (processor.getPropertiesFile()->getValue ("FirmwareVersion"), "disconnected");
+    EXPECT_EQ (processor.getNumParameters(), 196);
+    EXPECT_EQ (test::stateOf (processor).getSize(), 809u);
+}
+
+TEST (ProcessorStartup, InstanceNumbersAndTheActiveNumber)
+{
+    test::TempHome home;
+    const auto before = PluginAudioProcessor::getInstanceCounters();
+
+    auto a = std::make_unique<PluginAudioProcessor>();
+    auto b = std::make_unique<PluginAudioProcessor>();
+    EXPECT_EQ (b->instanceID, a->instanceID + 1);
+    EXPECT_EQ (PluginAudioProcessor::getInstanceCounters().howMuchInstances, before.howMuchInstances + 2);
+
+    a->applyInstanceRuleForEditor();
+    EXPECT_EQ (PluginAudioProcessor::getInstanceCounters().activeInstanceID, a->instanceID);
+
+    const int aNumber = a->instanceID;
+    b.reset();
+    EXPECT_EQ (PluginAudioProcessor::getInstanceCounters().activeInstanceID, aNumber);
+
+    a.reset();
+    EXPECT_EQ (PluginAudioProcessor::getInstanceCounters().activeInstanceID, -1);
+
+    PluginAudioProcessor c;
+    EXPECT_EQ (c.instanceID, aNumber + 2);
+}
