@@ -214,12 +214,12 @@ TEST_F (EngineSend, HandshakeTimings)
     ASSERT_TRUE (engine.startSend ({ wavItem (200) }, 0));
     ASSERT_TRUE (runSend());
     ASSERT_EQ (peer.received.size(), 6u); // header + 5 packets
-    // The header's 21 bytes take 7 ms to go out; the wait starts then.
-    EXPECT_EQ (peer.receivedAt[1] - peer.receivedAt[0], 7 + 200);
+    // The wait starts when the header is out; a packet of 127 bytes takes 41 ms.
+    EXPECT_EQ (peer.receivedAt[1] - peer.receivedAt[0], 200 + 41);
     for (size_t i = 2; i < peer.received.size(); ++i)
         EXPECT_LE (peer.receivedAt[i] - peer.receivedAt[i - 1], 42); // 127 bytes at 3125 bytes a second
 
-    // ACK to the header, then silence: the send ends 65 ms after the first packet went out (41 ms after it began).
+    // ACK to the header, then silence: the send ends 65 ms after the first packet went out.
     peer.received.clear();
     peer.receivedAt.clear();
     peer.dumpMessagesSeen = 0;
@@ -228,7 +228,7 @@ TEST_F (EngineSend, HandshakeTimings)
     ASSERT_TRUE (engine.startSend ({ wavItem (200) }, 0));
     ASSERT_TRUE (runSend());
     ASSERT_EQ (peer.received.size(), 2u);
-    EXPECT_EQ (midi.getMillisecondCounter() - peer.receivedAt[1], 41 + 65);
+    EXPECT_EQ (midi.getMillisecondCounter() - peer.receivedAt[1], 65);
 
     // A WAIT stretches the wait to 5000 ms; the ACK that follows after 1000 ms lets the send go on.
     peer.received.clear();
@@ -240,6 +240,18 @@ TEST_F (EngineSend, HandshakeTimings)
     ASSERT_TRUE (runSend());
     ASSERT_EQ (peer.received.size(), 6u);
     EXPECT_GE (peer.receivedAt[2] - peer.receivedAt[1], 1000);
+
+    // A WAIT and then nothing: the send ends 5000 ms after the WAIT arrived.
+    peer.received.clear();
+    peer.receivedAt.clear();
+    peer.dumpMessagesSeen = 0;
+    peer.answerFor = [] (int n, const Bytes&)
+    { return n == 1 ? Answer::waitThenSilence : Answer::ack; };
+    ASSERT_TRUE (engine.startSend ({ wavItem (200) }, 0));
+    ASSERT_TRUE (runSend());
+    ASSERT_EQ (peer.received.size(), 2u);
+    const auto waitArrived = peer.receivedAt[1] + peer.replyLatencyMs;
+    EXPECT_EQ (midi.getMillisecondCounter() - waitArrived, 5000);
 }
 
 TEST_F (EngineSend, NakForAnotherPacketEndsTheSend)

@@ -49,8 +49,8 @@ TEST (VirtualMidiService, PacesSysExAtTheDestinationSpeedAndCompletesOnce)
     for (auto& c : wire.chunks)
         joined.insert (joined.end(), c.begin(), c.end());
     EXPECT_EQ (joined, message);
-    EXPECT_EQ (wire.times.front(), 0);
-    EXPECT_GE (wire.times.back(), 1200);
+    EXPECT_EQ (wire.times.front(), 82); // 256 bytes
+    EXPECT_EQ (wire.times.back(), 1311);
 
     // Faster pacing for the same destination.
     ASSERT_TRUE (midi.setMaxSysExSpeed (dest, 62500));

@@ -185,6 +185,9 @@ void SimulatedSdsPeer::onMessage (const Bytes& m)
                 service.callAfter (1000, [this, r = reply (0x7f)]
                                    { send (r); });
                 break;
+            case Answer::waitThenSilence:
+                answer (reply (0x7c));
+                break;
             case Answer::silent:
                 break;
         }

@@ -78,7 +78,8 @@ public:
     {
         ack,
         nak,
-        wait,
+        wait, // WAIT, then ACK 1000 ms later
+        waitThenSilence,
         cancel,
         silent
     };

@@ -144,8 +144,14 @@ bool VirtualMidiService::writeToWire (int destination, const uint8_t* bytes, siz
 
     if (destination < 0 || destination >= (int) destinations.size())
         return false;
-    if (destinations[(size_t) destination].receiver)
-        destinations[(size_t) destination].receiver (bytes, size);
+
+    // Like a cable, the destination has the bytes when the last of them has arrived at the destination's pace.
+    const auto speed = (int64_t) getMaxSysExSpeed (destination);
+    const auto travel = (int) (((int64_t) size * 1000 + speed - 1) / speed);
+    callAfter (travel, [this, destination, piece = std::vector<uint8_t> (bytes, bytes + size)]
+               {
+        if (destinations[(size_t) destination].receiver)
+            destinations[(size_t) destination].receiver (piece.data(), piece.size()); });
     return true;
 }
 } // namespace dizoda::transfer

@@ -17,6 +17,7 @@ public:
 
     // Test set-up.
     int addSource (const juce::String& name, const juce::String& deviceName = {});
+    // The receiver gets each piece written to the destination when its last byte has arrived at the pace set.
     int addDestination (const juce::String& name, DestinationReceiver receiver, const juce::String& deviceName = {});
     void setSystemMidiAvailable (bool available); // false: setup() fails as on a machine without MIDI
     void setPrivateDestinationPossible (bool possible);
