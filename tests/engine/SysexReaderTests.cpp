@@ -176,7 +176,10 @@ struct TempFolder
     ~TempFolder() { folder.deleteRecursively(); }
     const juce::File& getFile() const { return folder; }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sysexreader_test", {});
+    // Test processes run side by side: the name must be unique to this process, not only unused right now.
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("sysexreader_test_" + juce::String (juce::Time::getHighResolutionTicks()) + "_"
+                                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
 };
 } // namespace
 
