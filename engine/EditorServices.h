@@ -54,6 +54,26 @@ public:
 
     // Stops a pending bank get (the cancel request went out).
     virtual void cancelPendingGet() = 0;
+
+    // The hardware bank: whether it has been synced with the instrument (ports opened again do not reconnect
+    // then), the name of a slot's preset as the mirror holds it in memory (empty when it holds none), and whether
+    // a bank dump has been written into the mirror since the page was made.
+    virtual bool isHardwareBankSynced() const { return false; }
+    virtual juce::String getMirrorPresetName (int slot) const
+    {
+        juce::ignoreUnused (slot);
+        return {};
+    }
+    virtual bool hasWrittenBankDump() const { return false; }
+
+    // Asks the editor to rebuild its preset and category selectors at its next refresh.
+    virtual void setSelectorsRefresh() {}
+
+    // The preset file the page and the editor's save command work on.
+    virtual void setCurrentPresetFile (const juce::File& file) { juce::ignoreUnused (file); }
+
+    // Loads the mirror file of a hardware slot, sets "BankNum" and marks the slot's row (HardwareBank).
+    virtual void loadHardwarePreset (int slot) { juce::ignoreUnused (slot); }
 };
 
 // Builds the editor the host receives for this processor and gives back its main editor in mainEditor. The editor

@@ -73,6 +73,11 @@ PluginAudioProcessor::PluginAudioProcessor()
     // The transport: direct ports unless the port-handler client chooses another one.
     transportMode = isStandaloneBuild() ? 0 : PortHandlerClient::chooseAndStartTransport (*this);
 
+    if (transport == nullptr)
+        createDirectTransport();
+
+    transportMode = transport->getMode();
+
     rescanMidiPorts();
     startTimer (portWatchTimer, portWatchPeriodMs);
 
@@ -104,8 +109,7 @@ PluginAudioProcessor::~PluginAudioProcessor()
         dizoda::uncountInstance (instanceCounters(), instanceID);
     }
 
-    if (midiInput != nullptr)
-        midiInput->stop();
+    stopMainInput();
 
     // Kept as the instrument's own rule: any instance going away marks the instrument disconnected.
     propertiesFile->setValue ("HardwareIsConnected", false);
@@ -121,8 +125,7 @@ PluginAudioProcessor::~PluginAudioProcessor()
     stopTimer (1);
     cancellGet();
 
-    midiInput.reset();
-    midiOutput.reset();
+    closePorts();
 
     propertiesFile->removeChangeListener (&hostMidiSettings);
 }
@@ -327,7 +330,7 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
 void PluginAudioProcessor::closeOutputOfInactiveInstance()
 {
-    midiOutput.reset();
+    transport->closeOutput();
 }
 
 //==============================================================================
@@ -345,18 +348,6 @@ juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
     auto* container = createEditorContainer (*this, mainEditor);
     editor = mainEditor;
     return container;
-}
-
-//==============================================================================
-void PluginAudioProcessor::Messagehandler::handleMessage (const juce::Message& message)
-{
-    if (const auto* change = dynamic_cast<const ParameterChangedMessage*> (&message))
-    {
-        const bool wasSending = processor->sendingEnabled;
-        processor->sendingEnabled = false;
-        processor->setParameterNotifyingHost (change->parameterIndex, change->parameterValue);
-        processor->sendingEnabled = wasSending;
-    }
 }
 
 //==============================================================================

@@ -2,7 +2,9 @@
 
 #include "DataFolder.h"
 #include "EditorServices.h"
+#include "HostKind.h"
 #include "InstanceArbitration.h"
+#include "MidiTransport.h"
 #include "ParameterNameMap.h"
 #include "ParametersManager.h"
 #include "SysexReader.h"
@@ -10,11 +12,13 @@
 #include "ZelkMasterProcess.h"
 
 #include <atomic>
+#include <functional>
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class AutomationTimers;
 class AbletonVSTAutomationLoopFixer;
+struct ParameterRow;
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -74,28 +78,58 @@ public:
     void messageReceived (const juce::MemoryBlock& message) override;
     void handleMessageFromSlave (const juce::MemoryBlock& message) override;
 
-    // Fills midiInputNames and midiOutputNames from the devices present.
+    // Ports and transports.
+    // Fills midiInputNames and midiOutputNames from the devices present, duplicate names numbered.
     void rescanMidiPorts();
-    // Opens the main input (slot 1) or the keyboard-controller input (slot 2) by name.
-    bool openMidiIn (const juce::String& name, bool showAlert, int slot);
-    // Opens the output by name.
-    bool openMidiOut (const juce::String& name, bool showAlert);
+    // Opens the main input (whichInput 1) or the keyboard-controller input (2) by its listed name.
+    bool openMidiIn (const juce::String& name, bool reconnect, int whichInput);
+    // Opens the output by its listed name.
+    bool openMidiOut (const juce::String& name, bool reconnect);
+    // Closes the keyboard-controller input (the setup page, when the main input takes its port).
+    void closeKbControllerInput();
     // Opens the remembered or detected ports: the last step of construction.
     void openRememberedMidiPorts();
     // Says goodbye to the port handler or child process when that transport is in use.
     void closeTransport();
+    // The port-handler client starts transport 2 or 1 with these, at the transport step of construction.
+    bool startPipeTransport (const juce::String& pipeName);
+    bool startChildProcessTransport (const juce::File& executable);
+    bool sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body);
+    bool sendMessageToPipe (const juce::ValueTree& tree);
 
     // The one path by which anything reaches the instrument. Sends nothing while the instance is inactive.
     bool sendMidiMessage (const juce::MidiMessage& message);
 
-    // Requests and senders of the instrument protocol used by the processor itself.
+    // Outgoing instrument messages.
+    void createAndSendSysex (const juce::String& text);
+    void sendValueTo14BitsMSBLSB (int index, float value, const juce::ValueTree& row);
+    void sendValueToSteppedMSB (int index, float value, const juce::ValueTree& row);
+    void sendValueToOnOffMSB (int index, float value, const juce::ValueTree& row);
+    void setSelectedparameterAndValue (int nrpnMsb, int nrpnLsb, int dataMsb, int dataLsb);
+    void setSelectedParameter (int nrpnMsb, int nrpnLsb);
+    void sendValueToOnOffMSB (int ignored, float value);
+    void createCCMidiMessage (int controller, int value);
+    void sendActiveSequenceToHardware();
+    void sendToPanelSound (SysexReader preset);
+    void sendToPanelSound(); // the current preset
     void requestPanelSound();
-    void sendToPanelSound();
+    void requestPreset (int slot);
+    void requestAllPresets();
+    void requestGlobal();
+    void requestCurrentNrpn();
+    void requestNrpnParameter (int nrpnMsb, int nrpnLsb);
+    void requestMapping();
+    void sendCCMappingToHardware();
+    void sendGlobalSysexToHardware (int settingSysexId, int valueHigh, int valueLow);
     void cancellGet();
+    void log (const juce::String& text);
 
     // Makes the reader's preset the current preset and tells the host every parameter.
     void loadPreset (SysexReader reader, bool echo);
     void loadPreset (const juce::File& file, bool echo);
+
+    // Where the hardware-bank mirror lives.
+    juce::File getHardwareBankFolder() const;
 
     //==============================================================================
     int getParameterIDFromName (const juce::String& name) const;
@@ -148,10 +182,10 @@ public:
     int currentProgram = 0;
     juce::ValueTree ccMapping { "CCMAPPING" };
     juce::ValueTree cvSpecialValues { "CVSpecialValues" };
-    std::unique_ptr<juce::MidiInput> midiInput;
-    std::unique_ptr<juce::MidiInput> kbControllerInput;
-    std::unique_ptr<juce::MidiOutput> midiOutput;
+    // The ports live in the transport (the direct one holds the main input, the keyboard-controller input and
+    // the output); the lists are the names of the last scan and the devices they stand for.
     juce::StringArray midiInputNames, midiOutputNames;
+    juce::Array<juce::MidiDeviceInfo> scannedInputs, scannedOutputs;
     std::atomic<bool> sendingEnabled { false };
     std::atomic<bool> stateRestoredAndLoaded { false };
     std::atomic<bool> pluginInstanceIsActive { true };
@@ -166,16 +200,17 @@ public:
     juce::File presetSelectorFolder;
     juce::ValueTree globalSettings;
     juce::OwnedArray<SysexReader> selectorPresets;
-    int bankMSB = 0, bankLSB = 0;
+    std::atomic<int> bankMSB { 0 }, bankLSB { 0 };
     std::atomic<int> currentPreset { -1 };
-    int nrpnMSB = 0, nrpnLSB = 0;
-    int dataMSB = 0, dataLSB = 0;
-    int currentNrpnID = 0;
+    std::atomic<int> nrpnMSB { 0 }, nrpnLSB { 0 };
+    std::atomic<int> dataMSB { 0 }, dataLSB { 0 };
+    std::atomic<int> currentNrpnID { 0 };
     std::atomic<juce::int64> numBytesSoFar { 0 };
     std::unique_ptr<SysexReader> presetReader;
     SysexReader::CArpeg sequence;
-    int pitchWheel = 8192;
+    std::atomic<int> pitchWheel { 8192 };
     juce::PluginHostType hostType;
+    dizoda::HostKind hostKind = dizoda::detectHostKind();
     std::unique_ptr<AutomationTimers> automationTimers;
     std::unique_ptr<AbletonVSTAutomationLoopFixer> automationLoopFixer;
     int transportMode = 0;
@@ -184,6 +219,14 @@ public:
 
     // Guards the current preset between the host's threads and the MIDI threads.
     juce::CriticalSection presetLock;
+
+    // Guards ccMapping between the MIDI threads and the message thread.
+    juce::CriticalSection ccMappingLock;
+
+    // Shows a port alert ("Could not open MIDI input ..."); a native alert box unless a test puts its own.
+    std::function<void (const juce::String&)> portAlert;
+
+    static constexpr int bankOnIndex = 193, bankNumIndex = 194;
 
 protected:
     // Hands one message to the active transport; sendMidiMessage has already checked the instance may talk.
@@ -207,9 +250,55 @@ private:
     bool isStandaloneBuild() const;
     void closeOutputOfInactiveInstance();
 
+    // What the transport delivers, on its own thread.
+    struct TransportReceiver : dizoda::MidiTransport::Receiver
+    {
+        explicit TransportReceiver (PluginAudioProcessor& p)
+            : processor (p) {}
+        void transportMessageReceived (const juce::MidiMessage& message, const juce::String& sourceName) override;
+        void transportPartialSysex (juce::int64 numBytesSoFar) override;
+
+        PluginAudioProcessor& processor;
+    };
+
+    // Ports and transports.
+    void createDirectTransport();
+    void showPortAlert (const juce::String& message);
+    void stopMainInput();
+    void closePorts();
+    void runPortWatch();
+
+    // Outgoing.
+    int getSysexId() const;
+    bool isSendingAllowed() const;
+
+    // Incoming.
+    void handleIncoming (const juce::MidiMessage& message, const juce::String& sourceName);
+    void handleInstrumentSysex (const juce::MidiMessage& message);
+    void receiveEditBuffer (const juce::MidiMessage& message);
+    void receiveStoredPreset (const juce::MidiMessage& message);
+    void receiveGlobals (const juce::MidiMessage& message);
+    void receiveOneGlobal (const juce::MidiMessage& message);
+    void receiveCcMap (const juce::MidiMessage& message);
+    void receiveSequence (const juce::MidiMessage& message);
+    void recordInvalidSysex (int length);
+    void selectNrpn (int msb, int lsb);
+    void receivePresetReport (int slot);
+    int findParameterByNrpn (int msb, int lsb) const;
+    void handleChannelMessage (const juce::MidiMessage& message);
+    void handleControlChange (int controller, int value);
+    void handleProgramChange (int program);
+    void mapControllerToRow (int controller, int value, const ParameterRow& row);
+    void deliverFromInstrument (int parameterIndex, float hostValue);
+
     dizoda::StartupLog startupLog;
     dizoda::DataFolderPaths paths;
     HostMidiSettings hostMidiSettings { *this };
+
+    // Declared last: the transport goes first when the processor is destroyed, before anything it delivers to.
+    std::shared_ptr<dizoda::MidiPortLayer> portLayer = dizoda::MidiPortLayer::getLayerForNewProcessor();
+    TransportReceiver transportReceiver { *this };
+    std::unique_ptr<dizoda::MidiTransport> transport;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
 };

@@ -111,9 +111,9 @@ void SimulatedInstrument::setBehaviour (Behaviour b, int late, int truncate)
 }
 
 //==============================================================================
-int SimulatedInstrument::getSysexId() const { return getGlobalWord (17); }
-void SimulatedInstrument::setSysexId (int id) { setGlobalWord (17, id); }
-int SimulatedInstrument::getReceiveChannel() const { return juce::jlimit (1, 16, getGlobalWord (24) + 1); }
+int SimulatedInstrument::getSysexId() const { return getGlobalWord (sysexIdWord); }
+void SimulatedInstrument::setSysexId (int id) { setGlobalWord (sysexIdWord, id); }
+int SimulatedInstrument::getReceiveChannel() const { return juce::jlimit (1, 16, getGlobalWord (receiveChannelWord) + 1); }
 
 void SimulatedInstrument::setGlobalWord (int word, int value)
 {
@@ -328,7 +328,7 @@ juce::MidiMessage SimulatedInstrument::makeCcMapDump() const
     d[2] = 0x0c;
     d[3] = 0x18;
     d[14] = 0x01;
-    d[15] = (juce::uint8) (globals[17] & 0x7f);
+    d[15] = (juce::uint8) (globals[sysexIdWord] & 0x7f);
 
     for (const auto& [cc, target] : ccMap)
     {

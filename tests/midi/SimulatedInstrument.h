@@ -43,7 +43,8 @@ public:
     void setBehaviour (Behaviour b, int lateMs = 0, int truncateBy = 1);
 
     //==============================================================================
-    // State, all thread-safe.
+    // State, all thread-safe. Words of the globals as PREFERENCES.csv places them ("StructureID").
+    static constexpr int sysexIdWord = 23, receiveChannelWord = 30, lastPresetWord = 2;
     int getSysexId() const;
     void setSysexId (int id);
     int getReceiveChannel() const; ///< 1..16

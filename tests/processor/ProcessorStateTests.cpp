@@ -140,7 +140,6 @@ TEST (ProcessorState, InactiveStateKeepsTheInstanceQuiet)
     p.setStateInformation (state.getData(), (int) state.getSize());
 
     EXPECT_FALSE (p.pluginInstanceIsActive);
-    EXPECT_EQ (p.midiOutput, nullptr);
     EXPECT_FALSE (p.sendMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
     EXPECT_TRUE (p.sent.empty());
 }

@@ -1,0 +1,337 @@
+// The processor's MIDI ports and transports: the port lists, opening the inputs and the output, the one send path,
+// what the pipe and the child process deliver, the program-change timer and the port watch.
+#include "PluginProcessor.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+constexpr int programChangeTimer = 1;
+constexpr int portWatchTimer = 4;
+
+juce::MidiDeviceInfo findScanned (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name)
+{
+    for (const auto& device : devices)
+        if (device.name == name)
+            return device;
+
+    return { name, {} }; // not in the scan: no device
+}
+
+juce::String lastNameContaining (const juce::StringArray& names, const juce::String& fragment)
+{
+    for (int i = names.size(); --i >= 0;)
+        if (names[i].contains (fragment))
+            return names[i];
+
+    return {};
+}
+} // namespace
+
+//==============================================================================
+void PluginAudioProcessor::TransportReceiver::transportMessageReceived (const juce::MidiMessage& message, const juce::String& sourceName)
+{
+    processor.handleIncoming (message, sourceName);
+}
+
+void PluginAudioProcessor::TransportReceiver::transportPartialSysex (juce::int64 count)
+{
+    processor.numBytesSoFar = count;
+}
+
+void PluginAudioProcessor::createDirectTransport()
+{
+    transport = std::make_unique<dizoda::DirectMidiTransport> (*portLayer, transportReceiver);
+    transportMode = dizoda::MidiTransport::direct;
+}
+
+bool PluginAudioProcessor::startPipeTransport (const juce::String& pipeName)
+{
+    auto pipe = std::make_unique<dizoda::PipeMidiTransport> (transportReceiver);
+    const bool connected = pipe->connect (pipeName);
+    transport = std::move (pipe);
+    transportMode = dizoda::MidiTransport::namedPipe;
+    return connected;
+}
+
+bool PluginAudioProcessor::startChildProcessTransport (const juce::File& executable)
+{
+    auto child = std::make_unique<dizoda::ChildProcessMidiTransport> (transportReceiver);
+    const bool launched = child->launch (executable);
+    transport = std::move (child);
+    transportMode = dizoda::MidiTransport::childProcess;
+    return launched;
+}
+
+bool PluginAudioProcessor::sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body)
+{
+    if (auto* pipe = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
+        return pipe->sendMessageToPipe (kind, body);
+
+    return false;
+}
+
+bool PluginAudioProcessor::sendMessageToPipe (const juce::ValueTree& tree)
+{
+    if (auto* child = dynamic_cast<dizoda::ChildProcessMidiTransport*> (transport.get()))
+        return child->sendTree (tree);
+
+    return false;
+}
+
+//==============================================================================
+void PluginAudioProcessor::rescanMidiPorts()
+{
+    if (transport != nullptr && transportMode != dizoda::MidiTransport::direct)
+        transport->sendRescanNotice();
+
+    // A plug-in scanner loads the plug-in only to list it: no ports for it.
+    if (juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName().contains ("vst2xscanner"))
+        return;
+
+    auto number = [] (juce::Array<juce::MidiDeviceInfo> devices)
+    {
+        juce::StringArray names;
+
+        for (const auto& d : devices)
+            names.add (d.name);
+
+        names = dizoda::MidiPortLayer::numberDuplicateNames (names);
+
+        for (int i = 0; i < devices.size(); ++i)
+            devices.getReference (i).name = names[i];
+
+        return std::make_pair (names, devices);
+    };
+
+    auto [inputNames, inputs] = number (portLayer->getInputs());
+    auto [outputNames, outputs] = number (portLayer->getOutputs());
+
+    midiInputNames = inputNames;
+    midiOutputNames = outputNames;
+    scannedInputs = inputs;
+    scannedOutputs = outputs;
+}
+
+void PluginAudioProcessor::showPortAlert (const juce::String& message)
+{
+    if (editor == nullptr)
+        return;
+
+    if (propertiesFile->containsKey ("MidiPortWarnings") && ! propertiesFile->getBoolValue ("MidiPortWarnings"))
+        return;
+
+    if (portAlert)
+        portAlert (message);
+    else
+        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error", message);
+}
+
+bool PluginAudioProcessor::openMidiIn (const juce::String& name, bool reconnect, int whichInput)
+{
+    if (! pluginInstanceIsActive)
+        return false;
+
+    const bool direct = transportMode == dizoda::MidiTransport::direct;
+
+    if (direct && whichInput != 1 && whichInput != 2)
+        return false;
+
+    const bool opened = transport->openInput (findScanned (scannedInputs, name), whichInput);
+
+    if (direct && name == "None")
+    {
+        propertiesFile->setValue ("KbControllerInput", "None");
+        propertiesFile->saveIfNeeded();
+        return false;
+    }
+
+    if (! opened)
+    {
+        showPortAlert ("Could not open MIDI input '" + name + "'");
+        return false;
+    }
+
+    if (whichInput == 1)
+    {
+        propertiesFile->setValue ("DefaultMidiInput", name);
+        propertiesFile->saveIfNeeded();
+
+        if (reconnect && panelLibrarian != nullptr && ! panelLibrarian->isHardwareBankSynced())
+            panelLibrarian->connectToHardware();
+    }
+    else if (whichInput == 2)
+    {
+        propertiesFile->setValue ("KbControllerInput", name);
+        propertiesFile->saveIfNeeded();
+    }
+
+    return true;
+}
+
+bool PluginAudioProcessor::openMidiOut (const juce::String& name, bool reconnect)
+{
+    if (! pluginInstanceIsActive)
+        return false;
+
+    if (! transport->openOutput (findScanned (scannedOutputs, name)))
+    {
+        showPortAlert ("Could not open MIDI output '" + name + "'");
+        return false;
+    }
+
+    propertiesFile->setValue ("DefaultMidiOutput", name);
+    propertiesFile->saveIfNeeded();
+
+    if (reconnect && panelLibrarian != nullptr && ! panelLibrarian->isHardwareBankSynced())
+        panelLibrarian->connectToHardware();
+
+    return true;
+}
+
+void PluginAudioProcessor::closeKbControllerInput()
+{
+    transport->closeInput (2);
+}
+
+void PluginAudioProcessor::openRememberedMidiPorts()
+{
+    const bool proTools = hostKind == dizoda::HostKind::proTools;
+    const auto inputName = propertiesFile->getValue ("DefaultMidiInput");
+    const auto outputName = propertiesFile->getValue ("DefaultMidiOutput");
+    const auto kbName = propertiesFile->getValue ("KbControllerInput");
+
+    if (inputName.isNotEmpty() && ! proTools)
+        openMidiIn (inputName, true, 1);
+
+    if (outputName.isNotEmpty())
+        openMidiOut (outputName, true);
+
+    if (inputName.isEmpty() && outputName.isEmpty())
+    {
+        const auto detectedIn = lastNameContaining (midiInputNames, "Dizoda");
+        const auto detectedOut = lastNameContaining (midiOutputNames, "Dizoda");
+
+        if (detectedIn.isNotEmpty() && detectedOut.isNotEmpty())
+        {
+            if (! proTools)
+                openMidiIn (detectedIn, true, 1);
+
+            openMidiOut (detectedOut, true);
+        }
+    }
+
+    if (kbName.isNotEmpty() && kbName != inputName && ! proTools)
+        openMidiIn (kbName, true, 2);
+}
+
+void PluginAudioProcessor::closeTransport()
+{
+    if (transport != nullptr && transportMode != dizoda::MidiTransport::direct)
+        transport->quit();
+}
+
+void PluginAudioProcessor::stopMainInput()
+{
+    if (auto* direct = dynamic_cast<dizoda::DirectMidiTransport*> (transport.get()))
+        direct->stopMainInput();
+}
+
+void PluginAudioProcessor::closePorts()
+{
+    transport->closeInput (1);
+    transport->closeOutput();
+}
+
+//==============================================================================
+bool PluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
+{
+    if (! pluginInstanceIsActive)
+        return false;
+
+    sendToTransport (message);
+    return true;
+}
+
+void PluginAudioProcessor::sendToTransport (const juce::MidiMessage& message)
+{
+    if (transport != nullptr)
+        transport->send (message);
+}
+
+void PluginAudioProcessor::messageReceived (const juce::MemoryBlock& message)
+{
+    if (auto* pipe = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
+        pipe->handlePayload (message);
+}
+
+void PluginAudioProcessor::handleMessageFromSlave (const juce::MemoryBlock& message)
+{
+    if (auto* child = dynamic_cast<dizoda::ChildProcessMidiTransport*> (transport.get()))
+        child->handleMessageFromChild (message);
+}
+
+void PluginAudioProcessor::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int bytesSoFar, double)
+{
+    numBytesSoFar = bytesSoFar;
+}
+
+//==============================================================================
+void PluginAudioProcessor::timerCallback (int timerID)
+{
+    if (timerID == programChangeTimer)
+    {
+        stopTimer (programChangeTimer);
+        programChangeSettled = true;
+    }
+    else if (timerID == portWatchTimer)
+    {
+        runPortWatch();
+    }
+}
+
+void PluginAudioProcessor::runPortWatch()
+{
+    // A port plugged in while another was unplugged leaves both counts as they were; a change of either count,
+    // or of the names, means the lists are stale.
+    juce::StringArray inputsNow, outputsNow;
+
+    for (const auto& d : portLayer->getInputs())
+        inputsNow.add (d.name);
+
+    for (const auto& d : portLayer->getOutputs())
+        outputsNow.add (d.name);
+
+    inputsNow = dizoda::MidiPortLayer::numberDuplicateNames (inputsNow);
+    outputsNow = dizoda::MidiPortLayer::numberDuplicateNames (outputsNow);
+
+    if (inputsNow == midiInputNames && outputsNow == midiOutputNames)
+        return;
+
+    rescanMidiPorts();
+    transport->closeInput (1);
+    transport->closeInput (2);
+    transport->closeOutput();
+
+    const auto outputName = propertiesFile->getValue ("DefaultMidiOutput");
+    const auto inputName = propertiesFile->getValue ("DefaultMidiInput");
+    const auto kbName = propertiesFile->getValue ("KbControllerInput");
+
+    if (outputName.isNotEmpty() && midiOutputNames.contains (outputName))
+        openMidiOut (outputName, true);
+
+    if (inputName.isNotEmpty() && midiInputNames.contains (inputName))
+        openMidiIn (inputName, true, 1);
+
+    if (kbName.isNotEmpty() && midiInputNames.contains (kbName))
+        openMidiIn (kbName, true, 2);
+
+    requestGlobal();
+    requestCurrentNrpn();
+    requestPanelSound();
+
+    if (editor != nullptr)
+        editor->postEditorCommand (104);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
