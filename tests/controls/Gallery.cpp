@@ -4,6 +4,8 @@
 #include "CategorySelectorLookAndFeel.h"
 #include "ComboboxQuartzMonoFontRed.h"
 #include "ComboboxQuartzMonoFontSmall.h"
+#include "DizodaPopValue.h"
+#include "Dizoda_NumSlider.h"
 #include "EditorLook.h"
 #include "Editor_HighRange.h"
 #include "EmbeddedFonts.h"
@@ -13,11 +15,19 @@
 #include "Glide_Osc_k.h"
 #include "Glide_Type_k.h"
 #include "HorizontalScrollBarLookAndFeel.h"
+#include "KeySlider.h"
+#include "MidiLed.h"
 #include "Mod_Dest_k.h"
 #include "Mod_Pitch_Dest_k.h"
+#include "NoConnectionWindow.h"
 #include "Osc2_KB_Ctrl_k.h"
 #include "PopupMenuLookAndFeel.h"
+#include "PresetSelector.h"
 #include "PresetSelectorLookAndFeel.h"
+#include "ProgressWindow.h"
+#include "SequenceStepComponent.h"
+#include "SequencerModAmountSlider.h"
+#include "SetupVarianceSlider.h"
 #include "Setup_OutFiltersSwitch.h"
 #include "Setup_UsbDinSwitch.h"
 #include "Setup_arp_midi_output_mode.h"
@@ -75,6 +85,10 @@ namespace
 
         void section (juce::String name, juce::Rectangle<int> area) { sections.push_back ({ name, area }); }
 
+        // Unlit sequencer switches and display windows printed on the panel behind the controls.
+        juce::Array<juce::Point<int>> keys;
+        juce::Array<juce::Rectangle<int>> displays;
+
         void paint (juce::Graphics& g) override
         {
             g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2c30), 0, 0, juce::Colour (0xff141517), 0, (float) getHeight(), false));
@@ -94,6 +108,18 @@ namespace
                 g.setColour (amber.withAlpha (0.9f));
                 g.drawText (s.first.toUpperCase(), s.second.getX() + 10, s.second.getY() + 4, s.second.getWidth() - 20, 14, juce::Justification::centredLeft);
             }
+            for (auto r : displays)
+            {
+                g.setColour (juce::Colour (0xff120d06));
+                g.fillRoundedRectangle (r.toFloat(), 3.0f);
+                g.setColour (juce::Colours::white.withAlpha (0.08f));
+                g.drawRoundedRectangle (r.toFloat().reduced (0.5f), 3.0f, 1.0f);
+            }
+            auto unlit = juce::ImageCache::getFromMemory (ChoiceWidget::pushbutton_rectangleOff_png,
+                                                          ChoiceWidget::pushbutton_rectangleOff_pngSize);
+            for (auto k : keys)
+                for (auto offset : { juce::Point<int> (2, 150), juce::Point<int> (41, 150), juce::Point<int> (2, 182), juce::Point<int> (41, 182) })
+                    g.drawImage (unlit, k.x + offset.x, k.y + offset.y, 36, 29, 0, 0, unlit.getWidth(), unlit.getHeight());
             g.setFont (captionFont);
             g.setColour (silkscreen);
             for (auto& c : captions)
@@ -452,6 +478,121 @@ namespace
         p.add (std::move (menu), 720, 262, "menu items");
         return panel;
     }
+
+    // A page with one sequencer step, a bubble, the logo and number readouts.
+    std::unique_ptr<juce::Component> sequencerPage()
+    {
+        auto panel = std::make_unique<Panel> (1000, 560, "Sequencer, numbers, selector and indicators");
+        auto& p = *panel;
+        p.section ("Sequencer steps (enabled, enabled with switches, outside the sequence)", { 16, 40, 560, 290 });
+        int x = 40;
+        for (int i = 0; i < 4; ++i)
+        {
+            auto step = std::make_unique<SequenceStepComponent> (nullptr);
+            step->setSize (79, 213);
+            step->stepLabel->setText (juce::String (i + 1), juce::dontSendNotification);
+            step->pitch1Slider->setValue (48 + i * 5);
+            step->pitch2Slider->setValue (60 + i * 3);
+            step->velocitySlider->setValue (30 + i * 30, juce::dontSendNotification);
+            step->modulationSlider->setValue (i == 0 ? 128 : (i == 1 ? 200 : (i == 2 ? 40 : 255)), juce::dontSendNotification);
+            step->restButton->setToggleState (i == 1, juce::dontSendNotification);
+            step->tieButton->setToggleState (i == 1 || i == 3, juce::dontSendNotification);
+            step->skipButton->setToggleState (i == 2, juce::dontSendNotification);
+            step->ratchetButton->setToggleState (i == 1 || i == 3, juce::dontSendNotification);
+            step->setEnabledColours (i < 3);
+            // Unset switches show the page's own unlit keys through them.
+            p.add (std::move (step), x, 70, i < 3 ? "step " + juce::String (i + 1) : "outside");
+            x += 130;
+        }
+        for (int i = 0; i < 4; ++i)
+            p.keys.add ({ 40 + i * 130, 70 });
+
+        p.section ("Numbers", { 592, 40, 392, 130 });
+        auto first = std::make_unique<Dizoda_NumSlider> ("SequenceFirstStep");
+        first->setRange (1, 64, 1);
+        first->setValue (16, juce::dontSendNotification);
+        first->setDisplayBar (true, false);
+        p.add (std::move (first), 612, 76, "first step");
+        auto cv = std::make_unique<Dizoda_NumSlider> ("cv");
+        cv->setRange (0, 200, 1);
+        cv->setOffset (-100);
+        cv->setValue (160, juce::dontSendNotification);
+        p.add (std::move (cv), 690, 76, "CV offset");
+        auto variance = std::make_unique<SetupVarianceSlider> ("pitch_variance_int");
+        variance->setRange (0, 400, 1);
+        variance->setValue (220, juce::dontSendNotification);
+        p.add (std::move (variance), 770, 76, "variance");
+        auto amount = std::make_unique<SequencerModAmountSlider> ("p_Seq_Mod_Amt");
+        amount->setRange (0, 16383, 1);
+        amount->setValue (8192, juce::dontSendNotification);
+        p.add (std::move (amount), 860, 76, "mod amount");
+        auto off = std::make_unique<SequencerModAmountSlider> ("p_Seq_Mod_Amt");
+        p.add (std::move (off), 920, 76, "zero");
+        auto key = std::make_unique<KeySlider> (nullptr, 0, 127, juce::String(), juce::Colour (200, 150, 50), juce::Colours::black);
+        key->setSize (75, 29);
+        key->setValue (61);
+        p.add (std::move (key), 612, 120, "note");
+
+        p.section ("Preset selector", { 592, 184, 392, 146 });
+        auto selector = std::make_unique<PresetSelector> ("presetSelector_k");
+        selector->addItem ("Warm Analog Brass Pad", 1, true);
+        selector->addItem ("Init", 2, false);
+        p.add (std::move (selector), 612, 214, "two lines");
+        auto selectorShort = std::make_unique<PresetSelector> ("presetSelector_k");
+        selectorShort->addItem ("Init", 2, true);
+        p.add (std::move (selectorShort), 612, 270, "one line");
+        for (auto r : { juce::Rectangle<int> (610, 212, 212, 48), juce::Rectangle<int> (610, 268, 212, 48) })
+            p.displays.add (r);
+
+        p.section ("Value bubble and MIDI logo", { 16, 344, 968, 200 });
+        auto knobRight = std::make_unique<juce::Slider>();
+        knobRight->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knobRight->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knobRight->setRange (0, 16383, 1);
+        knobRight->setValue (9000, juce::dontSendNotification);
+        knobRight->setSize (72, 78);
+        auto& right = p.add (std::move (knobRight), 80, 400, {}, &p.look.knobSmall280);
+        auto bubble = std::make_unique<DizodaPopValue>();
+        auto& b = p.add (std::move (bubble), 0, 0);
+        b.setText ("55.1 %", 3);
+        b.showAt (&right);
+        b.setAlpha (1.0f);
+        auto knobLeft = std::make_unique<juce::Slider>();
+        knobLeft->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knobLeft->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knobLeft->setRange (0, 16383, 1);
+        knobLeft->setValue (2000, juce::dontSendNotification);
+        knobLeft->setSize (72, 78);
+        auto& left = p.add (std::move (knobLeft), 600, 400, {}, &p.look.knobSmall280);
+        auto bubble2 = std::make_unique<DizodaPopValue>();
+        auto& b2 = p.add (std::move (bubble2), 0, 0);
+        b2.setText ("Saw", 4);
+        b2.showAt (&left);
+        b2.setAlpha (1.0f);
+        p.add (std::make_unique<MidiLed>(), 760, 420, "MIDI idle");
+        auto lit = std::make_unique<MidiLed>();
+        lit->ledButton->setToggleState (true, juce::dontSendNotification);
+        p.add (std::move (lit), 860, 420, "MIDI activity");
+        return panel;
+    }
+
+    std::unique_ptr<juce::Component> overlaysPage()
+    {
+        auto panel = std::make_unique<Panel> (720, 426, "Overlays");
+        auto& p = *panel;
+        p.section ("Editor underneath", { 16, 40, 688, 370 });
+        for (int i = 0; i < 5; ++i)
+            p.add (slider (juce::Slider::RotaryVerticalDrag, 0, 16383, i * 4000, 72, 78), 60 + i * 130, 120, "knob", &p.look.knobSmall280);
+        auto noConnection = std::make_unique<NoConnectionWindow> (&p);
+        noConnection->setBounds (0, 0, 720, 213);
+        p.add (std::move (noConnection), 0, 0);
+        auto progress = std::make_unique<ProgressWindow> (nullptr);
+        progress->setBounds (0, 213, 720, 213);
+        progress->progress = 0.4;
+        progress->messageLabel->setText ("Receiving the hardware bank", juce::dontSendNotification);
+        p.add (std::move (progress), 0, 213);
+        return panel;
+    }
 } // namespace
 
 std::vector<Page> makePages()
@@ -460,6 +601,8 @@ std::vector<Page> makePages()
     pages.push_back ({ "knobs", knobsPage() });
     pages.push_back ({ "choice_widgets", choicesPage() });
     pages.push_back ({ "display_faces", displayPage() });
+    pages.push_back ({ "sequencer_and_indicators", sequencerPage() });
+    pages.push_back ({ "overlays", overlaysPage() });
     return pages;
 }
 } // namespace dizoda::gallery

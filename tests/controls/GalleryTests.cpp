@@ -2,6 +2,7 @@
 //   DIZODA_GALLERY_DIR=$PWD/gallery build/tests/controls/controls_tests --gtest_filter='Gallery.*'
 // Without DIZODA_GALLERY_DIR the pictures go to a temporary folder that is removed afterwards.
 #include "Gallery.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,9 @@ TEST (Gallery, RendersEveryControlIntoPngFiles)
     auto folder = galleryFolder (temporary);
     ASSERT_TRUE (folder.createDirectory());
 
-    for (auto& page : dizoda::gallery::makePages())
+    auto pages = dizoda::gallery::makePages();
+    dizoda::test::pumpMessages (50); // value refreshes arrive through the message loop
+    for (auto& page : pages)
     {
         auto image = page.component->createComponentSnapshot (page.component->getLocalBounds(), true, 1.0f);
         EXPECT_TRUE (hasManyColours (image)) << page.name;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ProcessorLink.h"
+
+// A dimming overlay over the whole editor with a message, a progress bar and "Cancel", shown while the
+// librarian page waits for the instrument's bank dump or works on a bank.
+class ProgressWindow : public juce::Component,
+                       public juce::Button::Listener
+{
+public:
+    explicit ProgressWindow (ProcessorLink* processor);
+    ~ProgressWindow() override;
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+
+    // The librarian page's command that hides its status and this overlay and reloads the bank view.
+    static constexpr int cancelCommand = 201;
+
+    // Height of the Cancel button for an overlay of this width.
+    static int cancelButtonHeight (int overlayWidth);
+
+    double progress = 1.0;
+    juce::String progressText;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<juce::TextButton> cancelButton;
+    std::unique_ptr<juce::Label> messageLabel;
+
+private:
+    ProcessorLink* processor = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressWindow)
+};
