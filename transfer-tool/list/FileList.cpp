@@ -1,13 +1,13 @@
 #include "FileList.h"
 
 #include <core/DeviceDump.h>
+#include <core/ListFileFormat.h>
 #include <sys/stat.h>
 
 namespace zq
 {
 namespace
 {
-    const char* const listFileMagic = "Zq Filelist";
     constexpr std::int64_t maxListFileSize = 16 * 1024 * 1024;
 
     int clampMode (int mode) { return mode >= 0 && mode <= 2 ? mode : 0; }
@@ -280,23 +280,16 @@ bool FileList::saveEntry (int item, const juce::File& target)
 bool FileList::writeListFile (const juce::File& target) const
 {
     const auto prefix = folderPrefix (target);
-    juce::MemoryOutputStream out;
-    const auto record = [&out] (const juce::String& text)
-    {
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-    };
-    record (listFileMagic);
-    record ("0");
-    record (juce::String (view.sampleNumber()));
+    std::vector<ListFileRecord> records;
     for (const auto& e : entries)
     {
         juce::String path = e.file;
         if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() && path.startsWith (prefix))
             path = "*" + path.substring (prefix.length());
-        record (juce::String (clampMode (e.loop)) + juce::String (clampMode (e.stereo)) + path);
+        records.push_back ({ clampMode (e.loop), clampMode (e.stereo), path.toStdString() });
     }
-    return writeFileSafely (target, out.getData(), out.getDataSize());
+    const auto bytes = make_list_file (view.sampleNumber(), records);
+    return writeFileSafely (target, bytes.data(), bytes.size());
 }
 
 bool FileList::readListFile (const juce::File& source)
@@ -304,43 +297,21 @@ bool FileList::readListFile (const juce::File& source)
     const auto data = readWholeFile (source, maxListFileSize);
     if (data == nullptr)
         return false;
-    const auto& bytes = *data;
-    const std::size_t magicLength = std::strlen (listFileMagic);
-    if (bytes.size() < magicLength || std::memcmp (bytes.data(), listFileMagic, magicLength) != 0)
+    const auto contents = parse_list_file (data->data(), data->size());
+    if (! contents.isListFile)
         return false;
-
-    // Records end at a NUL; a last record without one ends with the file.
-    std::vector<std::string> records;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= bytes.size(); ++i)
-    {
-        if (i == bytes.size() || bytes[i] == 0)
-        {
-            if (i > start || i < bytes.size())
-                records.emplace_back ((const char*) bytes.data() + start, i - start);
-            start = i + 1;
-        }
-    }
-    if (records.size() < 2 || records[1].empty() || records[1][0] != '0')
+    if (! contents.versionOk)
         return true;
 
-    if (records.size() >= 3)
-    {
-        const auto number = juce::String (records[2]).retainCharacters ("0123456789").substring (0, 9);
-        view.setSampleNumber (number.isEmpty() ? 0 : number.getIntValue());
-    }
-
+    view.setSampleNumber (contents.sampleNumber);
     entries.clear();
     selected.clear();
     view.listChanged();
 
     const auto prefix = folderPrefix (source);
-    for (std::size_t r = 3; r < records.size(); ++r)
+    for (const auto& record : contents.records)
     {
-        const auto& rec = records[r];
-        if (rec.size() < 3 || ! juce::CharPointer_UTF8::isValidString (rec.c_str(), (int) rec.size()))
-            continue;
-        auto path = juce::String::fromUTF8 (rec.c_str() + 2, (int) rec.size() - 2);
+        auto path = juce::String::fromUTF8 (record.path.c_str(), (int) record.path.size());
         if (path.startsWith ("*"))
             path = prefix + path.substring (1);
         if (! juce::File::isAbsolutePath (path))
@@ -349,8 +320,8 @@ bool FileList::readListFile (const juce::File& source)
         if (! file.existsAsFile() || ! addFile (file))
             continue;
         auto& added = entries.back();
-        added.loop = clampMode (rec[0] - '0');
-        added.stereo = clampMode (rec[1] - '0');
+        added.loop = record.loop;
+        added.stereo = record.stereo;
         added.isNew = false;
     }
     view.listChanged();
