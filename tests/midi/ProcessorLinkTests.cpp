@@ -3,7 +3,10 @@
 #include "AbletonVSTAutomationLoopFixer.h"
 #include "InstrumentProtocol.h"
 #include "ParameterRows.h"
+#include "PipeConnection.h"
 #include "ProcessorLinkSupport.h"
+
+#include <thread>
 
 using namespace dizoda;
 using namespace dizoda::test;
@@ -669,3 +672,136 @@ TEST (ProcessorLink, PartialSysexCountStartsAgainForEveryMessage)
     p.handleIncomingMidiMessage (nullptr, sysexOf (hexBytes ("F0 04 0C 32 03 73 F7")));
     EXPECT_EQ (p.numBytesSoFar.load(), 0);
 }
+
+TEST (ProcessorLink, PortAlertsOnlyWithAnEditorAndWhenWarningsAreOn)
+{
+    Link link;
+    auto& p = *link.processor;
+    juce::StringArray alerts;
+    p.portAlert = [&] (const juce::String& text)
+    { alerts.add (text); };
+
+    // No editor: nothing shown, the key keeps its value.
+    EXPECT_FALSE (p.openMidiIn ("Nope", true, 1));
+    EXPECT_TRUE (alerts.isEmpty());
+    EXPECT_EQ (link.pref ("DefaultMidiInput"), "Dizoda");
+
+    link.attachEditor();
+    EXPECT_FALSE (p.openMidiIn ("Nope", true, 1));
+    EXPECT_FALSE (p.openMidiOut ("Nope Out", true));
+    EXPECT_EQ (alerts, juce::StringArray ("Could not open MIDI input 'Nope'", "Could not open MIDI output 'Nope Out'"));
+    EXPECT_EQ (link.pref ("DefaultMidiInput"), "Dizoda");
+
+    // "None" closes the keyboard-controller input, is remembered, and says nothing.
+    EXPECT_FALSE (p.openMidiIn ("None", true, 2));
+    EXPECT_EQ (link.pref ("KbControllerInput"), "None");
+    EXPECT_EQ (alerts.size(), 2);
+
+    p.propertiesFile->setValue ("MidiPortWarnings", false);
+    EXPECT_FALSE (p.openMidiIn ("Nope", true, 1));
+    EXPECT_EQ (alerts.size(), 2);
+
+    // Opening the instrument's input again asks the librarian to reconnect while the bank is not synced.
+    EXPECT_TRUE (p.openMidiIn ("Dizoda", true, 1));
+    EXPECT_EQ (link.librarian.connects.load(), 1);
+    link.librarian.synced = true;
+    EXPECT_TRUE (p.openMidiOut ("Dizoda", true));
+    EXPECT_EQ (link.librarian.connects.load(), 1);
+}
+
+TEST (ProcessorLink, InstrumentDumpsAndHostChangesRunSideBySide)
+{
+    // The instrument streams dumps and knob turns while the host and the message thread change and read the
+    // preset and the CC map: under the sanitizers nothing may touch freed or half-written data.
+    Link link;
+    auto& p = *link.processor;
+    link.instrument->setBehaviour (SimulatedInstrument::Behaviour::silent);
+    std::atomic<bool> stop { false };
+
+    std::thread instrumentSide ([&]
+                                {
+        const auto dump = link.instrument->makeEditBufferDump();
+        const auto map = sysexOf (hexBytes ("F0 04 0C 18 00 00 00 00 00 00 00 00 00 00 01 00 4a 00 63 47 00 01 F7"));
+        int i = 0;
+
+        while (! stop)
+        {
+            link.instrument->sendRaw (dump);
+            link.instrument->sendRaw (map);
+            link.instrument->turnKnobNrpn (3, 115, (i / 128) % 128, i % 128);
+            ++i;
+        } });
+
+    std::thread hostSide ([&]
+                          {
+        int i = 0;
+        while (! stop)
+            p.setParameter (filterCutoff, (float) (++i % 100) / 100.0f); });
+
+    for (int i = 0; i < 100; ++i)
+    {
+        p.sendCCMappingToHardware();
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        EXPECT_EQ (state.getSize(), 809u);
+        p.sendActiveSequenceToHardware();
+    }
+
+    stop = true;
+    instrumentSide.join();
+    hostSide.join();
+}
+
+TEST (ProcessorLink, ProgramChangeTimerSettles)
+{
+    Link link;
+    auto& p = *link.processor;
+    p.programChangeSettled = false;
+    p.startTimer (1, 20);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return p.programChangeSettled.load(); },
+                            2000));
+    EXPECT_FALSE (p.isTimerRunning (1));
+}
+
+#ifdef DIZODA_LOOPBACK_HANDLER
+TEST (ProcessorLink, ThroughThePortHandlerAPortCountsAsOpenOnlyWhenTheHandlerOpenedIt)
+{
+    Link link;
+    auto& p = *link.processor;
+    const auto pipeName = pipe::makeUniquePipeName();
+
+    // The handler's loopback world: nobody listens, its ports simply open (or, for "Loop Dead", never do).
+    struct World final : pipe::PipeConnection
+    {
+        World()
+            : pipe::PipeConnection (CallbackThread::readerThread) { createPipe (name, 1000); }
+        ~World() override { disconnect(); }
+        void connectionMade() override {}
+        void connectionLost() override {}
+        void messageReceived (const juce::MemoryBlock&) override {}
+        juce::String name = pipe::makeUniquePipeName() + " world";
+    } world;
+
+    juce::ChildProcess handler;
+    ASSERT_TRUE (handler.start (juce::StringArray { DIZODA_LOOPBACK_HANDLER, pipeName, "--world", world.name }, 0));
+    ASSERT_TRUE (p.startPipeTransport (pipeName));
+    EXPECT_EQ (p.transportMode, 2);
+
+    EXPECT_TRUE (p.openMidiOut ("Loop Dizoda", true));
+    EXPECT_EQ (link.pref ("DefaultMidiOutput"), "Loop Dizoda");
+    EXPECT_FALSE (p.openMidiOut ("Loop Dead", true));
+    EXPECT_EQ (link.pref ("DefaultMidiOutput"), "Loop Dizoda");
+    EXPECT_TRUE (p.openMidiIn ("Loop Keyboard", true, 2));
+    EXPECT_EQ (link.pref ("KbControllerInput"), "Loop Keyboard");
+    EXPECT_FALSE (p.openMidiIn ("Not There", true, 1));
+    EXPECT_EQ (link.pref ("DefaultMidiInput"), "Dizoda");
+
+    p.closeTransport();
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! handler.isRunning(); },
+                            5000));
+    if (handler.isRunning())
+        handler.kill();
+}
+#endif
