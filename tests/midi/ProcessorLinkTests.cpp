@@ -785,8 +785,13 @@ TEST (ProcessorLink, ThroughThePortHandlerAPortCountsAsOpenOnlyWhenTheHandlerOpe
 
     juce::ChildProcess handler;
     ASSERT_TRUE (handler.start (juce::StringArray { DIZODA_LOOPBACK_HANDLER, pipeName, "--world", world.name }, 0));
+    // The processor gives the handler one second, as a plug-in does: wait until the handler has made its pipe.
+    ASSERT_TRUE (pumpUntil ([&] { return pipe::getPrivatePipeFolder().getChildFile (pipeName).exists(); }, 10000));
     ASSERT_TRUE (p.startPipeTransport (pipeName));
     EXPECT_EQ (p.transportMode, 2);
+
+    // The handler's ports exist once it has reached its loopback world.
+    ASSERT_TRUE (pumpUntil ([&] { return world.isPeerAttached(); }, 10000));
 
     EXPECT_TRUE (p.openMidiOut ("Loop Dizoda", true));
     EXPECT_EQ (link.pref ("DefaultMidiOutput"), "Loop Dizoda");

@@ -246,8 +246,11 @@ TEST (PipeTransport, AnOpenSucceedsOnlyWhenTheHandlerSaysSo)
     ASSERT_TRUE (handler.start (juce::StringArray { DIZODA_LOOPBACK_HANDLER, pipeName, "--world", world.name, "--keepalive", "300" }, 0));
 
     RecordingReceiver receiver;
-    PipeMidiTransport transport (receiver, 2000);
-    ASSERT_TRUE (transport.connect (pipeName, 3000));
+    PipeMidiTransport transport (receiver, 4000);
+    ASSERT_TRUE (transport.connect (pipeName, 10000));
+
+    // The handler's ports exist once it has reached its loopback world.
+    ASSERT_TRUE (eventually ([&] { return world.isPeerAttached(); }, 10000));
 
     EXPECT_TRUE (transport.openOutput ({ "Loop Dizoda", {} }));
     EXPECT_FALSE (transport.openOutput ({ "Loop Dead", {} })); // listed by the handler, never opens
