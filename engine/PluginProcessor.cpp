@@ -238,6 +238,13 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 //==============================================================================
 int PluginAudioProcessor::getNumParameters() { return parametersManager.getNumParameters(); }
 
+// A parameter's identity for the plug-in formats is its unique table name ("p_Filter_Cutoff"): LV2 needs a valid,
+// distinct name per parameter, which the bare index is not.
+juce::String PluginAudioProcessor::getParameterID (int index)
+{
+    return parametersManager.getParameterTree().getChild (index).getType().toString();
+}
+
 const juce::String PluginAudioProcessor::getParameterName (int index) { return parametersManager.getParameterName (index); }
 
 float PluginAudioProcessor::getParameter (int index) { return parametersManager.getHostValue (index); }

@@ -50,6 +50,7 @@ public:
     bool hasEditor() const override;
 
     int getNumParameters() override;
+    juce::String getParameterID (int index) override;
     const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;

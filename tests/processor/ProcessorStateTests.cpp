@@ -143,3 +143,18 @@ TEST (ProcessorState, InactiveStateKeepsTheInstanceQuiet)
     EXPECT_FALSE (p.sendMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
     EXPECT_TRUE (p.sent.empty());
 }
+
+TEST (ProcessorState, AFreshStateCarriesNoNameAndLeavesTheParametersAlone)
+{
+    test::TempHome home;
+    PluginAudioProcessor a, b;
+    const int cutoff = a.getParameterIDFromName ("p_Filter_Cutoff");
+    const float before = b.getParameter (cutoff);
+
+    const auto saved = test::stateOf (a);
+    b.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (test::presetNameOf (b), "");
+    EXPECT_FALSE (b.stateRestoredAndLoaded);
+    EXPECT_EQ (b.getParameter (cutoff), before);
+}
