@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class SysexReader;
 
 // What the controls ask of the editor engine: the sequence step editor writes the current preset's sequence and
@@ -12,9 +14,9 @@ class ProcessorLink
 public:
     virtual ~ProcessorLink() = default;
 
-    // The current preset. Its sequence record is shared with the MIDI thread: hold the reader's lock
-    // (SysexReader::getLock) around every access.
-    virtual SysexReader* getCurrentPreset() = 0;
+    // Runs `edit` on the current preset while holding the engine's guard of it: the MIDI thread writes the same
+    // sequence record when a preset or sequence dump arrives. False when there is no current preset.
+    virtual bool editCurrentPreset (const std::function<void (SysexReader&)>& edit) = 0;
 
     // Packs the current preset's sequence and sends it to the instrument as one 414-byte message.
     virtual void sendActiveSequenceToHardware() = 0;

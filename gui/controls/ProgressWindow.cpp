@@ -1,5 +1,17 @@
 #include "ProgressWindow.h"
 
+#include "PluginProcessorLink.h"
+
+ProgressWindow::ProgressWindow (PluginAudioProcessor* processorToUse)
+    : ProgressWindow (static_cast<ProcessorLink*> (nullptr))
+{
+    if (processorToUse != nullptr)
+    {
+        ownLink = std::make_unique<PluginProcessorLink> (*processorToUse);
+        processor = ownLink.get();
+    }
+}
+
 ProgressWindow::ProgressWindow (ProcessorLink* processorToUse)
     : processor (processorToUse)
 {

@@ -2,12 +2,15 @@
 
 #include "ProcessorLink.h"
 
+class PluginAudioProcessor;
+
 // A dimming overlay over the whole editor with a message, a progress bar and "Cancel", shown while the
 // librarian page waits for the instrument's bank dump or works on a bank.
 class ProgressWindow : public juce::Component,
                        public juce::Button::Listener
 {
 public:
+    explicit ProgressWindow (PluginAudioProcessor* processor);
     explicit ProgressWindow (ProcessorLink* processor);
     ~ProgressWindow() override;
 
@@ -30,6 +33,7 @@ public:
     std::unique_ptr<juce::Label> messageLabel;
 
 private:
+    std::unique_ptr<ProcessorLink> ownLink;
     ProcessorLink* processor = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressWindow)

@@ -1,8 +1,8 @@
 #include "SequenceStepComponent.h"
 
+#include "PluginProcessorLink.h"
 #include "SysexReader.h"
 #include <BinaryData.h>
-#include <mutex>
 
 const char* const SequenceStepComponent::sequencerTieButtonOn_png = BinaryData::sequencerTieButtonOn_png;
 const int SequenceStepComponent::sequencerTieButtonOn_pngSize = BinaryData::sequencerTieButtonOn_pngSize;
@@ -42,6 +42,16 @@ std::unique_ptr<Dizoda_NumSlider> makeNumber (const juce::String& name, double m
     return slider;
 }
 } // namespace
+
+SequenceStepComponent::SequenceStepComponent (PluginAudioProcessor* processorToUse)
+    : SequenceStepComponent (static_cast<ProcessorLink*> (nullptr))
+{
+    if (processorToUse != nullptr)
+    {
+        ownLink = std::make_unique<PluginProcessorLink> (*processorToUse);
+        processor = ownLink.get();
+    }
+}
 
 SequenceStepComponent::SequenceStepComponent (ProcessorLink* processorToUse)
     : processor (processorToUse)
@@ -146,15 +156,17 @@ bool SequenceStepComponent::writeStep (Write&& write)
 {
     if (processor == nullptr || ! juce::isPositiveAndBelow (stepID, SysexReader::numSteps))
         return false;
-    auto* preset = processor->getCurrentPreset();
-    if (preset == nullptr)
-        return false;
-    // The MIDI thread writes the same record when a preset or sequence dump arrives.
-    const std::lock_guard<std::recursive_mutex> guard (preset->getLock());
-    auto& arpeg = preset->arpeg;
-    const auto before = arpeg;
-    write (arpeg, arpeg.steps[stepID]);
-    return arpeg != before;
+    bool changed = false;
+    const auto index = stepID;
+    processor->editCurrentPreset (
+        [&] (SysexReader& preset)
+        {
+            auto& arpeg = preset.arpeg;
+            const auto before = arpeg;
+            write (arpeg, arpeg.steps[index]);
+            changed = arpeg != before;
+        });
+    return changed;
 }
 
 void SequenceStepComponent::send()

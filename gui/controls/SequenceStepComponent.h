@@ -4,6 +4,8 @@
 #include "KeySlider.h"
 #include "ProcessorLink.h"
 
+class PluginAudioProcessor;
+
 // One step of the 64-step sequence: two pitches, velocity, modulation and the rest, tie, skip and ratchet
 // switches. Every edit goes straight into the current preset's sequence and out to the instrument.
 class SequenceStepComponent : public juce::Component,
@@ -12,6 +14,7 @@ class SequenceStepComponent : public juce::Component,
                               public juce::Slider::Listener
 {
 public:
+    explicit SequenceStepComponent (PluginAudioProcessor* processor);
     explicit SequenceStepComponent (ProcessorLink* processor);
     ~SequenceStepComponent() override;
 
@@ -46,6 +49,7 @@ private:
     bool writeStep (Write&& write);
     void send();
 
+    std::unique_ptr<ProcessorLink> ownLink;
     ProcessorLink* processor = nullptr;
     int stepID = 0;
 

@@ -488,7 +488,7 @@ namespace
         int x = 40;
         for (int i = 0; i < 4; ++i)
         {
-            auto step = std::make_unique<SequenceStepComponent> (nullptr);
+            auto step = std::make_unique<SequenceStepComponent> (static_cast<ProcessorLink*> (nullptr));
             step->setSize (79, 213);
             step->stepLabel->setText (juce::String (i + 1), juce::dontSendNotification);
             step->pitch1Slider->setValue (48 + i * 5);
@@ -586,7 +586,7 @@ namespace
         auto noConnection = std::make_unique<NoConnectionWindow> (&p);
         noConnection->setBounds (0, 0, 720, 213);
         p.add (std::move (noConnection), 0, 0);
-        auto progress = std::make_unique<ProgressWindow> (nullptr);
+        auto progress = std::make_unique<ProgressWindow> (static_cast<ProcessorLink*> (nullptr));
         progress->setBounds (0, 213, 720, 213);
         progress->progress = 0.4;
         progress->messageLabel->setText ("Receiving the hardware bank", juce::dontSendNotification);

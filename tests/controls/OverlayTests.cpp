@@ -73,7 +73,7 @@ TEST (ProgressWindow, CancelTellsThePageAndTheInstrument)
 
 TEST (ProgressWindow, SwallowsArrowKeysOnlyWhileShown)
 {
-    ProgressWindow overlay (nullptr);
+    ProgressWindow overlay (static_cast<ProcessorLink*> (nullptr));
     EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_FALSE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));

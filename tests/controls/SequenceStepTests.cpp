@@ -127,7 +127,7 @@ TEST_F (StepFixture, EditsWaitForTheMidiThreadsHoldOnThePreset)
     std::thread midiThread (
         [this, &holding]
         {
-            const std::lock_guard<std::recursive_mutex> guard (engine.preset.getLock());
+            const juce::ScopedLock guard (engine.presetLock);
             holding = true;
             juce::Thread::sleep (150);
         });

@@ -28,10 +28,16 @@ public:
         transport.openOutput (juce::MidiDeviceInfo ("Dizoda", id));
     }
 
-    SysexReader* getCurrentPreset() override { return &preset; }
+    bool editCurrentPreset (const std::function<void (SysexReader&)>& edit) override
+    {
+        const juce::ScopedLock guard (presetLock);
+        edit (preset);
+        return true;
+    }
 
     void sendActiveSequenceToHardware() override
     {
+        const juce::ScopedLock guard (presetLock);
         transport.send (dizoda::protocol::messageFromText (dizoda::protocol::sequenceText (preset)));
     }
 
@@ -52,6 +58,7 @@ public:
     }
 
     SysexReader preset;
+    juce::CriticalSection presetLock; // the engine's guard of the current preset
     juce::Component* librarianPage = nullptr;
     int cancelRequests = 0;
 
