@@ -177,6 +177,16 @@ TEST_F (AppFixture, PreferenceFilesAgainstTheSettingsInEffect)
           false,
           false,
           false },
+        { "reals and not-a-number", plistOf ("<key>Version</key><real>1.0</real><key>Selected MIDI Interfaces Out</key><real>1e300</real><key>Turbo limit</key><real>nan</real>"
+                                             "<key>SDS format</key><real>-1e300</real><key>Ignore Handshake</key><real>0</real><key>File Array</key><array/>"),
+          0,
+          0,
+          11,
+          1,
+          0,
+          false,
+          false,
+          false },
         { "good file", plistOf ("<key>Version</key><integer>1</integer><key>Selected MIDI Interfaces In</key><integer>1</integer><key>Selected MIDI Interfaces Out</key><integer>2</integer>"
                                 "<key>Turbo limit</key><integer>7</integer><key>Addr</key><integer>123456</integer><key>File Array</key><array><dict><key>File</key><string>/nowhere</string><key>Addr</key><integer>99999</integer></dict></array>"),
           1,

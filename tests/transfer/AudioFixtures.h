@@ -85,7 +85,7 @@ inline Chunk wavData (const std::vector<int>& samples, int bits)
     {
         if (bytes == 1)
         {
-            c.push_back ((std::uint8_t) ((s << (8 - bits)) + 128));
+            c.push_back ((std::uint8_t) (s * (1 << (8 - bits)) + 128));
             continue;
         }
         const auto v = (std::uint32_t) ((std::int64_t) s * ((std::int64_t) 1 << (8 * bytes - bits)));

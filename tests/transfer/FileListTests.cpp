@@ -1,6 +1,7 @@
 #include "AudioFixtures.h"
 #include "RecordingListView.h"
 
+#include <core/ListFileFormat.h>
 #include <gtest/gtest.h>
 #include <list/FileList.h>
 
@@ -317,4 +318,24 @@ TEST_F (ListFixture, SavingAnEntryReplacesTheOldFileWhole)
     lf.replaceWithText ("old");
     ASSERT_TRUE (list.writeListFile (lf));
     EXPECT_TRUE (lf.loadFileAsString().startsWith ("Zq Filelist"));
+}
+
+TEST (ListFileFormat, DigitsNeverSplitACharacterOfThePath)
+{
+    // A record whose second byte starts a multi-byte character leaves a path that is not UTF-8: skipped
+    // (found by fuzzing).
+    const std::string bytes ("Zq Filelist\0"
+                             "0\0"
+                             "7\0"
+                             "0\xe2\x84\x80"
+                             "av\0"
+                             "12/ok\0",
+                             29);
+    const auto contents = zq::parse_list_file ((const std::uint8_t*) bytes.data(), bytes.size());
+    ASSERT_TRUE (contents.versionOk);
+    EXPECT_EQ (contents.sampleNumber, 7);
+    ASSERT_EQ (contents.records.size(), 1u);
+    EXPECT_EQ (contents.records[0].path, "/ok");
+    EXPECT_EQ (contents.records[0].loop, 1);
+    EXPECT_EQ (contents.records[0].stereo, 2);
 }

@@ -2,6 +2,8 @@
 
 #include "PropertyList.h"
 
+#include <cmath>
+
 namespace zq
 {
 namespace
@@ -24,7 +26,18 @@ namespace
 
     constexpr int maxScreenCoordinate = 32000;
 
-    bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble() || v.isBool(); }
+    bool isNumber (const juce::var& v)
+    {
+        return v.isInt() || v.isInt64() || v.isBool() || (v.isDouble() && std::isfinite ((double) v));
+    }
+
+    // A number of the file as a 64-bit integer; reals are cut to the integer range first.
+    juce::int64 integerOf (const juce::var& v)
+    {
+        if (v.isDouble())
+            return (juce::int64) juce::jlimit (-1.0e15, 1.0e15, (double) v);
+        return (juce::int64) v;
+    }
 
     juce::var defaultsDictionary()
     {
@@ -93,7 +106,7 @@ std::vector<ListEntry> Preferences::load (int sources, int destinations)
         if (data != nullptr)
             read = plist::parse (juce::String::fromUTF8 ((const char*) data->data(), (int) data->size()));
         const auto v = read.getProperty (keyVersion, juce::var());
-        if (read.getDynamicObject() != nullptr && isNumber (v) && (int) v == version)
+        if (read.getDynamicObject() != nullptr && isNumber (v) && integerOf (v) == version)
         {
             dict = read;
             fromFile = true;
@@ -108,15 +121,15 @@ std::vector<ListEntry> Preferences::load (int sources, int destinations)
     {
         if (! isNumber (v))
             return fallback;
-        const auto value = (juce::int64) v;
+        const auto value = integerOf (v);
         return (int) juce::jlimit ((juce::int64) low, (juce::int64) high, value);
     };
 
     const auto in = get (keyIn);
-    if (isNumber (in) && sources > 0 && (juce::int64) in <= sources)
+    if (isNumber (in) && sources > 0 && integerOf (in) <= sources)
         settings.chosenInput = intOf (in, 0, sources, 0);
     const auto out = get (keyOut);
-    if (isNumber (out) && destinations > 0 && (juce::int64) out <= destinations)
+    if (isNumber (out) && destinations > 0 && integerOf (out) <= destinations)
         settings.chosenOutput = intOf (out, 0, destinations, 0);
 
     settings.locationX = intOf (get (keyX), -1, maxScreenCoordinate, -1);
@@ -134,7 +147,7 @@ std::vector<ListEntry> Preferences::load (int sources, int destinations)
             plist::set (dict, key, fallback);
             return fallback;
         }
-        return (bool) v;
+        return integerOf (v) != 0;
     };
     settings.reloadFiles = boolOf (keyReload, false);
     settings.ignoreHandshake = boolOf (keyIgnore, true);

@@ -74,12 +74,14 @@ ListFileContents parse_list_file (const std::uint8_t* data, std::size_t size)
     for (std::size_t r = 3; r < records.size(); ++r)
     {
         const auto& rec = records[r];
-        if (rec.size() < 3 || ! isValidUtf8 (rec))
+        if (rec.size() < 3)
             continue;
         ListFileRecord entry;
         entry.loop = modeDigit (rec[0]);
         entry.stereo = modeDigit (rec[1]);
         entry.path = rec.substr (2);
+        if (! isValidUtf8 (entry.path))
+            continue;
         contents.records.push_back (std::move (entry));
     }
     return contents;
