@@ -164,6 +164,10 @@ bool OpenReplyWaiter::wait (int timeoutMs)
     std::unique_lock<std::mutex> g (lock);
     answered.wait_for (g, std::chrono::milliseconds (timeoutMs), [this]
                        { return result >= 0; });
+
+    if (result < 0 && ok.isNotEmpty())
+        ++lateAnswers;
+
     const bool success = result == 1;
     ok.clear();
     fail.clear();
@@ -171,9 +175,23 @@ bool OpenReplyWaiter::wait (int timeoutMs)
     return success;
 }
 
+void OpenReplyWaiter::cancel()
+{
+    std::lock_guard<std::mutex> g (lock);
+    ok.clear();
+    fail.clear();
+    result = -1;
+}
+
 bool OpenReplyWaiter::offer (const juce::String& text)
 {
     std::lock_guard<std::mutex> g (lock);
+
+    if ((text.endsWith ("-OK") || text.endsWith ("-FAIL")) && lateAnswers > 0)
+    {
+        --lateAnswers;
+        return false;
+    }
 
     if (ok.isEmpty() || result >= 0)
         return false;
@@ -269,7 +287,7 @@ bool PipeMidiTransport::sendCommand (const juce::String& command, const char* ok
 
     if (! sendMessageToPipe (pipe::textKind, textBody (command)))
     {
-        replies.wait (0);
+        replies.cancel();
         return false;
     }
 
@@ -399,7 +417,7 @@ bool ChildProcessMidiTransport::sendCommand (const juce::ValueTree& command, con
 
     if (! sendTree (command))
     {
-        replies.wait (0);
+        replies.cancel();
         return false;
     }
 

@@ -106,7 +106,9 @@ private:
 };
 
 //==============================================================================
-/** Waits for the answer to one open command ("...-OK" or "...-FAIL"); one command at a time. */
+/** Waits for the answer to one open command ("...-OK" or "...-FAIL"); one command at a time. The other side
+    answers every command once and in order, so an answer that comes after its wait gave up belongs to that
+    command and is dropped rather than taken for the answer to the next one. */
 class OpenReplyWaiter
 {
 public:
@@ -116,6 +118,9 @@ public:
     /** True when the OK answer came within the time-out. */
     bool wait (int timeoutMs);
 
+    /** Forgets the pending command (it could not be sent, so no answer will come). */
+    void cancel();
+
     /** Offers a received text; true when it answered the pending command. */
     bool offer (const juce::String& text);
 
@@ -124,6 +129,7 @@ private:
     std::condition_variable answered;
     juce::String ok, fail;
     int result = -1; // -1 none yet, 0 fail, 1 ok
+    int lateAnswers = 0; // answers still owed to commands whose wait gave up
 };
 
 //==============================================================================
@@ -131,7 +137,7 @@ private:
 class PipeMidiTransport final : public MidiTransport
 {
 public:
-    explicit PipeMidiTransport (Receiver& receiver, int replyTimeoutMs = 1500);
+    explicit PipeMidiTransport (Receiver& receiver, int replyTimeoutMs = 3000);
     ~PipeMidiTransport() override;
 
     /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs). */
@@ -170,7 +176,7 @@ public:
     /** The command-line id the child is started with. */
     static constexpr const char* commandLineId = "DizodaEditorUID";
 
-    explicit ChildProcessMidiTransport (Receiver& receiver, int replyTimeoutMs = 1500);
+    explicit ChildProcessMidiTransport (Receiver& receiver, int replyTimeoutMs = 3000);
     ~ChildProcessMidiTransport() override;
 
     bool launch (const juce::File& executable, int timeoutMs = 0);

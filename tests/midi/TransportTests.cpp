@@ -250,7 +250,9 @@ TEST (PipeTransport, AnOpenSucceedsOnlyWhenTheHandlerSaysSo)
     ASSERT_TRUE (transport.connect (pipeName, 10000));
 
     // The handler's ports exist once it has reached its loopback world.
-    ASSERT_TRUE (eventually ([&] { return world.isPeerAttached(); }, 10000));
+    ASSERT_TRUE (eventually ([&]
+                             { return world.isPeerAttached(); },
+                             10000));
 
     EXPECT_TRUE (transport.openOutput ({ "Loop Dizoda", {} }));
     EXPECT_FALSE (transport.openOutput ({ "Loop Dead", {} })); // listed by the handler, never opens
@@ -314,4 +316,26 @@ TEST (ChildProcessTransport, OpensRelaysAndQuits)
     EXPECT_EQ (receiver.partial.load(), 378);
 
     transport.quit();
+}
+
+TEST (OpenReplies, ALateAnswerIsNeverTakenForTheNextCommand)
+{
+    OpenReplyWaiter replies;
+
+    // The first command's answer comes after its wait gave up.
+    replies.expect ("openMidiIn-OK", "openMidiIn-FAIL");
+    EXPECT_FALSE (replies.wait (10));
+
+    replies.expect ("openMidiIn-OK", "openMidiIn-FAIL");
+    EXPECT_FALSE (replies.offer ("openMidiIn-OK")); // the late answer of the first command
+    EXPECT_TRUE (replies.offer ("openMidiIn-FAIL"));
+    EXPECT_FALSE (replies.wait (10));
+
+    // A command that could not be sent owes no answer.
+    replies.expect ("openMidiOut-OK", "openMidiOut-FAIL");
+    replies.cancel();
+    replies.expect ("openMidiOut-OK", "openMidiOut-FAIL");
+    EXPECT_TRUE (replies.offer ("openMidiOut-OK"));
+    EXPECT_TRUE (replies.wait (10));
+    EXPECT_FALSE (replies.offer ("something else"));
 }
