@@ -529,7 +529,8 @@ bool FirmwareUpdater::sendFirmwarePart (const State::SendSysExInstruction& instr
         return true;
     }
 
-    if (broken || ! complete)
+    // A part that did not go out in full stops the update; it never counts as sent.
+    if (! complete)
         return fail (broken ? "broke off: the MIDI connection was lost" : "did not go out in full", broken && sentBytes > 0 ? lastResult : 0);
 
     {
@@ -537,6 +538,16 @@ bool FirmwareUpdater::sendFirmwarePart (const State::SendSysExInstruction& instr
         incompleteParts.erase (entryName);
     }
     entryTime = clock->nowMs();
+
+    // Every byte went out and then the ports went away: the instrument restarts with what it received. The
+    // instruction's own table takes that result, and no end polling follows.
+    if (broken)
+    {
+        auto it = instruction.transitions.find (lastResult);
+        if (it != instruction.transitions.end())
+            switchToState (it->second);
+        return ! threadShouldExit();
+    }
 
     if (! pendingStateSet() && instruction.endPollingMode.isNotEmpty() && samePreviousAndCurrent())
     {
