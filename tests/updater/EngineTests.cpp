@@ -1,5 +1,5 @@
-#include "UpdaterTestSupport.h"
 #include "UpdaterBinaryData.h"
+#include "UpdaterTestSupport.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -102,14 +102,18 @@ protected:
         juce::StringArray paths { archives.getFullPathName() };
         engine = std::make_unique<FirmwareUpdater> (xml, device, false, &window, paths, false);
         if (version.isNotEmpty())
+        {
             ASSERT_TRUE (engine->selectFirmware (version));
+        }
         engine->start();
     }
 
     // Waits until the machine has entered the state and run its instructions.
     bool reach (const juce::String& state, int timeoutMs = 4000)
     {
-        if (! pumpUntil ([&] { return window.current() == state; }, timeoutMs))
+        if (! pumpUntil ([&]
+                         { return window.current() == state; },
+                         timeoutMs))
         {
             juce::String path;
             for (auto& s : window.states)
@@ -119,11 +123,14 @@ protected:
             for (auto& line : all)
                 if (! line.contains ("Inquiry Request") && ! line.contains ("Scanning MIDI input") && ! line.contains ("%%"))
                     lines.add (line);
-            ADD_FAILURE() << "states: " << path << "\nlog:\n" << lines.joinIntoString ("\n").getLastCharacters (5000);
+            ADD_FAILURE() << "states: " << path << "\nlog:\n"
+                          << lines.joinIntoString ("\n").getLastCharacters (5000);
             return false;
         }
         // The state's instructions reach the window one after the other; they are done once it is quiet.
-        pumpUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - window.lastCall > 30.0; }, 1000);
+        pumpUntil ([&]
+                   { return juce::Time::getMillisecondCounterHiRes() - window.lastCall > 30.0; },
+                   1000);
         return true;
     }
 
@@ -132,16 +139,17 @@ protected:
     // The instrument's part of a whole Dizoda update: after each part it does what the real one does.
     void scriptDizodaUpdate (const std::vector<ArchiveEntry>& parts, std::vector<int> newVersion)
     {
-        sim->expectPart (2, (int) parts[0].data.getSize() - 2, [this, newVersion] {
+        sim->expectPart (2, (int) parts[0].data.getSize() - 2, [this, newVersion]
+                         {
             sim->setMode (SimulatedInstrument::Mode::normal);
             sim->setVersionBytes (newVersion);
-            sim->unplugFor (3000);
-        });
-        sim->expectPart (3, (int) parts[1].data.getSize() - 2, [this] { sim->setPanelStateByte (1); });
-        sim->expectPart (4, (int) parts[2].data.getSize() - 2, [this] {
+            sim->unplugFor (3000); });
+        sim->expectPart (3, (int) parts[1].data.getSize() - 2, [this]
+                         { sim->setPanelStateByte (1); });
+        sim->expectPart (4, (int) parts[2].data.getSize() - 2, [this]
+                         {
             sim->setPanelStateByte (0);
-            sim->unplugFor (3000);
-        });
+            sim->unplugFor (3000); });
     }
 
     // The user's part: on the steps text, restart the instrument into its bootloader.
@@ -168,11 +176,12 @@ TEST_F (UpdateEngine, WholeDizodaUpdate)
 
     restartIntoBootloader();
     ASSERT_TRUE (reach ("Download complete", 8000)) << window.current();
-    EXPECT_TRUE (pumpUntil ([&] { return window.fields["InstructionsField"] == "Installation successful."; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return window.fields["InstructionsField"] == "Installation successful."; },
+                            1000));
     EXPECT_EQ (window.fields["InstalledVersion"], "1.3.2");
 
-    const std::vector<juce::String> path { "Waiting for erase", "DSP download", "Waiting for reattach, DSP", "Waiting for reattach, DSP check",
-                                           "Panel erase", "Panel download", "Waiting for reattach, panel", "Download complete" };
+    const std::vector<juce::String> path { "Waiting for erase", "DSP download", "Waiting for reattach, DSP", "Waiting for reattach, DSP check", "Panel erase", "Panel download", "Waiting for reattach, panel", "Download complete" };
     auto it = window.states.begin();
     for (auto& step : path)
     {
@@ -198,7 +207,9 @@ TEST_F (UpdateEngine, CancelMidwayEndsTheTransfer)
     startEngine();
     ASSERT_TRUE (reach ("Idle, device detected"));
     restartIntoBootloader();
-    ASSERT_TRUE (pumpUntil ([&] { return sim->getPartBytesReceived (2) > 2000; }, 4000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return sim->getPartBytesReceived (2) > 2000; },
+                            4000));
     EXPECT_EQ (window.current(), "DSP download");
     EXPECT_EQ (window.buttonText, "Cancel");
     EXPECT_TRUE (window.buttonEnabled);
@@ -219,7 +230,8 @@ TEST_F (UpdateEngine, UnpluggedDuringTheTransfer)
     auto parts = dizodaParts ("1.3.2", 256 * 40, 300, 1500);
     writeFile (archives.getChildFile ("dizoda-1.3.2.vfw"), makeFirmwareArchive ("dizoda-1.3.2.sha", parts));
     useInstrument (0x000C, { 0, 1, 3, 2 });
-    sim->expectPart (2, 2000, [this] { sim->setUnplugged (true); });
+    sim->expectPart (2, 2000, [this]
+                     { sim->setUnplugged (true); });
 
     startEngine();
     ASSERT_TRUE (reach ("Idle, device detected"));
@@ -261,8 +273,12 @@ TEST_F (UpdateEngine, AMissingPartNeverEndsInSuccess)
     ASSERT_TRUE (reach ("Idle, device detected"));
     restartIntoBootloader();
     ASSERT_TRUE (reach ("Panel download", 6000)) << window.current();
-    ASSERT_TRUE (pumpUntil ([&] { return log().contains ("Firmware part 'dizoda-fw4-1.3.2.syx' is missing"); }, 4000));
-    ASSERT_TRUE (pumpUntil ([&] { return window.current() != "Panel download"; }, 4000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return log().contains ("Firmware part 'dizoda-fw4-1.3.2.syx' is missing"); },
+                            4000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return window.current() != "Panel download"; },
+                            4000));
     // Given time to go wherever it goes, it never claims success.
     dizoda::test::pumpMessages (600);
     EXPECT_FALSE (window.visited ("Download complete"));
@@ -292,7 +308,8 @@ TEST_F (UpdateEngine, NeverComingBackEndsInErrorNoDevice)
     auto parts = dizodaParts ("1.3.2");
     writeFile (archives.getChildFile ("dizoda-1.3.2.vfw"), makeFirmwareArchive ("dizoda-1.3.2.sha", parts));
     useInstrument (0x000C, { 0, 1, 2, 0 });
-    sim->expectPart (2, (int) parts[0].data.getSize() - 2, [this] { sim->setUnplugged (true); });
+    sim->expectPart (2, (int) parts[0].data.getSize() - 2, [this]
+                     { sim->setUnplugged (true); });
 
     startEngine();
     ASSERT_TRUE (reach ("Idle, device detected"));
@@ -325,10 +342,10 @@ TEST_F (UpdateEngine, OtherModelsEraseAndTransfer)
 
         useInstrument (model.family, { 0, 0, 0, 0 });
         sim->setMode (SimulatedInstrument::Mode::bootloader);
-        sim->expectPart (1, 2000 - model.trailing, [this, v = model.newVersionBytes] {
+        sim->expectPart (1, 2000 - model.trailing, [this, v = model.newVersionBytes]
+                         {
             sim->setMode (SimulatedInstrument::Mode::normal);
-            sim->setVersionBytes (v);
-        });
+            sim->setVersionBytes (v); });
 
         startEngine (model.device);
         ASSERT_TRUE (reach ("Idle, bootloader detected"));
@@ -339,7 +356,10 @@ TEST_F (UpdateEngine, OtherModelsEraseAndTransfer)
         EXPECT_EQ (sim->getEraseCount(), 1);
         EXPECT_TRUE (window.visited ("Firmware download"));
         EXPECT_EQ (sim->getPartBytesReceived (1), 2000 - model.trailing);
-        EXPECT_TRUE (pumpUntil ([&] { return window.fields["InstructionsField"] == model.success; }, 1000)) << window.fields["InstructionsField"];
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return window.fields["InstructionsField"] == model.success; },
+                                1000))
+            << window.fields["InstructionsField"];
         engine.reset();
         archives.deleteRecursively();
         archives.createDirectory();
@@ -418,7 +438,9 @@ TEST_F (UpdateEngine, StopsCleanlyWhileWaitingOnTheMessageThread)
     engine->setAdvancedMode (true);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 200.0);
     EXPECT_TRUE (engine->isAdvancedMode());
-    ASSERT_TRUE (pumpUntil ([&] { return window.states.size() >= 2 && window.states[window.states.size() - 2] == "Start"; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return window.states.size() >= 2 && window.states[window.states.size() - 2] == "Start"; },
+                            2000));
     EXPECT_EQ (window.oldStates[window.oldStates.size() - 2], "none");
 
     // The same value restarts nothing.
@@ -435,7 +457,9 @@ TEST_F (UpdateEngine, PortSelectionStartsTheMachineOver)
     ASSERT_TRUE (reach ("Second"));
     juce::String name ("Dizoda MIDI 1");
     EXPECT_EQ (engine->selectMidiOutputName (name), 1);
-    ASSERT_TRUE (pumpUntil ([&] { return window.states.size() >= 3; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return window.states.size() >= 3; },
+                            2000));
     EXPECT_EQ (window.states[2], "Start");
     EXPECT_EQ (window.oldStates[2], "none");
     EXPECT_EQ (FirmwareUpdater::_MIDISelector.getSelectedOutputName(), "Dizoda MIDI 1");

@@ -1,0 +1,3 @@
+#include "ZelkFirmwareUpdaterApplication.h"
+
+START_JUCE_APPLICATION (ZelkFirmwareUpdaterApplication)
