@@ -387,6 +387,7 @@ const juce::String smallMachine (
 
 TEST_F (UpdateEngine, InstructionsRunInOrderAndClicksMoveTheMachine)
 {
+    clock = std::make_shared<ScaledClock> (10.0); // the erase wait lasts one real second here
     useInstrument (0x000C, { 0, 1, 2, 0 });
     startEngine ("Dizoda", smallMachine, "");
     ASSERT_TRUE (reach ("Second"));
@@ -403,11 +404,11 @@ TEST_F (UpdateEngine, InstructionsRunInOrderAndClicksMoveTheMachine)
     engine->buttonClicked ("InstallCancel");
     ASSERT_TRUE (reach ("Erasing"));
 
-    // The erase wait (10 s, 50 ms here) ends early on a click.
+    // The erase wait (10 s, one second here) ends early on a click.
     const auto start = juce::Time::getMillisecondCounterHiRes();
     engine->buttonClicked ("InstallCancel");
     ASSERT_TRUE (reach ("Waiting"));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 45.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
     EXPECT_TRUE (window.shown ("erase done"));
     ASSERT_TRUE (reach ("Long"));
 }
@@ -422,7 +423,7 @@ TEST_F (UpdateEngine, StopsCleanlyWhileWaitingOnTheMessageThread)
     EXPECT_TRUE (engine->isThreadRunning());
     auto start = juce::Time::getMillisecondCounterHiRes();
     engine.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 200.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
     dizoda::test::pumpMessages (20); // the abandoned call finds nothing to do
     EXPECT_TRUE (window.states.empty());
 
@@ -436,7 +437,7 @@ TEST_F (UpdateEngine, StopsCleanlyWhileWaitingOnTheMessageThread)
     ASSERT_TRUE (reach ("Long", 2000));
     start = juce::Time::getMillisecondCounterHiRes();
     engine->setAdvancedMode (true);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 200.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
     EXPECT_TRUE (engine->isAdvancedMode());
     ASSERT_TRUE (pumpUntil ([&]
                             { return window.states.size() >= 2 && window.states[window.states.size() - 2] == "Start"; },

@@ -284,7 +284,7 @@ TEST_F (Inquiry, StopRequestEndsAPollAtOnce)
     {
         Poller (MIDIPortsSelector& s, std::atomic<int>& r)
             : juce::Thread ("poller"), selector (s), result (r) {}
-        void run() override { result = selector.processMIDIDeviceInquiry (0x000C, false, 1000); }
+        void run() override { result = selector.processMIDIDeviceInquiry (0x000C, false, 10000); }
         MIDIPortsSelector& selector;
         std::atomic<int>& result;
     } poller (selector, result);
@@ -294,6 +294,6 @@ TEST_F (Inquiry, StopRequestEndsAPollAtOnce)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     poller.signalThreadShouldExit();
     ASSERT_TRUE (poller.waitForThreadToExit (500));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0); // the 10 s wait wakes at once
     EXPECT_EQ (result.load(), MIDIPortsSelector::noResult);
 }

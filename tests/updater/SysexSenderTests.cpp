@@ -97,14 +97,14 @@ TEST (SysexSender, StopDuringAPauseEndsAfterThatPacket)
     ScaledClock clock (1.0);
     RecordingOutput output;
     const auto data = fileOf (2560);
-    SysexSender sender (output, data, 0.5f, 256, 0, clock);
+    SysexSender sender (output, data, 3000.0f, 256, 0, clock); // a pause of about 3.1 s after each packet
 
     while (output.getPackets().empty())
         juce::Thread::sleep (1);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     sender.stopThread (4000);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 60.0); // the 98 ms pause wakes at once
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0); // the pause wakes at once
     EXPECT_TRUE (sender.isFinished());
     EXPECT_EQ (output.getPackets().size(), 1u);
     EXPECT_EQ (sender.getBytesSent(), 256u);
