@@ -72,6 +72,8 @@ public:
 
     // When set, everything sent to output 0 comes back on input 0.
     std::atomic<bool> echo { false };
+    // When set (before the handler starts), gets every message sent to an output, on the world's thread.
+    std::function<void (int outputIndex, const Bytes& message)> forward;
     juce::String name;
 
 private:
@@ -93,6 +95,9 @@ private:
 
             if (echo && bytes[1] == 0)
                 inject (0, midi);
+
+            if (forward)
+                forward (bytes[1], midi);
         }
         else if (message.getSize() >= 1 && bytes[0] == porthandler::loopback::eventTag)
         {

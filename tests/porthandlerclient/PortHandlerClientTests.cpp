@@ -1,6 +1,11 @@
+// The plug-in's start of the pipe transport, and the engine's pipe transport talking to a real handler process.
 #include "EmbeddedPortHandler.h"
 #include "HandlerTestSupport.h"
-#include "PortHandlerConnection.h"
+#include "InstrumentProtocol.h"
+#include "PortHandlerDeployment.h"
+#include "SimulatedInstrument.h"
+
+#include <unistd.h>
 
 using namespace dizoda;
 using namespace dizoda::test;
@@ -14,16 +19,16 @@ struct TempFolder
     juce::File folder = juce::File::createTempFile ("porthandler client");
 };
 
-class Receiver : public PortHandlerConnection::Receiver
+class Receiver : public MidiTransport::Receiver
 {
 public:
-    void handlePortHandlerMidi (const juce::MidiMessage& message) override
+    void transportMessageReceived (const juce::MidiMessage& message, const juce::String&) override
     {
         const std::lock_guard<std::mutex> l (lock);
         midi.push_back (bytesOf (message.getRawData(), (size_t) message.getRawDataSize()));
     }
 
-    void handlePortHandlerProgress (juce::int64 numBytesSoFar) override
+    void transportPartialSysex (juce::int64 numBytesSoFar) override
     {
         const std::lock_guard<std::mutex> l (lock);
         progress.push_back (numBytesSoFar);
@@ -47,46 +52,36 @@ private:
     std::vector<juce::int64> progress;
 };
 
-// A client attached to the handler's test build, its loopback world echoing output 0 into input 0.
-struct LoopbackSetup
+// Whether a process runs the given executable (the handler is detached, so it is looked for by its file).
+bool isRunningExecutable (const juce::File& executable)
 {
-    LoopbackSetup()
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
-        world.echo = true;
-        handler = std::make_unique<HandlerProcess> (DIZODA_LOOPBACK_HANDLER,
-                                                    juce::StringArray { pipeName, "--world", world.name });
-        EXPECT_TRUE (client.connectTo (pipeName));
-        EXPECT_TRUE (eventually ([this]
-                                 { return client.isAttached(); }));
+        char target[4096];
+        const auto link = entry.getFile().getChildFile ("exe").getFullPathName();
+        const auto size = ::readlink (link.toRawUTF8(), target, sizeof (target) - 1);
+
+        if (size > 0 && juce::String::fromUTF8 (target, (int) size) == executable.getFullPathName())
+            return true;
     }
 
-    ~LoopbackSetup()
-    {
-        client.quit();
-        handler->exitsWithin (3000);
-    }
-
-    juce::String pipeName = pipe::makeUniquePipeName();
-    LoopbackWorld world;
-    Receiver receiver;
-    PortHandlerConnection client { receiver };
-    std::unique_ptr<HandlerProcess> handler;
-};
+    return false;
+}
 
 void expectWarning (const char* midiPortWarnings, bool warned)
 {
     TempFolder temp;
-    const auto missing = temp.folder.getChildFile ("Dizoda MidiPortHandler(x64)");
+    const auto missing = getPortHandlerExecutable (temp.folder);
     juce::PropertySet preferences;
 
     if (midiPortWarnings != nullptr)
         preferences.setValue ("MidiPortWarnings", midiPortWarnings);
 
     Receiver receiver;
-    PortHandlerConnection client (receiver);
+    PipeMidiTransport transport (receiver);
     juce::StringArray warnings;
     const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (startPipeTransport (client, missing, preferences, [&] (const juce::String& title, const juce::String& text)
+    EXPECT_FALSE (startPipeTransport (transport, missing, preferences, [&] (const juce::String& title, const juce::String& text)
                                       {
         warnings.add (title);
         warnings.add (text); }));
@@ -108,13 +103,39 @@ void expectWarning (const char* midiPortWarnings, bool warned)
         EXPECT_TRUE (warnings.isEmpty());
     }
 }
+
+// The engine's pipe transport attached to the handler's test build.
+struct LoopbackSetup
+{
+    explicit LoopbackSetup (std::function<void (int, const Bytes&)> forward = {})
+    {
+        world.forward = std::move (forward);
+        handler = std::make_unique<HandlerProcess> (DIZODA_LOOPBACK_HANDLER,
+                                                    juce::StringArray { pipeName, "--world", world.name });
+        EXPECT_TRUE (transport.connect (pipeName, 5000));
+    }
+
+    ~LoopbackSetup()
+    {
+        transport.quit();
+        handler->exitsWithin (3000);
+    }
+
+    static juce::MidiDeviceInfo port (const char* name) { return { name, name }; }
+
+    juce::String pipeName = pipe::makeUniquePipeName();
+    LoopbackWorld world;
+    Receiver receiver;
+    PipeMidiTransport transport { receiver, 3000 };
+    std::unique_ptr<HandlerProcess> handler;
+};
 } // namespace
 
-TEST (PortHandlerConnection, MissingHandlerWarnsWhenWarningsAreAbsent) { expectWarning (nullptr, true); }
-TEST (PortHandlerConnection, MissingHandlerWarnsWhenWarningsAreOn) { expectWarning ("1", true); }
-TEST (PortHandlerConnection, MissingHandlerIsSilentWhenWarningsAreOff) { expectWarning ("0", false); }
+TEST (PortHandlerStart, MissingHandlerWarnsWhenWarningsAreAbsent) { expectWarning (nullptr, true); }
+TEST (PortHandlerStart, MissingHandlerWarnsWhenWarningsAreOn) { expectWarning ("1", true); }
+TEST (PortHandlerStart, MissingHandlerIsSilentWhenWarningsAreOff) { expectWarning ("0", false); }
 
-TEST (PortHandlerConnection, LaunchNeedsAnExecutableFile)
+TEST (PortHandlerStart, LaunchNeedsAnExecutableFile)
 {
     TempFolder temp;
     EXPECT_FALSE (launchPortHandler (temp.folder.getChildFile ("absent"), pipe::makeUniquePipeName()));
@@ -123,60 +144,44 @@ TEST (PortHandlerConnection, LaunchNeedsAnExecutableFile)
     EXPECT_FALSE (launchPortHandler (notExecutable, pipe::makeUniquePipeName()));
 }
 
-TEST (PortHandlerConnection, DeployedHandlerStartsConnectsAndQuits)
+TEST (PortHandlerStart, DeployedHandlerStartsConnectsAndQuits)
 {
-    // A data folder whose path needs quoting in a shell: the handler is started without one.
+    // A data folder whose path would need quoting in a shell: the handler is started without one.
     TempFolder temp;
     const auto dataFolder = temp.folder.getChildFile ("Zelk Music Inc. (test)").getChildFile ("Dizoda $HOME;");
     const auto embedded = getEmbeddedPortHandler();
     ASSERT_EQ (deployPortHandler (dataFolder, embedded.data, embedded.size), DeploymentResult::written);
-    const auto exe = dataFolder.getChildFile ("Dizoda MidiPortHandler(x64)");
+    const auto exe = getPortHandlerExecutable (dataFolder);
 
     Receiver receiver;
-    PortHandlerConnection client (receiver);
+    PipeMidiTransport transport (receiver, 3000);
     juce::PropertySet preferences;
     bool warned = false;
-    const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (startPipeTransport (client, exe, preferences, [&] (auto&, auto&)
+    ASSERT_TRUE (startPipeTransport (transport, exe, preferences, [&] (auto&, auto&)
                                      { warned = true; }));
     EXPECT_FALSE (warned);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    EXPECT_TRUE (isRunningExecutable (exe));
 
     // No MIDI devices here: switching the keyboard controller off is the one open that succeeds.
-    EXPECT_TRUE (client.openMidiIn ("None", 2));
-    EXPECT_TRUE (client.sendRescanNotice());
+    EXPECT_TRUE (transport.openInput ({ "None", "None" }, 2));
+    EXPECT_FALSE (transport.openOutput ({ "Dizoda", "Dizoda" }));
+    transport.sendRescanNotice();
 
-    const auto socket = pipe::getPrivatePipeFolder().getChildFile (client.getPipeName());
-    EXPECT_TRUE (socket.exists());
-    client.quit();
+    transport.quit();
     EXPECT_TRUE (eventually ([&]
-                             { return ! socket.exists(); },
-                             3000)); // the handler closed its pipe on the way out
+                             { return ! isRunningExecutable (exe); },
+                             3000));
 }
 
-TEST (PortHandlerConnection, OpenSucceedsOnlyOnTheHandlersOk)
+TEST (PortHandlerStart, MidiAndProgressReachTheTransportsReceiver)
 {
     LoopbackSetup setup;
-    EXPECT_TRUE (setup.client.openMidiOut ("Loop Dizoda"));
-    EXPECT_TRUE (setup.client.openMidiIn ("Loop Dizoda", 1));
-    EXPECT_FALSE (setup.client.openMidiIn ("Loop Dizoda", 3));
-    EXPECT_FALSE (setup.client.openMidiIn ("Loop Dizoda 2", 1)); // a numbered name the handler does not know
-
-    // An answer that comes after the client gave up is not taken for the next command's.
-    setup.client.setReplyTimeoutMs (100);
-    EXPECT_FALSE (setup.client.openMidiOut ("Loop Dead"));
-    setup.client.setReplyTimeoutMs (3000);
-    EXPECT_TRUE (setup.client.openMidiOut ("Loop Dizoda"));
-}
-
-TEST (PortHandlerConnection, MidiAndProgressReachTheReceiver)
-{
-    LoopbackSetup setup;
-    ASSERT_TRUE (setup.client.openMidiOut ("Loop Dizoda"));
-    ASSERT_TRUE (setup.client.openMidiIn ("Loop Dizoda", 1));
+    setup.world.echo = true;
+    ASSERT_TRUE (setup.transport.openOutput (LoopbackSetup::port ("Loop Dizoda")));
+    ASSERT_TRUE (setup.transport.openInput (LoopbackSetup::port ("Loop Dizoda"), 1));
 
     const Bytes request { 0xf0, 0x04, 0x0c, 0x37, 0x05, 0xf7 };
-    EXPECT_TRUE (setup.client.sendMidi (juce::MidiMessage (request.data(), (int) request.size())));
+    setup.transport.send (juce::MidiMessage (request.data(), (int) request.size()));
     ASSERT_TRUE (eventually ([&]
                              { return setup.receiver.getMidi().size() == 1; }));
     EXPECT_EQ (setup.receiver.getMidi()[0], request);
@@ -190,4 +195,47 @@ TEST (PortHandlerConnection, MidiAndProgressReachTheReceiver)
                              { return setup.receiver.getMidi().size() == 2; }));
     EXPECT_EQ (setup.receiver.getMidi()[1], dump);
     EXPECT_EQ (setup.receiver.getProgress(), std::vector<juce::int64> { 100000 });
+}
+
+TEST (PortHandlerStart, EditBufferFromTheSimulatedInstrumentBehindTheHandler)
+{
+    // The simulated instrument sits behind the handler's loopback ports: what the handler sends to its output
+    // reaches the instrument, and the instrument's answers arrive at the handler's input.
+    VirtualMidiPortLayer layer;
+    SimulatedInstrument instrument (layer);
+    auto toInstrument = layer.openOutput (instrument.getOutputIdentifier());
+    ASSERT_NE (toInstrument, nullptr);
+
+    std::unique_ptr<LoopbackSetup> setup;
+    struct Bridge : MidiPortLayer::InputListener
+    {
+        std::function<void (const Bytes&)> toHandler;
+        void handleIncomingMidi (MidiPortLayer::InputPort*, const juce::MidiMessage& m) override
+        {
+            toHandler (bytesOf (m.getRawData(), (size_t) m.getRawDataSize()));
+        }
+    } bridge;
+
+    setup = std::make_unique<LoopbackSetup> ([&] (int index, const Bytes& message)
+                                             {
+        if (index == 0)
+            toInstrument->sendMessageNow (juce::MidiMessage (message.data(), (int) message.size())); });
+    bridge.toHandler = [&] (const Bytes& message)
+    { setup->world.inject (0, message); };
+    auto fromInstrument = layer.openInput (instrument.getInputIdentifier(), bridge);
+    ASSERT_NE (fromInstrument, nullptr);
+    fromInstrument->start();
+
+    ASSERT_TRUE (setup->transport.openOutput (LoopbackSetup::port ("Loop Dizoda")));
+    ASSERT_TRUE (setup->transport.openInput (LoopbackSetup::port ("Loop Dizoda"), 1));
+
+    const auto expected = instrument.makeEditBufferDump();
+    setup->transport.send (protocol::messageFromText (protocol::requestPanelSoundText (instrument.getSysexId())));
+    ASSERT_TRUE (eventually ([&]
+                             { return ! setup->receiver.getMidi().empty(); }));
+    EXPECT_EQ (setup->receiver.getMidi()[0], bytesOf (expected.getRawData(), (size_t) expected.getRawDataSize()));
+    EXPECT_EQ (setup->receiver.getMidi()[0].size(), 756u);
+
+    fromInstrument.reset();
+    setup.reset();
 }

@@ -1,6 +1,6 @@
 #include "DataFolder.h"
 #include "EmbeddedPortHandler.h"
-#include "PortHandlerConnection.h"
+#include "PortHandlerDeployment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-#include "PortHandlerConnection.h"
+#include "PortHandlerDeployment.h"
 
 #include "DataFolder.h"
+#include "PipeConnection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -188,188 +189,32 @@ juce::String getUnreachableHandlerMessage (const juce::File& executable)
 }
 
 //==============================================================================
-PortHandlerConnection::PortHandlerConnection (Receiver& r)
-    : pipe::PipeConnection (pipe::PipeConnection::CallbackThread::readerThread), receiver (r)
+juce::File getPortHandlerExecutable (const juce::File& dataFolder)
 {
+    return dataFolder.getChildFile (portHandlerExecutableName);
 }
 
-PortHandlerConnection::~PortHandlerConnection()
-{
-    disconnect();
-}
-
-bool PortHandlerConnection::start (const juce::File& executable)
+bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn)
 {
     const auto pipeName = pipe::makeUniquePipeName();
 
-    if (! launchPortHandler (executable, pipeName))
-        return false;
-
-    return connectTo (pipeName);
-}
-
-bool PortHandlerConnection::connectTo (const juce::String& pipeName)
-{
+    if (launchPortHandler (executable, pipeName))
     {
-        const std::lock_guard<std::mutex> l (replyLock);
-        lost = false;
-        replies.clear();
-        lateRepliesToDrop.clear();
-    }
-
-    return connectToPipe (pipeName, pipe::pipeTimeoutMs);
-}
-
-bool PortHandlerConnection::probe()
-{
-    const auto payload = pipe::makeTextPayload (pipe::text::init);
-
-    for (int count = 0;; count += 10)
-    {
-        if (sendMessage (payload))
+        // Probes with "init" for about a second; the connection stays and may still attach later.
+        if (transport.connect (pipeName, 1000))
             return true;
-
-        juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + 10);
-
-        if (count + 10 > 1000)
-            return false;
     }
-}
-
-bool PortHandlerConnection::openMidiIn (const juce::String& portName, int slot)
-{
-    return sendCommandAndWait (pipe::makeOpenMidiInCommand (portName, slot), pipe::text::openMidiInOK, pipe::text::openMidiInFail);
-}
-
-bool PortHandlerConnection::openMidiOut (const juce::String& portName)
-{
-    return sendCommandAndWait (pipe::makeOpenMidiOutCommand (portName), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail);
-}
-
-bool PortHandlerConnection::sendMidi (const juce::MidiMessage& message)
-{
-    return sendMessage (pipe::makeMidiPayload (message.getRawData(), (size_t) message.getRawDataSize()));
-}
-
-bool PortHandlerConnection::sendText (const juce::String& text)
-{
-    return sendMessage (pipe::makeTextPayload (text));
-}
-
-bool PortHandlerConnection::sendRescanNotice()
-{
-    return sendMessage (pipe::makeRescanNoticePayload());
-}
-
-void PortHandlerConnection::quit()
-{
-    if (isConnected())
-        sendText (pipe::text::quit);
-
-    disconnect();
-}
-
-bool PortHandlerConnection::sendCommandAndWait (const juce::String& command, const char* okReply, const char* failReply)
-{
-    const std::lock_guard<std::mutex> oneAtATime (commandLock);
-    const juce::String prefix = juce::String (okReply).upToFirstOccurrenceOf ("-", true, false);
-
+    else
     {
-        const std::lock_guard<std::mutex> l (replyLock);
-        replies.clear();
-    }
-
-    if (! sendText (command))
-        return false;
-
-    std::unique_lock<std::mutex> l (replyLock);
-    const auto answered = replyArrived.wait_for (l, std::chrono::milliseconds (replyTimeoutMs), [&]
-                                                 { return lost || std::any_of (replies.begin(), replies.end(), [&] (auto& r)
-                                                                               { return r.startsWith (prefix); }); });
-
-    if (answered && ! lost)
-    {
-        const auto it = std::find_if (replies.begin(), replies.end(), [&] (auto& r)
-                                      { return r.startsWith (prefix); });
-        const auto reply = *it;
-        replies.erase (it);
-        return reply == okReply;
-    }
-
-    // The handler may still answer; that answer belongs to this command, not to the next one.
-    if (! lost)
-        ++lateRepliesToDrop[prefix];
-
-    juce::ignoreUnused (failReply);
-    return false;
-}
-
-void PortHandlerConnection::connectionLost()
-{
-    {
-        const std::lock_guard<std::mutex> l (replyLock);
-        lost = true;
-    }
-
-    replyArrived.notify_all();
-}
-
-void PortHandlerConnection::messageReceived (const juce::MemoryBlock& message)
-{
-    const auto payload = pipe::splitPayload (message);
-
-    if (payload.kind == pipe::midiKind)
-    {
-        if (payload.body.getSize() > 0)
-            receiver.handlePortHandlerMidi (
-                juce::MidiMessage (payload.body.getData(), (int) payload.body.getSize(), 0.0));
-
-        return;
-    }
-
-    if (payload.kind != pipe::textKind)
-        return; // the keep-alive among others
-
-    const auto text = payload.getText();
-    juce::int64 count = 0;
-
-    if (pipe::parseNumBytesSoFar (text, count))
-    {
-        receiver.handlePortHandlerProgress (count);
-        return;
-    }
-
-    for (auto* prefix : { "openMidiIn-", "openMidiOut-" })
-    {
-        if (text == juce::String (prefix) + "OK" || text == juce::String (prefix) + "FAIL")
+        // Nothing is connected: each of the 101 probes fails at once, 10 ms apart.
+        for (int count = 0; count <= 1000; count += 10)
         {
-            {
-                const std::lock_guard<std::mutex> l (replyLock);
-                auto& late = lateRepliesToDrop[prefix];
+            if (transport.sendMessageToPipe (pipe::textKind, juce::MemoryBlock (pipe::text::init, 4)))
+                return true;
 
-                if (late > 0)
-                {
-                    --late;
-                    return;
-                }
-
-                replies.push_back (text);
-            }
-
-            replyArrived.notify_all();
-            return;
+            juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + 10);
         }
     }
-}
-
-//==============================================================================
-bool startPipeTransport (PortHandlerConnection& client, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn)
-{
-    // Without a started handler nothing is connected and every probe send fails at once.
-    client.start (executable);
-
-    if (client.probe())
-        return true;
 
     if (preferences.containsKey ("MidiPortWarnings") && ! preferences.getBoolValue ("MidiPortWarnings", false))
         return false;

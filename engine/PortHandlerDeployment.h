@@ -1,0 +1,67 @@
+#pragma once
+
+#include "MidiTransport.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+
+// The plug-in's side of the MIDI port handler: installing the handler executable in the data folder, choosing the
+// transport from the preferences and starting the handler. The pipe itself is the engine's pipe transport.
+namespace dizoda
+{
+class StartupLog;
+
+// File name of the handler in the data folder (one 64-bit Linux build).
+extern const char* const portHandlerExecutableName; // "Dizoda MidiPortHandler(x64)"
+
+// Preference that chooses the transport, and its three values.
+extern const char* const pluginMidiPortKey; // "pluginMIDIPort"
+extern const char* const directAccessTransport; // "directAccess"
+extern const char* const childProcessTransport; // "childProcess"
+extern const char* const pipeConnectionTransport; // "pipeConnection"
+
+enum TransportMode
+{
+    directTransportMode = 0,
+    childProcessTransportMode = 1,
+    pipeTransportMode = 2
+};
+
+//==============================================================================
+enum class DeploymentResult
+{
+    alreadyInPlace, // the file held exactly the given bytes
+    written,
+    failed
+};
+
+// Makes "<dataFolder>/Dizoda MidiPortHandler(x64)" hold exactly the given bytes and be executable by its owner
+// only. The file on disk is compared byte for byte with what the plug-in carries and rewritten (through a temporary
+// file, so a running handler keeps its old file) whenever it differs. A failure is logged when a log is given.
+DeploymentResult deployPortHandler (const juce::File& dataFolder, const void* data, size_t size, StartupLog* log = nullptr);
+
+// The transport from "pluginMIDIPort": "directAccess" 0; "childProcess" 1, or 2 under Ableton Live;
+// "pipeConnection" 2; any other text 0. When the key is absent, "pipeConnection" is stored and 2 returned.
+int chooseTransport (juce::PropertySet& preferences, bool hostIsAbletonLive);
+
+// Starts the handler as a process of its own, detached from the host, with the pipe name as its one argument.
+// No shell is involved. True when the executable was started.
+bool launchPortHandler (const juce::File& executable, const juce::String& pipeName);
+
+// The warning shown when the handler cannot be reached, as title and text.
+juce::String getUnreachableHandlerTitle();
+juce::String getUnreachableHandlerMessage (const juce::File& executable);
+
+//==============================================================================
+// The pipe transport's start in the plug-in's constructor: start the handler from the data folder with a pipe name
+// of its own, connect to that pipe and probe it with "init" (every 10 ms, for at most about a second). When it
+// cannot be reached, the warning is shown unless "MidiPortWarnings" is false, without blocking the calling thread
+// on a dialog: the default warning is an asynchronous native message box. True when the probe got through.
+using WarningFunction = std::function<void (const juce::String& title, const juce::String& message)>;
+
+bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn = {});
+
+// The executable the pipe transport starts: "<dataFolder>/Dizoda MidiPortHandler(x64)".
+juce::File getPortHandlerExecutable (const juce::File& dataFolder);
+} // namespace dizoda
