@@ -1,6 +1,102 @@
 #include "PortHandlerClient.h"
 
-// Until the port handler is installed by the plug-ins, every build opens the MIDI ports directly.
-void PortHandlerClient::installExecutables (PluginAudioProcessor&) {}
+#include "EmbeddedPortHandler.h"
+#include "HostKind.h"
+#include "PipeConnection.h"
+#include "PluginProcessor.h"
+#include "PortHandlerDeployment.h"
 
-int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor&) { return 0; }
+namespace
+{
+struct TestSettings
+{
+    std::mutex lock;
+    bool direct = false;
+    juce::MemoryBlock handlerBytes;
+    std::function<void (const juce::String&, const juce::String&)> warn;
+};
+
+TestSettings& testSettings()
+{
+    static TestSettings settings;
+    return settings;
+}
+} // namespace
+
+void PortHandlerClient::setDirectTransportForTesting (bool direct)
+{
+    const std::lock_guard<std::mutex> l (testSettings().lock);
+    testSettings().direct = direct;
+}
+
+void PortHandlerClient::setHandlerBytesForTesting (const juce::MemoryBlock& bytes)
+{
+    const std::lock_guard<std::mutex> l (testSettings().lock);
+    testSettings().handlerBytes = bytes;
+}
+
+void PortHandlerClient::setWarningFunctionForTesting (std::function<void (const juce::String&, const juce::String&)> warn)
+{
+    const std::lock_guard<std::mutex> l (testSettings().lock);
+    testSettings().warn = std::move (warn);
+}
+
+void PortHandlerClient::installExecutables (PluginAudioProcessor& processor)
+{
+    juce::MemoryBlock testBytes;
+
+    {
+        const std::lock_guard<std::mutex> l (testSettings().lock);
+
+        if (testSettings().direct)
+            return;
+
+        testBytes = testSettings().handlerBytes;
+    }
+
+    // A file that cannot be written (the folder is not writable) is left as it is; the start then finds what
+    // is there or nothing.
+    const auto embedded = dizoda::getEmbeddedPortHandler();
+
+    if (testBytes.isEmpty())
+        dizoda::deployPortHandler (processor.dataFolder, embedded.data, embedded.size);
+    else
+        dizoda::deployPortHandler (processor.dataFolder, testBytes.getData(), testBytes.getSize());
+}
+
+int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor)
+{
+    std::function<void (const juce::String&, const juce::String&)> warn;
+
+    {
+        const std::lock_guard<std::mutex> l (testSettings().lock);
+
+        if (testSettings().direct)
+            return dizoda::directTransportMode;
+
+        warn = testSettings().warn;
+    }
+
+    auto& preferences = *processor.getPropertiesFile();
+    const auto mode = dizoda::chooseTransport (preferences, dizoda::detectHostKind() == dizoda::HostKind::abletonLive);
+    preferences.saveIfNeeded();
+
+    if (mode == dizoda::pipeTransportMode)
+    {
+        dizoda::startPortHandler (
+            dizoda::getPortHandlerExecutable (processor.dataFolder), preferences, [&] (const juce::String& pipeName)
+            { return processor.startPipeTransport (pipeName); },
+            [&]
+            {
+                return processor.sendMessageToPipe (dizoda::pipe::textKind,
+                                                    juce::MemoryBlock (dizoda::pipe::text::init, 4));
+            },
+            warn);
+    }
+    else if (mode == dizoda::childProcessTransportMode)
+    {
+        processor.startChildProcessTransport (processor.dataFolder.getChildFile ("Dizoda MidiPortHandlerChildProcess(x64)"));
+    }
+
+    return mode;
+}

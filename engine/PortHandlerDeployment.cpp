@@ -189,27 +189,21 @@ juce::String getUnreachableHandlerMessage (const juce::File& executable)
 }
 
 //==============================================================================
-juce::File getPortHandlerExecutable (const juce::File& dataFolder)
-{
-    return dataFolder.getChildFile (portHandlerExecutableName);
-}
 
-bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn)
+bool startPortHandler (const juce::File& executable, const juce::PropertySet& preferences, const std::function<bool (const juce::String&)>& connectAndProbe, const std::function<bool()>& sendInit, const WarningFunction& warn)
 {
     const auto pipeName = pipe::makeUniquePipeName();
+    const bool launched = launchPortHandler (executable, pipeName);
 
-    if (launchPortHandler (executable, pipeName))
+    // The connection stays in place when the probe fails: it may still attach later.
+    if (connectAndProbe (launched ? pipeName : juce::String()))
+        return true;
+
+    if (! launched)
     {
-        // Probes with "init" for about a second; the connection stays and may still attach later.
-        if (transport.connect (pipeName, 1000))
-            return true;
-    }
-    else
-    {
-        // Nothing is connected: each of the 101 probes fails at once, 10 ms apart.
         for (int count = 0; count <= 1000; count += 10)
         {
-            if (transport.sendMessageToPipe (pipe::textKind, juce::MemoryBlock (pipe::text::init, 4)))
+            if (sendInit())
                 return true;
 
             juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + 10);
@@ -234,5 +228,19 @@ bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executa
     }
 
     return false;
+}
+bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn)
+{
+    return startPortHandler (
+        executable, preferences, [&] (const juce::String& pipeName)
+        { return transport.connect (pipeName, 1000); },
+        [&]
+        { return transport.sendMessageToPipe (pipe::textKind, juce::MemoryBlock (pipe::text::init, 4)); },
+        warn);
+}
+
+juce::File getPortHandlerExecutable (const juce::File& dataFolder)
+{
+    return dataFolder.getChildFile (portHandlerExecutableName);
 }
 } // namespace dizoda

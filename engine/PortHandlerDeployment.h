@@ -55,11 +55,16 @@ juce::String getUnreachableHandlerMessage (const juce::File& executable);
 
 //==============================================================================
 // The pipe transport's start in the plug-in's constructor: start the handler from the data folder with a pipe name
-// of its own, connect to that pipe and probe it with "init" (every 10 ms, for at most about a second). When it
-// cannot be reached, the warning is shown unless "MidiPortWarnings" is false, without blocking the calling thread
-// on a dialog: the default warning is an asynchronous native message box. True when the probe got through.
+// of its own, then connect to that pipe and probe it with "init" through connectAndProbe (for at most about a
+// second). When the handler could not be started, nothing is connected: connectAndProbe gets an empty name and the
+// probe's 101 sends through sendInit fail, 10 ms apart. When the handler cannot be reached, the warning is shown
+// unless "MidiPortWarnings" is false, without blocking the calling thread on a dialog: the default warning is an
+// asynchronous native message box. True when the probe got through.
 using WarningFunction = std::function<void (const juce::String& title, const juce::String& message)>;
 
+bool startPortHandler (const juce::File& executable, const juce::PropertySet& preferences, const std::function<bool (const juce::String& pipeName)>& connectAndProbe, const std::function<bool()>& sendInit, const WarningFunction& warn = {});
+
+// The same for a pipe transport of its own.
 bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn = {});
 
 // The executable the pipe transport starts: "<dataFolder>/Dizoda MidiPortHandler(x64)".

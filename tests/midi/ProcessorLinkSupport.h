@@ -3,6 +3,7 @@
 #include "HostKind.h"
 #include "MidiPortLayer.h"
 #include "PluginProcessor.h"
+#include "PortHandlerClient.h"
 #include "SimulatedInstrument.h"
 #include "support/MessagePump.h"
 
@@ -13,12 +14,14 @@
 
 namespace dizoda::test
 {
-// HOME in a fresh temporary folder for one test (the data folder lands below it).
+// HOME in a fresh temporary folder for one test (the data folder lands below it). Plug-in processors made
+// meanwhile open their ports directly (no port handler is installed or started).
 struct ScopedTempHome
 {
     ScopedTempHome()
         : folder (juce::File::createTempFile ("dizoda-midi"))
     {
+        PortHandlerClient::setDirectTransportForTesting (true);
         folder.createDirectory();
 
         if (auto* old = std::getenv ("HOME"))
@@ -29,6 +32,7 @@ struct ScopedTempHome
 
     ~ScopedTempHome()
     {
+        PortHandlerClient::setDirectTransportForTesting (false);
         if (previous.isNotEmpty())
             setenv ("HOME", previous.toRawUTF8(), 1);
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortHandlerClient.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -21,10 +23,13 @@ struct TempFolder
 };
 
 // Points HOME at a temporary folder for the test's lifetime, so the data folder lands in <tmp>/.config.
+// Plug-in processors made meanwhile open their ports directly (no port handler is installed or started).
 struct TempHome : TempFolder
 {
     TempHome()
     {
+        PortHandlerClient::setDirectTransportForTesting (true);
+
         if (auto* old = std::getenv ("HOME"))
             previous = old;
 
@@ -33,6 +38,8 @@ struct TempHome : TempFolder
 
     ~TempHome()
     {
+        PortHandlerClient::setDirectTransportForTesting (false);
+
         if (previous.isNotEmpty())
             setenv ("HOME", previous.toRawUTF8(), 1);
         else

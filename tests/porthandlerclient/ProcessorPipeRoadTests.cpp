@@ -1,0 +1,191 @@
+// The whole road of a plug-in on the pipe transport: the processor installs the handler it carries, starts it,
+// opens its ports through it and gets the instrument's edit buffer from the simulated instrument that sits behind
+// the handler's loopback ports.
+#include "DataFolder.h"
+#include "HandlerTestSupport.h"
+#include "HostKind.h"
+#include "ParameterRows.h"
+#include "PluginProcessor.h"
+#include "PortHandlerClient.h"
+#include "PortHandlerDeployment.h"
+#include "SimulatedInstrument.h"
+#include "support/MessagePump.h"
+
+#include <cstdlib>
+
+using namespace dizoda;
+using namespace dizoda::test;
+
+namespace
+{
+struct TempHome
+{
+    TempHome()
+    {
+        folder.createDirectory();
+
+        if (auto* old = std::getenv ("HOME"))
+            previous = old;
+
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TempHome()
+    {
+        if (previous.isNotEmpty())
+            setenv ("HOME", previous.toRawUTF8(), 1);
+        else
+            unsetenv ("HOME");
+
+        folder.deleteRecursively();
+    }
+
+    juce::File folder = juce::File::createTempFile ("dizoda-pipe-road");
+    juce::String previous;
+};
+
+// Messages between the handler's loopback ports and the simulated instrument.
+struct InstrumentBehindTheHandler : MidiPortLayer::InputListener
+{
+    InstrumentBehindTheHandler()
+    {
+        toInstrument = layer->openOutput (instrument.getOutputIdentifier());
+        world.forward = [this] (int index, const Bytes& message)
+        {
+            if (index == 0)
+                toInstrument->sendMessageNow (juce::MidiMessage (message.data(), (int) message.size()));
+        };
+        fromInstrument = layer->openInput (instrument.getInputIdentifier(), *this);
+        fromInstrument->start();
+    }
+
+    ~InstrumentBehindTheHandler() override
+    {
+        fromInstrument.reset();
+        world.forward = nullptr;
+    }
+
+    void handleIncomingMidi (MidiPortLayer::InputPort*, const juce::MidiMessage& m) override
+    {
+        world.inject (0, bytesOf (m.getRawData(), (size_t) m.getRawDataSize()));
+    }
+
+    std::shared_ptr<VirtualMidiPortLayer> layer = std::make_shared<VirtualMidiPortLayer>();
+    SimulatedInstrument instrument { *layer };
+    LoopbackWorld world;
+    std::unique_ptr<MidiPortLayer::OutputPort> toInstrument;
+    std::unique_ptr<MidiPortLayer::InputPort> fromInstrument;
+};
+
+bool presetMatches (PluginAudioProcessor& processor, const SysexReader& expected)
+{
+    const juce::ScopedLock sl (processor.presetLock);
+
+    if (processor.presetReader->getPresetName() != expected.getPresetName())
+        return false;
+
+    for (int field = 14; field < SysexReader::numPresetFields; ++field)
+        if (processor.presetReader->preset[field] != expected.preset[field])
+            return false;
+
+    return true;
+}
+} // namespace
+
+TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHandler)
+{
+    TempHome home;
+    setHostKindForTesting (HostKind::other, true);
+    InstrumentBehindTheHandler behind;
+
+    // The processor's own scan lists the names the handler knows.
+    auto processorPorts = std::make_shared<VirtualMidiPortLayer>();
+    processorPorts->addInput ("Loop Dizoda");
+    processorPorts->addOutput ("Loop Dizoda");
+    MidiPortLayer::setLayerForNewProcessorsForTesting (processorPorts);
+
+    // What the plug-in carries as its handler: a script that runs the handler's loopback build.
+    const juce::String script = "#!/bin/sh\nexec '" + juce::String (DIZODA_LOOPBACK_HANDLER) + "' \"$1\" --world '"
+                                + behind.world.name + "'\n";
+    PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8()));
+    juce::StringArray warnings;
+    PortHandlerClient::setWarningFunctionForTesting ([&] (const juce::String& title, const juce::String&)
+                                                     { warnings.add (title); });
+
+    auto processor = std::make_unique<PluginAudioProcessor>();
+
+    // First start: the handler written into the data folder, the pipe chosen and stored, the handler reached.
+    const auto installed = getPortHandlerExecutable (processor->dataFolder);
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (installed.loadFileAsData (onDisk));
+    EXPECT_EQ (onDisk.toString(), script);
+    EXPECT_EQ (processor->transportMode, 2);
+    EXPECT_EQ (processor->getPropertiesFile()->getValue ("pluginMIDIPort"), "pipeConnection");
+    EXPECT_TRUE (warnings.isEmpty());
+
+    // The detected ports were opened by the handler, which answered OK, so they are remembered.
+    EXPECT_TRUE (eventually ([&]
+                             { return behind.world.hasEvent ("openedOutput::0") && behind.world.hasEvent ("openedInput::0"); }));
+    EXPECT_EQ (processor->getPropertiesFile()->getValue ("DefaultMidiInput"), "Loop Dizoda");
+    EXPECT_EQ (processor->getPropertiesFile()->getValue ("DefaultMidiOutput"), "Loop Dizoda");
+
+    // The editor's request goes out through the handler; the instrument's answer comes back through it.
+    processor->requestPanelSound();
+    const auto instrumentPreset = behind.instrument.getEditBuffer();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return presetMatches (*processor, instrumentPreset); },
+                            5000));
+    pumpMessages (200);
+
+    for (int id = 1; id < 191; ++id)
+    {
+        const auto* row = ParameterRows::get().find (id);
+
+        if (row->structureId < 14)
+            continue;
+
+        const float x = processor->getParameter (id);
+        const int native = row->type == ParameterRow::Type::floating
+                               ? juce::roundToInt (x * 16383.0f)
+                               : juce::roundToInt (processor->parametersManager.convertFrom01 (id, x));
+        EXPECT_EQ (native, instrumentPreset.preset[row->structureId]) << "parameter " << id;
+    }
+
+    // Destroying the processor says "quit": the handler lets its ports go and ends.
+    processor.reset();
+    EXPECT_TRUE (eventually ([&]
+                             { return behind.world.hasEvent ("closedOutput::0") && behind.world.hasEvent ("closedInput::0"); }));
+
+    MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
+    PortHandlerClient::setHandlerBytesForTesting ({});
+    PortHandlerClient::setWarningFunctionForTesting ({});
+    setHostKindForTesting (HostKind::other, false);
+}
+
+TEST (PortHandlerRoad, TransportChoiceOfAProcessor)
+{
+    struct Case
+    {
+        const char* value;
+        int mode;
+    };
+
+    for (const auto& c : { Case { "directAccess", 0 }, Case { "DirectAccess", 0 }, Case { "childProcess", 1 } })
+    {
+        TempHome home;
+        const auto dataFolder = home.folder.getChildFile (".config/Zelk Music Inc./Dizoda");
+        ASSERT_TRUE (dataFolder.createDirectory());
+        {
+            juce::PropertiesFile preferences (dataFolder.getChildFile ("Dizoda Editor.prefs"), getPreferencesOptions (false));
+            preferences.setValue ("pluginMIDIPort", c.value);
+            ASSERT_TRUE (preferences.save());
+        }
+
+        auto processor = std::make_unique<PluginAudioProcessor>();
+        EXPECT_EQ (processor->transportMode, c.mode) << c.value;
+        EXPECT_EQ (processor->getPropertiesFile()->getValue ("pluginMIDIPort"), c.value);
+
+        // The handler is installed whatever the transport.
+        EXPECT_TRUE (getPortHandlerExecutable (dataFolder).existsAsFile()) << c.value;
+    }
+}
