@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -395,24 +396,34 @@ bool SysexReader::fillPresetFromSysex (const juce::MidiMessage& message)
     return fillPresetFromMemory (juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()));
 }
 
-bool SysexReader::decodePresetMessage (const juce::MemoryBlock& data)
+bool SysexReader::decodeCheckedMessage (const juce::MemoryBlock& data, size_t expectedSize, const char* what, juce::uint16* words, int numWords)
 {
+    // A message is taken whole or not at all: the words change only once every check has passed.
     juce::String error;
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
 
-    if (! checkMessage (static_cast<const juce::uint8*> (data.getData()), data.getSize(), (size_t) presetMessageSize, "preset", error))
+    if (! checkMessage (bytes, data.getSize(), expectedSize, what, error))
     {
         setError (error);
         return false;
     }
 
-    PACKED_PRESET decoded = packed;
-    decodeWords (static_cast<const juce::uint8*> (data.getData()), data.getSize(), decoded.words, numPackedWords);
+    std::vector<juce::uint16> decoded (words, words + numWords);
+    decodeWords (bytes, data.getSize(), decoded.data(), numWords);
 
     sysexData = data;
-    packed = decoded;
+    std::copy (decoded.begin(), decoded.end(), words);
+    setError ({});
+    return true;
+}
+
+bool SysexReader::decodePresetMessage (const juce::MemoryBlock& data)
+{
+    if (! decodeCheckedMessage (data, (size_t) presetMessageSize, "preset", packed.words, numPackedWords))
+        return false;
+
     UnpackPreset (&packed, &preset);
     UnpackSequence (&packed);
-    setError ({});
     return true;
 }
 
@@ -758,23 +769,7 @@ bool SysexReader::fillGlobalsFromSysex (const juce::MidiMessage& message)
 bool SysexReader::fillGlobalsFromMemory (const juce::MemoryBlock& data)
 {
     const Lock l (lock);
-    juce::String error;
-    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-
-    if (! checkMessage (bytes, data.getSize(), (size_t) globalsMessageSize, "globals", error))
-    {
-        setError (error);
-        return false;
-    }
-
-    juce::uint16 decoded[numGlobalWords];
-    std::copy (std::begin (globals), std::end (globals), std::begin (decoded));
-    decodeWords (bytes, data.getSize(), decoded, numGlobalWords);
-
-    sysexData = data;
-    std::copy (std::begin (decoded), std::end (decoded), std::begin (globals));
-    setError ({});
-    return true;
+    return decodeCheckedMessage (data, (size_t) globalsMessageSize, "globals", globals, numGlobalWords);
 }
 
 bool SysexReader::fillPackedSequenceFromSysex (const juce::MidiMessage& message)
@@ -785,23 +780,11 @@ bool SysexReader::fillPackedSequenceFromSysex (const juce::MidiMessage& message)
 bool SysexReader::fillPackedSequenceFromMemory (const juce::MemoryBlock& data)
 {
     const Lock l (lock);
-    juce::String error;
-    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
 
-    if (! checkMessage (bytes, data.getSize(), (size_t) sequenceMessageSize, "sequence", error))
-    {
-        setError (error);
+    if (! decodeCheckedMessage (data, (size_t) sequenceMessageSize, "sequence", packed.words + firstSequenceWord, numSequenceWords))
         return false;
-    }
 
-    juce::uint16 decoded[numSequenceWords];
-    std::copy (packed.words + firstSequenceWord, packed.words + firstSequenceWord + numSequenceWords, decoded);
-    decodeWords (bytes, data.getSize(), decoded, numSequenceWords);
-
-    sysexData = data;
-    std::copy (std::begin (decoded), std::end (decoded), packed.words + firstSequenceWord);
     UnpackSequenceForSequenceSysex (&packed);
-    setError ({});
     return true;
 }
 

@@ -226,6 +226,7 @@ private:
     int decodeWords (const juce::uint8* data, size_t size, juce::uint16* out, int maxWords);
     void unpackSequenceWithVersion (PACKED_PRESET* from, int version);
     bool decodePresetMessage (const juce::MemoryBlock& data);
+    bool decodeCheckedMessage (const juce::MemoryBlock& data, size_t expectedSize, const char* what, juce::uint16* words, int numWords);
     juce::uint8 getNameByte (int index) const noexcept;
     void setNameByte (int index, juce::uint8 value) noexcept;
     void setError (const juce::String& error) const;
