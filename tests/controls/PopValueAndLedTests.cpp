@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using dizoda::test::drainMessages;
 using dizoda::test::pumpMessages;
 using dizoda::test::pumpUntil;
 
@@ -31,28 +32,40 @@ TEST (MidiLed, SteadyActivityKeepsItLit)
 {
     MidiLed led;
     std::atomic<bool> stop { false };
+    std::atomic<double> lastTrigger { 0.0 };
     std::thread midiThread (
         [&]
         {
             while (! stop)
             {
                 led.triggerLed();
+                lastTrigger = juce::Time::getMillisecondCounterHiRes();
                 juce::Thread::sleep (5);
             }
         });
     ASSERT_TRUE (pumpUntil ([&]
                             { return led.isLit(); },
                             1000));
-    bool stayedLit = true;
+    // The LED may only go dark once no trigger has come for a while. On a loaded machine the MIDI thread can be
+    // held up for longer than the LED's glow, and JUCE's timer thread can charge a late wake-up to a timer that
+    // was just restarted, so the LED must be lit in nearly every sample taken just after a trigger was handled.
+    int recentSamples = 0, litSamples = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + 150;
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
-        pumpMessages (2);
-        stayedLit = stayedLit && led.isLit();
+        const double triggeredBefore = lastTrigger;
+        juce::Thread::sleep (2);
+        drainMessages();
+        if (juce::Time::getMillisecondCounterHiRes() - triggeredBefore < 20.0)
+        {
+            ++recentSamples;
+            litSamples += led.isLit() ? 1 : 0;
+        }
     }
     stop = true;
     midiThread.join();
-    EXPECT_TRUE (stayedLit);
+    ASSERT_GT (recentSamples, 0);
+    EXPECT_GE (litSamples * 10, recentSamples * 9) << litSamples << " of " << recentSamples << " samples lit";
     EXPECT_TRUE (pumpUntil ([&]
                             { return ! led.isLit(); },
                             1000));

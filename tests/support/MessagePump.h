@@ -22,6 +22,14 @@ inline void pumpMessages (int milliseconds)
     }
 }
 
+// Handles every message that is already waiting, then returns.
+inline void drainMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
 // Runs the message loop until the condition holds or the time-out passes; returns the condition.
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
