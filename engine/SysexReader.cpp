@@ -169,9 +169,9 @@ SysexReader::SysexReader (juce::File fileToRead)
         fillPresetFromFile();
 }
 
-SysexReader::SysexReader (const SysexReader& other)
+// Every field a copy carries, in one place for the copy constructor and assignment; the caller holds the locks.
+void SysexReader::copyFieldsFrom (const SysexReader& other)
 {
-    const Lock otherLock (other.lock);
     arpeg = other.arpeg;
     packed = other.packed;
     preset = other.preset;
@@ -185,23 +185,19 @@ SysexReader::SysexReader (const SysexReader& other)
     clampedFields = other.clampedFields;
 }
 
+SysexReader::SysexReader (const SysexReader& other)
+{
+    const Lock otherLock (other.lock);
+    copyFieldsFrom (other);
+}
+
 SysexReader& SysexReader::operator= (const SysexReader& other)
 {
     if (this == &other)
         return *this;
 
     const std::scoped_lock bothLocks (lock, other.lock);
-    arpeg = other.arpeg;
-    packed = other.packed;
-    preset = other.preset;
-    std::copy (std::begin (other.globals), std::end (other.globals), std::begin (globals));
-    file = other.file;
-    sysexData = other.sysexData;
-    decodeState = other.decodeState;
-    decodeHeld = other.decodeHeld;
-    decodePrevious = other.decodePrevious;
-    lastError = other.lastError;
-    clampedFields = other.clampedFields;
+    copyFieldsFrom (other);
     return *this;
 }
 

@@ -219,6 +219,7 @@ private:
         tag
     };
     explicit SysexReader (NoBlankName);
+    void copyFieldsFrom (const SysexReader& other);
 
     static bool checkMessage (const juce::uint8* data, size_t size, size_t expectedSize, const char* what, juce::String& error);
     static juce::MemoryBlock codeMessage (const juce::uint8* header, const juce::uint16* words, int numWords);
