@@ -1,131 +1,13 @@
-// Draws the editor's artwork: film-strip knobs, pointer knobs, the wheel, slider thumbs, push buttons, LEDs,
+// The controls' artwork: film-strip knobs, pointer knobs, the wheel, slider thumbs, push buttons, LEDs,
 // scroll-bar parts, the sequencer switches, the preset arrows, the value bubble and the MIDI logo.
-//
-//   dizoda_artgen <output folder> <fonts folder>
-//
-// One look for everything: a dark panel lit from the top left, charcoal knobs with an amber pointer, amber
-// (200, 150, 50) for lit parts and display text.
-#include <juce_graphics/juce_graphics.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ArtKit.h"
 
 #include <cmath>
-#include <iostream>
 
-using namespace juce;
+using namespace art;
 
 namespace
 {
-const Colour amber { 200, 150, 50 };
-const Colour amberBright { 255, 204, 110 };
-const Colour amberDeep { 170, 105, 20 };
-const float pi = MathConstants<float>::pi;
-
-Typeface::Ptr labelTypeface;
-
-Font labelFont (float height)
-{
-    return labelTypeface != nullptr ? Font (labelTypeface).withHeight (height) : Font (height, Font::bold);
-}
-
-Image blankImage (int w, int h)
-{
-    Image image (Image::ARGB, w, h, true);
-    return image;
-}
-
-//==============================================================================
-// PNG writers: JUCE's for 8 bits per channel, a small one of our own for 16 bits per channel.
-bool writePng8 (const Image& image, const File& file)
-{
-    file.deleteFile();
-    FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
-    PNGImageFormat png;
-    return png.writeImageToStream (image, out);
-}
-
-uint32 crc32 (const uint8* data, size_t size, uint32 crc = 0xffffffffu)
-{
-    static uint32 table[256] = {};
-    if (table[1] == 0)
-        for (uint32 n = 0; n < 256; ++n)
-        {
-            auto c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
-        }
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
-    return crc;
-}
-
-void writeChunk (OutputStream& out, const char* type, const MemoryBlock& payload)
-{
-    out.writeIntBigEndian ((int) payload.getSize());
-    MemoryBlock typed (type, 4);
-    typed.append (payload.getData(), payload.getSize());
-    out.write (typed.getData(), typed.getSize());
-    out.writeIntBigEndian ((int) (crc32 ((const uint8*) typed.getData(), typed.getSize()) ^ 0xffffffffu));
-}
-
-bool writePng16 (const Image& image, const File& file)
-{
-    const Image::BitmapData pixels (image, Image::BitmapData::readOnly);
-    MemoryOutputStream raw;
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        raw.writeByte (0); // no filter
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            auto c = pixels.getPixelColour (x, y); // un-premultiplied
-            for (auto v : { c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha() })
-            {
-                raw.writeByte ((char) v);
-                raw.writeByte ((char) v);
-            }
-        }
-    }
-    MemoryOutputStream compressed;
-    {
-        GZIPCompressorOutputStream zlib (compressed, 9); // zlib format (window bits 15)
-        zlib.write (raw.getData(), raw.getDataSize());
-    }
-
-    file.deleteFile();
-    FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
-    const uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    out.write (signature, sizeof (signature));
-    MemoryOutputStream header;
-    header.writeIntBigEndian (image.getWidth());
-    header.writeIntBigEndian (image.getHeight());
-    for (auto b : { 16, 6, 0, 0, 0 }) // depth 16, RGBA, deflate, no filter method, no interlace
-        header.writeByte ((char) b);
-    writeChunk (out, "IHDR", header.getMemoryBlock());
-    writeChunk (out, "IDAT", compressed.getMemoryBlock());
-    writeChunk (out, "IEND", {});
-    return out.getStatus().wasOk();
-}
-
-//==============================================================================
-// Shared pieces.
-
-void softShadow (Graphics& g, Point<float> centre, float radius, float strength)
-{
-    ColourGradient shadow (Colours::black.withAlpha (strength), centre, Colours::transparentBlack, centre.translated (radius, 0), true);
-    shadow.addColour (0.72, Colours::black.withAlpha (strength * 0.8f));
-    g.setGradientFill (shadow);
-    g.fillEllipse (Rectangle<float> (radius * 2, radius * 2).withCentre (centre));
-}
-
-Point<float> onCircle (Point<float> centre, float radius, float angle) // angle 0 = up, clockwise
-{
-    return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
-}
-
 // A charcoal knob with a knurled skirt, a machined cap and an amber pointer line.
 void drawKnob (Graphics& g, Point<float> c, float r, float angle)
 {
@@ -325,67 +207,6 @@ Image wheelStrip()
     return strip;
 }
 
-// Push buttons: a dark key in a recess; lit keys glow amber from inside; pressed keys sink by a pixel.
-void drawKey (Graphics& g, Rectangle<float> area, float corner, bool lit, bool pressed)
-{
-    g.setColour (Colours::black.withAlpha (0.75f));
-    g.fillRoundedRectangle (area.reduced (0.5f), corner + 1.5f);
-    if (lit)
-    {
-        g.setColour (amber.withAlpha (0.35f));
-        g.drawRoundedRectangle (area.reduced (1.0f), corner + 1.0f, 1.4f);
-    }
-    auto key = area.reduced (2.0f).translated (0, pressed ? 0.8f : 0.0f);
-    if (! pressed)
-        key = key.withTrimmedBottom (0.8f);
-    Colour top = lit ? amberBright : Colour (0xff55585e);
-    Colour bottom = lit ? amberDeep : Colour (0xff25272a);
-    if (pressed)
-    {
-        top = top.darker (0.25f);
-        bottom = bottom.darker (0.2f);
-    }
-    g.setGradientFill (ColourGradient (top, key.getX(), key.getY(), bottom, key.getX(), key.getBottom(), false));
-    g.fillRoundedRectangle (key, corner);
-    if (lit)
-    {
-        ColourGradient glow (Colours::white.withAlpha (0.45f), key.getCentre(), Colours::transparentWhite, key.getCentre().translated (key.getWidth() * 0.45f, 0), true);
-        g.setGradientFill (glow);
-        g.fillRoundedRectangle (key, corner);
-    }
-    g.setColour (Colours::white.withAlpha (pressed ? 0.10f : (lit ? 0.5f : 0.22f)));
-    g.drawLine (key.getX() + corner, key.getY() + 0.6f, key.getRight() - corner, key.getY() + 0.6f, 1.0f);
-    g.setColour (Colours::black.withAlpha (0.6f));
-    g.drawRoundedRectangle (key, corner, 0.8f);
-}
-
-void drawRoundKey (Graphics& g, Rectangle<float> area, bool lit, bool pressed)
-{
-    auto c = area.getCentre();
-    g.setColour (Colours::black.withAlpha (0.75f));
-    g.fillEllipse (area.reduced (0.5f));
-    if (lit)
-    {
-        g.setColour (amber.withAlpha (0.4f));
-        g.drawEllipse (area.reduced (1.0f), 1.4f);
-    }
-    auto key = area.reduced (2.5f).translated (0, pressed ? 0.8f : 0.0f);
-    Colour top = lit ? amberBright : Colour (0xff5c5f65);
-    Colour bottom = lit ? amberDeep : Colour (0xff202224);
-    if (pressed)
-    {
-        top = top.darker (0.25f);
-        bottom = bottom.darker (0.2f);
-    }
-    g.setGradientFill (ColourGradient (top, c.x - 6, key.getY(), bottom, c.x + 6, key.getBottom(), false));
-    g.fillEllipse (key);
-    ColourGradient sheen (Colours::white.withAlpha (lit ? 0.5f : 0.25f), c.translated (-3, -4), Colours::transparentWhite, c.translated (5, -4), true);
-    g.setGradientFill (sheen);
-    g.fillEllipse (key);
-    g.setColour (Colours::black.withAlpha (0.6f));
-    g.drawEllipse (key, 0.8f);
-}
-
 Image keyStrip (int w, int h, bool round)
 {
     auto strip = blankImage (w, h * 4);
@@ -399,20 +220,6 @@ Image keyStrip (int w, int h, bool round)
             drawKey (g, area, 3.0f, k >= 2, (k & 1) != 0);
     }
     return strip;
-}
-
-Image singleKey (int w, int h, bool lit, const String& text = {})
-{
-    auto image = blankImage (w, h);
-    Graphics g (image);
-    drawKey (g, image.getBounds().toFloat(), 3.0f, lit, false);
-    if (text.isNotEmpty())
-    {
-        g.setColour (Colour (0xff3a2406));
-        g.setFont (labelFont ((float) h * 0.36f));
-        g.drawText (text, image.getBounds().toFloat().translated (0, 0.5f), Justification::centred, false);
-    }
-    return image;
 }
 
 Image led (bool lit)
@@ -583,63 +390,32 @@ Image logo (bool lit)
 }
 } // namespace
 
-int main (int argc, char** argv)
-{
-    if (argc < 3)
-    {
-        std::cerr << "usage: dizoda_artgen <output folder> <fonts folder>\n";
-        return 2;
-    }
-    ScopedJuceInitialiser_GUI juce;
-    File out (String::fromUTF8 (argv[1]));
-    File fonts (String::fromUTF8 (argv[2]));
-    out.createDirectory();
-
-    MemoryBlock fontData;
-    if (fonts.getChildFile ("LeagueSpartan-SemiBold.otf").loadFileAsData (fontData))
-        labelTypeface = Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
-
-    bool ok = true;
-    auto save = [&] (const String& name, const Image& image, bool sixteenBits = false)
-    {
-        auto file = out.getChildFile (name + ".png");
-        if (! (sixteenBits ? writePng16 (image, file) : writePng8 (image, file)))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            ok = false;
-        }
-    };
-
-    save ("knob_small_280", knobStrip (72, 78, 31.0f, { 36.0f, 37.0f }));
-    save ("knob_big", knobStrip (126, 126, 56.0f, { 63.0f, 61.0f }));
-    save ("chickenhead_x6", pointerKnobStrip (6), true);
-    save ("chickenhead_x4", pointerKnobStrip (4), true);
-    save ("wheel", wheelStrip());
-    save ("slider_knob", sliderThumb());
-    save ("pushbutton_rectangle", keyStrip (36, 24, false));
-    save ("pushbutton_round", keyStrip (26, 26, true));
-    save ("slidertop", scrollPart (0));
-    save ("sliderbody", scrollPart (1));
-    save ("sliderbottom", scrollPart (2));
-    save ("SliderCap_Horizontal", horizontalCap());
-    save ("ledOff", led (false));
-    save ("ledOn", led (true));
-    save ("pushbutton_rectangleOff", singleKey (36, 24, false));
-    save ("pushbutton_rectangleOn", singleKey (36, 24, true));
-    save ("pushbutton_squareOff", singleKey (28, 26, false));
-    save ("sequencerTieButtonOn", singleKey (36, 30, true, "TIE"));
-    save ("sequencerRestButtonOn", singleKey (36, 30, true, "REST"));
-    save ("sequencerSkipButtonOn", singleKey (36, 30, true, "SKIP"));
-    save ("sequencerRatchetButtonOn", singleKey (36, 30, true, "RTCH"));
-    save ("arrow_downPresetSelectorOff", presetArrow (false, false));
-    save ("arrow_downPresetSelectorOn", presetArrow (false, true));
-    save ("arrow_upPresetSelectorOff", presetArrow (true, false));
-    save ("arrow_upPresetSelectorOn", presetArrow (true, true));
-    save ("hoverhint", hoverHint (false));
-    save ("hoverhintMirror", hoverHint (true));
-    save ("zelkLogoMidiMonitorOff", logo (false));
-    save ("zelkLogoMidiMonitorOn", logo (true));
-
-    labelTypeface = nullptr;
-    return ok ? 0 : 1;
-}
+DIZODA_ART ("knob_small_280", [] { return knobStrip (72, 78, 31.0f, { 36.0f, 37.0f }); });
+DIZODA_ART ("knob_big", [] { return knobStrip (126, 126, 56.0f, { 63.0f, 61.0f }); });
+DIZODA_ART_16 ("chickenhead_x6", [] { return pointerKnobStrip (6); });
+DIZODA_ART_16 ("chickenhead_x4", [] { return pointerKnobStrip (4); });
+DIZODA_ART ("wheel", [] { return wheelStrip(); });
+DIZODA_ART ("slider_knob", [] { return sliderThumb(); });
+DIZODA_ART ("pushbutton_rectangle", [] { return keyStrip (36, 24, false); });
+DIZODA_ART ("pushbutton_round", [] { return keyStrip (26, 26, true); });
+DIZODA_ART ("slidertop", [] { return scrollPart (0); });
+DIZODA_ART ("sliderbody", [] { return scrollPart (1); });
+DIZODA_ART ("sliderbottom", [] { return scrollPart (2); });
+DIZODA_ART ("SliderCap_Horizontal", [] { return horizontalCap(); });
+DIZODA_ART ("ledOff", [] { return led (false); });
+DIZODA_ART ("ledOn", [] { return led (true); });
+DIZODA_ART ("pushbutton_rectangleOff", [] { return singleKey (36, 24, false); });
+DIZODA_ART ("pushbutton_rectangleOn", [] { return singleKey (36, 24, true); });
+DIZODA_ART ("pushbutton_squareOff", [] { return singleKey (28, 26, false); });
+DIZODA_ART ("sequencerTieButtonOn", [] { return singleKey (36, 30, true, "TIE"); });
+DIZODA_ART ("sequencerRestButtonOn", [] { return singleKey (36, 30, true, "REST"); });
+DIZODA_ART ("sequencerSkipButtonOn", [] { return singleKey (36, 30, true, "SKIP"); });
+DIZODA_ART ("sequencerRatchetButtonOn", [] { return singleKey (36, 30, true, "RTCH"); });
+DIZODA_ART ("arrow_downPresetSelectorOff", [] { return presetArrow (false, false); });
+DIZODA_ART ("arrow_downPresetSelectorOn", [] { return presetArrow (false, true); });
+DIZODA_ART ("arrow_upPresetSelectorOff", [] { return presetArrow (true, false); });
+DIZODA_ART ("arrow_upPresetSelectorOn", [] { return presetArrow (true, true); });
+DIZODA_ART ("hoverhint", [] { return hoverHint (false); });
+DIZODA_ART ("hoverhintMirror", [] { return hoverHint (true); });
+DIZODA_ART ("zelkLogoMidiMonitorOff", [] { return logo (false); });
+DIZODA_ART ("zelkLogoMidiMonitorOn", [] { return logo (true); });
