@@ -1,0 +1,531 @@
+#include "OutsideInput.h"
+
+#include <cstring>
+
+namespace dizoda::outside
+{
+namespace
+{
+    constexpr std::size_t KiB = 1024, MiB = 1024 * 1024;
+
+    juce::String refusal (Kind kind, const juce::String& problem)
+    {
+        return juce::String (limitsFor (kind).what) + ": " + problem + ".";
+    }
+
+    juce::String tooLarge (Kind kind, juce::uint64 size)
+    {
+        return refusal (kind, "larger than " + juce::String ((juce::uint64) limitsFor (kind).maxBytes) + " bytes ("
+                                  + juce::String (size) + " bytes)");
+    }
+
+    // Length of the well-formed UTF-8 sequence at p[0], or 0 when it is not one.
+    std::size_t sequenceLength (const unsigned char* p, std::size_t available) noexcept
+    {
+        const auto c = p[0];
+        if (c < 0x80)
+            return 1;
+
+        std::size_t extra;
+        juce::uint32 cp;
+        if (c >= 0xc2 && c <= 0xdf)      { extra = 1; cp = c & 0x1fu; }
+        else if ((c & 0xf0) == 0xe0)     { extra = 2; cp = c & 0x0fu; }
+        else if (c >= 0xf0 && c <= 0xf4) { extra = 3; cp = c & 0x07u; }
+        else                             return 0;
+
+        if (available < extra + 1)
+            return 0;
+
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            if ((p[k] & 0xc0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (p[k] & 0x3fu);
+        }
+
+        if (extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff)))
+            return 0;
+        if (extra == 3 && (cp < 0x10000 || cp > 0x10ffff))
+            return 0;
+        return extra + 1;
+    }
+
+    bool startsWith (const char* p, const char* end, const char* literal) noexcept
+    {
+        const auto n = std::strlen (literal);
+        return (std::size_t) (end - p) >= n && std::memcmp (p, literal, n) == 0;
+    }
+
+    const char* find (const char* from, const char* end, const char* literal) noexcept
+    {
+        const auto n = std::strlen (literal);
+        for (auto* p = from; (std::size_t) (end - p) >= n; ++p)
+            if (std::memcmp (p, literal, n) == 0)
+                return p;
+        return nullptr;
+    }
+
+    bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    void dropByteOrderMark (const char*& data, std::size_t& size) noexcept
+    {
+        if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+        {
+            data += 3;
+            size -= 3;
+        }
+    }
+
+    // Reads at most `cap` + 1 bytes so that a longer stream is seen as too long without reading it all.
+    bool readCapped (juce::InputStream& stream, std::size_t cap, juce::MemoryBlock& into)
+    {
+        into.reset();
+        juce::MemoryOutputStream out (into, false);
+        char buffer[16384];
+        std::size_t total = 0;
+        for (;;)
+        {
+            const auto wanted = (int) juce::jmin ((std::size_t) sizeof (buffer), cap + 1 - total);
+            if (wanted <= 0)
+                break;
+            const auto got = stream.read (buffer, wanted);
+            if (got <= 0)
+                break;
+            out.write (buffer, (std::size_t) got);
+            total += (std::size_t) got;
+        }
+        out.flush();
+        into.setSize (total);
+        return total <= cap;
+    }
+
+    juce::uint16 le16 (const juce::uint8* p) noexcept { return (juce::uint16) (p[0] | (p[1] << 8)); }
+    juce::uint32 le32 (const juce::uint8* p) noexcept
+    {
+        return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
+    }
+
+    // The central directory's place and entry count, looked for exactly as juce::ZipFile looks for it.
+    juce::int64 findCentralDirectory (juce::InputStream& in, int& numEntries)
+    {
+        const auto total = in.getTotalLength();
+        auto pos = total;
+        const auto lowest = juce::jmax ((juce::int64) 0, pos - 1048576);
+        juce::uint8 buffer[32] = {};
+
+        while (pos > lowest)
+        {
+            pos = juce::jmax ((juce::int64) 0, pos - 22);
+            std::memcpy (buffer + 22, buffer, 4);
+            if (! in.setPosition (pos) || in.read (buffer, 22) != 22)
+                return 0;
+
+            for (int i = 0; i < 22; ++i)
+            {
+                if (le32 (buffer + i) == 0x06054b50)
+                {
+                    juce::uint8 record[22] = {};
+                    in.setPosition (pos + i);
+                    in.read (record, 22);
+                    numEntries = le16 (record + 10);
+                    auto offset = (juce::int64) le32 (record + 16);
+                    if (offset >= 4)
+                    {
+                        juce::uint8 sig[4] = {};
+                        in.setPosition (offset);
+                        if (in.read (sig, 4) != 4 || le32 (sig) != 0x02014b50)
+                        {
+                            in.setPosition (offset - 4);
+                            if (in.read (sig, 4) == 4 && le32 (sig) == 0x02014b50)
+                                offset -= 4;
+                        }
+                    }
+                    return offset;
+                }
+            }
+        }
+        return 0;
+    }
+} // namespace
+
+Limits limitsFor (Kind kind) noexcept
+{
+    switch (kind)
+    {
+        case Kind::pipeText:         return { 64 * KiB, 0, "Pipe message" };
+        case Kind::archiveEntryName: return { 1 * KiB, 0, "Firmware archive entry name" };
+        case Kind::archiveManifest:  return { 256 * KiB, 0, "Firmware archive manifest" };
+        case Kind::firmwareFile:     return { 16 * MiB, 0, "Firmware file" };
+        case Kind::stateMachines:    return { 1 * MiB, 32, "State-machine document" };
+        case Kind::sequenceFile:     return { 1 * MiB, 16, "Sequence file" };
+        case Kind::categoryFile:     return { 1 * MiB, 16, "Category file" };
+        case Kind::preferencesFile:  return { 1 * MiB, 16, "Preferences file" };
+        case Kind::pluginState:      return { 4 * MiB, 16, "Plug-in state" };
+        case Kind::listFile:         return { 16 * MiB, 0, "List file" };
+        case Kind::propertyList:     return { 1 * MiB, 32, "Property list" };
+        case Kind::presetName:       return { 256, 0, "Preset name" };
+    }
+    return { 0, 0, "Input" };
+}
+
+std::size_t findInvalidUtf8 (const void* data, std::size_t size) noexcept
+{
+    const auto* p = static_cast<const unsigned char*> (data);
+    std::size_t i = 0;
+    while (i < size)
+    {
+        const auto n = sequenceLength (p + i, size - i);
+        if (n == 0)
+            return i;
+        i += n;
+    }
+    return valid;
+}
+
+juce::String decodeWithReplacement (const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const unsigned char*> (data);
+    juce::MemoryOutputStream out (size + 16);
+    std::size_t i = 0;
+    while (i < size)
+    {
+        const auto n = sequenceLength (p + i, size - i);
+        if (n == 0)
+        {
+            out.write ("\xef\xbf\xbd", 3);
+            ++i;
+        }
+        else
+        {
+            out.write (p + i, n);
+            i += n;
+        }
+    }
+    return juce::String::fromUTF8 (static_cast<const char*> (out.getData()), (int) out.getDataSize());
+}
+
+TextResult text (const void* data, std::size_t size, Kind kind)
+{
+    TextResult result;
+    if (size > limitsFor (kind).maxBytes)
+    {
+        result.error = tooLarge (kind, size);
+        return result;
+    }
+
+    auto* bytes = static_cast<const char*> (data);
+    if (bytes == nullptr)
+        size = 0;
+    dropByteOrderMark (bytes, size);
+
+    const auto bad = findInvalidUtf8 (bytes, size);
+    if (bad != valid)
+    {
+        result.error = refusal (kind, "not valid UTF-8 at byte " + juce::String ((juce::uint64) bad));
+        return result;
+    }
+
+    result.text = juce::String::fromUTF8 (bytes, (int) size);
+    return result;
+}
+
+TextResult text (const juce::MemoryBlock& bytes, Kind kind) { return text (bytes.getData(), bytes.getSize(), kind); }
+
+TextResult textFile (const juce::File& file, Kind kind)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return { {}, refusal (kind, "cannot be opened (" + file.getFullPathName() + ")") };
+
+    auto read = readStream (stream, kind);
+    if (! read.ok())
+        return { {}, read.error };
+    return text (read.bytes, kind);
+}
+
+juce::String checkXml (const void* utf8, std::size_t size, Kind kind)
+{
+    auto* begin = static_cast<const char*> (utf8);
+    if (begin == nullptr)
+        size = 0;
+    dropByteOrderMark (begin, size);
+    const auto* end = begin + size;
+    const auto maxDepth = limitsFor (kind).maxDepth;
+
+    if (std::memchr (begin, 0, size) != nullptr)
+        return refusal (kind, "holds a NUL byte");
+
+    auto* firstMarkup = begin;
+    while (firstMarkup < end && isXmlSpace (*firstMarkup))
+        ++firstMarkup;
+
+    int depth = 0;
+    bool sawElement = false;
+    for (auto* p = firstMarkup; p < end;)
+    {
+        p = static_cast<const char*> (std::memchr (p, '<', (std::size_t) (end - p)));
+        if (p == nullptr)
+            break;
+
+        if (startsWith (p, end, "<!--"))
+        {
+            auto* close = find (p + 4, end, "-->");
+            if (close == nullptr)
+                return refusal (kind, "a comment is not closed");
+            p = close + 3;
+        }
+        else if (startsWith (p, end, "<![CDATA["))
+        {
+            auto* close = find (p + 9, end, "]]>");
+            if (close == nullptr)
+                return refusal (kind, "a CDATA section is not closed");
+            p = close + 3;
+        }
+        else if (startsWith (p, end, "<!DOCTYPE"))
+        {
+            return refusal (kind, "declares a DOCTYPE, which is not accepted");
+        }
+        else if (startsWith (p, end, "<!"))
+        {
+            return refusal (kind, "holds a markup declaration, which is not accepted");
+        }
+        else if (startsWith (p, end, "<?"))
+        {
+            const bool isDeclaration = p == firstMarkup && startsWith (p, end, "<?xml")
+                                       && p + 5 < end && (isXmlSpace (p[5]) || p[5] == '?');
+            if (! isDeclaration)
+                return refusal (kind, "holds a processing instruction, which is not accepted");
+            auto* close = find (p + 5, end, "?>");
+            if (close == nullptr)
+                return refusal (kind, "the XML declaration is not closed");
+            p = close + 2;
+        }
+        else if (startsWith (p, end, "</"))
+        {
+            auto* close = static_cast<const char*> (std::memchr (p, '>', (std::size_t) (end - p)));
+            if (close == nullptr)
+                return refusal (kind, "a closing tag is not closed");
+            if (--depth < 0)
+                return refusal (kind, "closes an element that is not open");
+            p = close + 1;
+        }
+        else
+        {
+            // A start tag: '>' inside a quoted attribute value does not end it.
+            auto* q = p + 1;
+            char quote = 0;
+            for (; q < end; ++q)
+            {
+                if (quote != 0)
+                {
+                    if (*q == quote)
+                        quote = 0;
+                }
+                else if (*q == '"' || *q == '\'')
+                    quote = *q;
+                else if (*q == '>')
+                    break;
+            }
+            if (q >= end)
+                return refusal (kind, "a tag is not closed");
+
+            sawElement = true;
+            if (q[-1] != '/' && ++depth > maxDepth)
+                return refusal (kind, "nests elements deeper than " + juce::String (maxDepth) + " levels");
+            p = q + 1;
+        }
+    }
+
+    if (! sawElement)
+        return refusal (kind, "holds no XML element");
+
+    // JUCE turns a numeric character reference into a character without checking it: only references to
+    // characters that UTF-8 can hold pass.
+    for (auto* p = find (begin, end, "&#"); p != nullptr; p = find (p, end, "&#"))
+    {
+        p += 2;
+        const bool hex = p < end && (*p == 'x' || *p == 'X');
+        if (hex)
+            ++p;
+        juce::uint64 value = 0;
+        int digits = 0;
+        for (; p < end && *p != ';'; ++p, ++digits)
+        {
+            const auto d = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
+            if (d < 0 || (! hex && d > 9) || digits >= 8)
+                return refusal (kind, "holds a malformed character reference");
+            value = value * (hex ? 16u : 10u) + (juce::uint64) d;
+        }
+        if (p >= end || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return refusal (kind, "holds a malformed character reference");
+    }
+    return {};
+}
+
+XmlResult xml (const juce::String& document, Kind kind)
+{
+    // A juce::String made by this module or by the program itself is valid UTF-8; its bytes are checked again.
+    const auto* bytes = document.toRawUTF8();
+    return xml (bytes, document.getNumBytesAsUTF8(), kind);
+}
+
+XmlResult xml (const void* data, std::size_t size, Kind kind)
+{
+    auto decoded = text (data, size, kind);
+    if (! decoded.ok())
+        return { nullptr, decoded.error };
+
+    auto* bytes = static_cast<const char*> (data);
+    if (auto problem = checkXml (bytes, bytes == nullptr ? 0 : size, kind); problem.isNotEmpty())
+        return { nullptr, problem };
+
+    juce::XmlDocument document (decoded.text);
+    auto element = document.getDocumentElement();
+    if (element == nullptr)
+    {
+        auto why = document.getLastParseError();
+        return { nullptr, refusal (kind, "not a well-formed XML document" + (why.isEmpty() ? juce::String() : " (" + why + ")")) };
+    }
+    return { std::move (element), {} };
+}
+
+XmlResult xml (const juce::MemoryBlock& bytes, Kind kind) { return xml (bytes.getData(), bytes.getSize(), kind); }
+
+XmlResult xmlFile (const juce::File& file, Kind kind)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return { nullptr, refusal (kind, "cannot be opened (" + file.getFullPathName() + ")") };
+
+    auto read = readStream (stream, kind);
+    if (! read.ok())
+        return { nullptr, read.error };
+    return xml (read.bytes, kind);
+}
+
+BytesResult readStream (juce::InputStream& stream, Kind kind)
+{
+    BytesResult result;
+    const auto cap = limitsFor (kind).maxBytes;
+    const auto declared = stream.getTotalLength();
+    if (declared > 0 && (juce::uint64) declared > cap)
+    {
+        result.error = tooLarge (kind, (juce::uint64) declared);
+        return result;
+    }
+    if (! readCapped (stream, cap, result.bytes))
+    {
+        result.bytes.reset();
+        result.error = refusal (kind, "larger than " + juce::String ((juce::uint64) cap) + " bytes");
+    }
+    return result;
+}
+
+juce::String checkZipDirectory (juce::InputStream& archive, Kind contents)
+{
+    int numEntries = 0;
+    const auto directory = findCentralDirectory (archive, numEntries);
+    const auto total = archive.getTotalLength();
+    if (directory < 0 || directory >= total)
+        return {}; // juce::ZipFile finds no entries in it: nothing reaches a String
+
+    // juce::ZipFile reads the whole directory into memory: it lies at the end of the archive, so it is no larger
+    // than the archive itself; cap it all the same.
+    const auto directorySize = total - directory;
+    constexpr juce::int64 maxDirectory = 16 * (juce::int64) MiB;
+    if (directorySize > maxDirectory)
+        return "Firmware archive: its directory is larger than " + juce::String (maxDirectory) + " bytes.";
+
+    juce::MemoryBlock header;
+    archive.setPosition (directory);
+    if (archive.readIntoMemoryBlock (header, (ssize_t) directorySize) != (std::size_t) directorySize)
+        return {};
+
+    const auto* base = static_cast<const juce::uint8*> (header.getData());
+    const auto size = header.getSize();
+    const auto nameLimit = limitsFor (Kind::archiveEntryName).maxBytes;
+    const auto sizeLimit = limitsFor (contents).maxBytes;
+    std::size_t pos = 0;
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        if (pos + 46 > size)
+            break;
+        const auto* entry = base + pos;
+        const std::size_t nameLength = le16 (entry + 28);
+        if (pos + 46 + nameLength > size)
+            break;
+
+        if (nameLength > nameLimit)
+            return refusal (Kind::archiveEntryName, "entry " + juce::String (i + 1) + " has a name longer than "
+                                                        + juce::String ((juce::uint64) nameLimit) + " bytes");
+        const auto bad = findInvalidUtf8 (entry + 46, nameLength);
+        if (bad != valid)
+            return refusal (Kind::archiveEntryName, "entry " + juce::String (i + 1) + " is not valid UTF-8 at byte "
+                                                        + juce::String ((juce::uint64) bad));
+        if (std::memchr (entry + 46, 0, nameLength) != nullptr)
+            return refusal (Kind::archiveEntryName, "entry " + juce::String (i + 1) + " holds a NUL byte");
+
+        const auto declared = (juce::uint64) le32 (entry + 24);
+        if (declared > sizeLimit)
+        {
+            const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (entry + 46), (int) nameLength);
+            return refusal (contents, "\"" + name + "\" declares " + juce::String (declared)
+                                          + " bytes, more than the limit of " + juce::String ((juce::uint64) sizeLimit));
+        }
+
+        pos += 46 + nameLength + le16 (entry + 30) + le16 (entry + 32);
+    }
+    return {};
+}
+
+BytesResult readZipEntry (juce::ZipFile& archive, int index, Kind kind)
+{
+    BytesResult result;
+    const auto* entry = archive.getEntry (index);
+    if (entry == nullptr)
+    {
+        result.error = refusal (kind, "no such entry in the archive");
+        return result;
+    }
+
+    const auto cap = limitsFor (kind).maxBytes;
+    if (entry->uncompressedSize < 0 || (juce::uint64) entry->uncompressedSize > cap)
+    {
+        result.error = refusal (kind, "\"" + entry->filename + "\" declares " + juce::String (entry->uncompressedSize)
+                                          + " bytes, more than the limit of " + juce::String ((juce::uint64) cap));
+        return result;
+    }
+
+    std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
+    if (stream == nullptr)
+    {
+        result.error = refusal (kind, "\"" + entry->filename + "\" cannot be read");
+        return result;
+    }
+
+    // The inflater stops at the declared size; the cap holds even if it did not.
+    if (! readCapped (*stream, cap, result.bytes))
+    {
+        result.bytes.reset();
+        result.error = refusal (kind, "\"" + entry->filename + "\" inflates to more than "
+                                          + juce::String ((juce::uint64) cap) + " bytes");
+        return result;
+    }
+    if ((juce::int64) result.bytes.getSize() != entry->uncompressedSize)
+    {
+        result.bytes.reset();
+        result.error = refusal (kind, "\"" + entry->filename + "\" is damaged (" + juce::String (entry->uncompressedSize)
+                                          + " bytes declared)");
+    }
+    return result;
+}
+
+TextResult readZipEntryText (juce::ZipFile& archive, int index, Kind kind)
+{
+    auto read = readZipEntry (archive, index, kind);
+    if (! read.ok())
+        return { {}, read.error };
+    return text (read.bytes, kind);
+}
+} // namespace dizoda::outside
