@@ -442,15 +442,19 @@ void SimulatedInstrument::handleSysex (const juce::uint8* d, int size)
                     break;
                 case 0x03:
                 {
-                    // Stands in for the bank dump: the right command, header and length.
+                    // The bank dump: the header, then per slot its 732 preset bytes and 64 bytes of other data.
                     auto data = header (0x01, 0x00, 0, 0);
                     {
                         std::lock_guard<std::mutex> g (stateLock);
+                        const juce::uint8 other[64] = { 0x7f, 0x01, 0x02, 0x03 };
                         for (const auto& p : stored)
+                        {
                             data.append (static_cast<const char*> (p.sysexData.getData()) + SysexReader::headerSize,
                                          (size_t) (SysexReader::presetMessageSize - SysexReader::headerSize - 1));
+                            data.append (other, sizeof (other));
+                        }
                     }
-                    data.setSize (bankDumpSize - 1, true);
+                    jassert (data.getSize() == (size_t) bankDumpSize - 1);
                     const juce::uint8 end = 0xf7;
                     data.append (&end, 1);
                     answer (sysexOf (data), true);
@@ -532,6 +536,22 @@ void SimulatedInstrument::handleSysex (const juce::uint8* d, int size)
                 std::lock_guard<std::mutex> g (stateLock);
                 if (juce::isPositiveAndBelow (slot, numSlots))
                     stored[(size_t) slot].fillPresetFromMemory (juce::MemoryBlock (d, (size_t) size));
+            }
+            break;
+
+        case 0x01: // a whole bank restored into the slots: each record read as the slot's preset
+            if (size == bankDumpSize && d[5] == 0x00 && d[size - 1] == 0xf7)
+            {
+                std::lock_guard<std::mutex> g (stateLock);
+
+                for (int slot = 0; slot < numSlots; ++slot)
+                {
+                    auto message = header (0x02, 0x08, (juce::uint8) (slot / 128), (juce::uint8) (slot % 128));
+                    message.append (d + SysexReader::headerSize + 796 * slot, (size_t) (SysexReader::presetMessageSize - SysexReader::headerSize - 1));
+                    const juce::uint8 end = 0xf7;
+                    message.append (&end, 1);
+                    stored[(size_t) slot].fillPresetFromMemory (message);
+                }
             }
             break;
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Orders files by name as a musician reads them: natural order (2.syx before 10.syx), case ignored (a.syx and
+    A.syx are equal). The name compared is the file name with its extension. Used with juce::Array::sort. */
+class FileSorter
+{
+public:
+    static int compareElements (const juce::File& a, const juce::File& b)
+    {
+        return a.getFileName().compareNatural (b.getFileName(), false);
+    }
+};
