@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BankFile.h"
+#include "DinRateLink.h"
 #include "HardwareSync.h"
 #include "ProcessorLinkSupport.h"
 
@@ -146,15 +147,30 @@ struct RecordingView : HardwareSync::View
 // The processor on the simulated instrument with the sync core in the librarian page's place, timers by hand.
 struct SyncRig
 {
-    SyncRig()
+    enum class Link
     {
-        MidiPortLayer::setLayerForNewProcessorsForTesting (layer);
+        instant, ///< the instrument's answers arrive at once; the test fires the sync's timers by hand
+        dinRate ///< a MIDI cable at 3125 bytes a second; the sync's own timers run
+    };
+
+    explicit SyncRig (Link link = Link::instant)
+    {
+        if (link == Link::dinRate)
+            MidiPortLayer::setLayerForNewProcessorsForTesting (std::make_shared<DinRateLayer> (layer));
+        else
+            MidiPortLayer::setLayerForNewProcessorsForTesting (layer);
+
         instrument = std::make_unique<SimulatedInstrument> (*layer);
         processor = std::make_unique<PluginAudioProcessor>();
         sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
-        auto t = std::make_unique<ManualTimers>();
-        timers = t.get();
-        sync->setTimers (std::move (t));
+
+        if (link == Link::instant)
+        {
+            auto t = std::make_unique<ManualTimers>();
+            timers = t.get();
+            sync->setTimers (std::move (t));
+        }
+
         sync->setAutoSend (false);
         processor->editor = &editor;
         processor->panelLibrarian = sync.get();

@@ -1,0 +1,123 @@
+#include "DinRateLink.h"
+#include "HardwareSync.h"
+#include "MirrorWriter.h"
+#include "PluginProcessor.h"
+#include "PortHandlerClient.h"
+#include "SimulatedInstrument.h"
+#include "support/MessagePump.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+namespace bank = dizoda::bank;
+
+// One JUCE set-up and one temporary HOME for the whole run.
+struct Environment
+{
+    Environment()
+    {
+        PortHandlerClient::setDirectTransportForTesting (true);
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        home.createDirectory();
+    }
+
+    ~Environment() { home.deleteRecursively(); }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File home { juce::File::createTempFile ("dizoda-librarian-bench") };
+};
+
+Environment& environment()
+{
+    static Environment e;
+    return e;
+}
+
+juce::MemoryBlock someBank()
+{
+    juce::MemoryBlock b ((size_t) bank::bankSize, true);
+    auto* d = static_cast<juce::uint8*> (b.getData());
+    std::memcpy (d, bank::computerBankHeader, bank::headerSize);
+
+    for (int i = bank::headerSize; i < bank::bankSize - 1; ++i)
+        d[i] = (juce::uint8) ((i * 13) % 128);
+
+    d[bank::bankSize - 1] = 0xf7;
+    return b;
+}
+
+struct SilentView : HardwareSync::View
+{
+    void alert (const juce::String&, const juce::String&) override {}
+    void chooseBankFileToSave (const juce::File&, std::function<void (const juce::File&)>) override {}
+    void chooseBankFileToLoad (const juce::File&, std::function<void (const juce::File&)>) override {}
+};
+
+void writeMirrorFromHeldDump (benchmark::State& state)
+{
+    environment();
+    const auto folder = environment().home.getChildFile ("mirror-write");
+    const auto held = someBank();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (bank::writeMirror (folder, held).size());
+}
+BENCHMARK (writeMirrorFromHeldDump)->Unit (benchmark::kMillisecond);
+
+void buildBankFromMirror (benchmark::State& state)
+{
+    environment();
+    const auto folder = environment().home.getChildFile ("mirror-build");
+    bank::writeMirror (folder, someBank());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (bank::buildBankFromMirror (folder).getSize());
+}
+BENCHMARK (buildBankFromMirror)->Unit (benchmark::kMillisecond);
+
+// GET over a MIDI cable at 3125 bytes a second: from the bank request reaching the instrument to the mirror
+// written, next to the wire time of the dump's 203800 bytes (65.2 s).
+void bankSyncAtDinRate (benchmark::State& state)
+{
+    environment();
+    auto layer = std::make_shared<dizoda::VirtualMidiPortLayer>();
+    dizoda::MidiPortLayer::setLayerForNewProcessorsForTesting (std::make_shared<dizoda::test::DinRateLayer> (layer));
+    auto instrument = std::make_unique<dizoda::test::SimulatedInstrument> (*layer);
+    auto processor = std::make_unique<PluginAudioProcessor>();
+    SilentView view;
+    auto sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
+    processor->panelLibrarian = sync.get();
+    const double wire = dizoda::test::DinRateLayer::wireSeconds (bank::bankSize);
+    double ratio = 0.0;
+
+    for (auto _ : state)
+    {
+        instrument->clearReceived();
+        sync->pressGet();
+        double requested = 0.0;
+
+        dizoda::test::pumpUntil ([&]
+                                 {
+                                     if (requested == 0.0)
+                                         for (const auto& m : instrument->getReceived())
+                                             if (m.isSysEx() && m.getRawDataSize() == 17 && m.getRawData()[4] == 0x03)
+                                                 requested = juce::Time::getMillisecondCounterHiRes();
+                                     return sync->isSynced(); },
+                                 200000);
+
+        const double seconds = (juce::Time::getMillisecondCounterHiRes() - requested) / 1000.0;
+        state.SetIterationTime (seconds);
+        ratio = seconds / wire;
+    }
+
+    state.counters["wire_s"] = wire;
+    state.counters["ratio_to_wire"] = ratio;
+    processor->panelLibrarian = nullptr;
+    sync.reset();
+    processor.reset();
+    instrument.reset();
+    dizoda::MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
+}
+BENCHMARK (bankSyncAtDinRate)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+} // namespace
