@@ -10,12 +10,10 @@ bool PluginProcessorLink::editCurrentPreset (const std::function<void (SysexRead
     const juce::ScopedLock guard (processor.presetLock);
     if (processor.presetReader == nullptr)
         return false;
-    {
-        const std::lock_guard<std::recursive_mutex> readerGuard (processor.presetReader->getLock());
-        edit (*processor.presetReader);
-    }
-    // The processor keeps a copy of the current sequence beside the preset; it follows every change of it.
-    processor.sequence = processor.presetReader->arpeg;
+    const std::lock_guard<std::recursive_mutex> readerGuard (processor.presetReader->getLock());
+    // The processor's own copy of the sequence stays as last loaded or received: the sequencer page's discard
+    // brings it back.
+    edit (*processor.presetReader);
     return true;
 }
 

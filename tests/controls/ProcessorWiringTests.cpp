@@ -55,7 +55,7 @@ TEST (ControlsOnTheProcessor, StepSwitchSendsOneSequenceWithOnlyItsBitChanged)
     expected.SetSkipBit (5, true);
     EXPECT_TRUE (decode (sent[0]) == expected);
     EXPECT_TRUE (currentSequence (processor) == expected);
-    EXPECT_TRUE (processor.sequence == expected) << "the processor's copy follows";
+    EXPECT_TRUE (processor.sequence == before) << "the kept copy stays as received, for discard";
 }
 
 TEST (ControlsOnTheProcessor, VelocityDragSendsOnceAndAPlainClickNothing)
