@@ -1,4 +1,5 @@
 #include "SequenceFile.h"
+#include "processor/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,7 @@ using dizoda::SequenceSettings;
 
 namespace
 {
-struct TempFolder
-{
-    TempFolder()
-        : folder (juce::File::createTempFile ("dizoda-seq"))
-    {
-        folder.createDirectory();
-    }
-    ~TempFolder() { folder.deleteRecursively(); }
-    juce::File folder;
-};
+using dizoda::test::TempFolder;
 
 juce::File fixture (const char* name)
 {
