@@ -252,7 +252,7 @@ juce::String checkXml (const void* utf8, std::size_t size, Kind kind)
     const auto* end = begin + size;
     const auto maxDepth = limitsFor (kind).maxDepth;
 
-    if (std::memchr (begin, 0, size) != nullptr)
+    if (size > 0 && std::memchr (begin, 0, size) != nullptr) // an empty input may come with no buffer at all
         return refusal (kind, "holds a NUL byte");
 
     auto* firstMarkup = begin;

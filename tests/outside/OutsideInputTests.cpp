@@ -173,6 +173,8 @@ TEST (OutsideXml, ChecksTheDocumentBeforeTheParserSeesIt)
     };
     for (auto& c : cases)
         EXPECT_EQ (checkXml (c.document.data(), c.document.size(), Kind::categoryFile), juce::String (c.message)) << c.what;
+    // An empty file read into a MemoryBlock comes with no buffer at all.
+    EXPECT_EQ (checkXml (nullptr, 0, Kind::categoryFile), "Category file: holds no XML element.");
 }
 
 TEST (OutsideXml, ParsesAcceptedDocumentsAndReportsMalformedOnes)
