@@ -1,5 +1,7 @@
 #include "SequenceFile.h"
 
+#include "OutsideInput.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -81,156 +83,6 @@ juce::String flag (bool on)
 
 //==============================================================================
 // Reading.
-bool isValidUtf8 (const juce::uint8* data, size_t size)
-{
-    size_t i = 0;
-
-    while (i < size)
-    {
-        const auto b = data[i];
-
-        if (b < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        int extra = 0;
-        juce::uint32 cp = 0, minimum = 0;
-
-        if ((b & 0xe0) == 0xc0)
-        {
-            extra = 1;
-            cp = b & 0x1fu;
-            minimum = 0x80;
-        }
-        else if ((b & 0xf0) == 0xe0)
-        {
-            extra = 2;
-            cp = b & 0x0fu;
-            minimum = 0x800;
-        }
-        else if ((b & 0xf8) == 0xf0)
-        {
-            extra = 3;
-            cp = b & 0x07u;
-            minimum = 0x10000;
-        }
-        else
-            return false;
-
-        if (size - i <= (size_t) extra)
-            return false;
-
-        for (int k = 1; k <= extra; ++k)
-        {
-            const auto next = data[i + (size_t) k];
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            cp = (cp << 6) | (next & 0x3fu);
-        }
-
-        if (cp < minimum || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
-            return false;
-
-        i += (size_t) extra + 1;
-    }
-
-    return true;
-}
-
-// Looks over the markup before the XML parser sees it: no document type, no processing instruction but the
-// declaration, no NUL, and no deeper nesting than the limit. Malformed markup is left to the parser to report.
-juce::String checkMarkup (const char* text, size_t size, int maxNesting)
-{
-    int depth = 0;
-    size_t i = 0;
-
-    auto startsWith = [&] (size_t at, const char* what)
-    {
-        const auto n = std::strlen (what);
-        return size - at >= n && std::memcmp (text + at, what, n) == 0;
-    };
-
-    auto skipPast = [&] (size_t from, const char* end)
-    {
-        for (auto at = from; at < size; ++at)
-            if (startsWith (at, end))
-                return at + std::strlen (end);
-        return size;
-    };
-
-    while (i < size)
-    {
-        if (text[i] == 0)
-            return "it holds a NUL byte";
-
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-
-        if (startsWith (i, "<?"))
-        {
-            // Only the XML declaration, and only before anything but blanks.
-            bool onlyBlanksBefore = true;
-            for (size_t k = 0; k < i; ++k)
-                onlyBlanksBefore = onlyBlanksBefore && juce::CharacterFunctions::isWhitespace (text[k]);
-
-            if (! (onlyBlanksBefore && startsWith (i, "<?xml") && i + 5 < size && juce::CharacterFunctions::isWhitespace (text[i + 5])))
-                return "it holds a processing instruction";
-
-            i = skipPast (i, "?>");
-        }
-        else if (startsWith (i, "<!--"))
-            i = skipPast (i + 4, "-->");
-        else if (startsWith (i, "<![CDATA["))
-            i = skipPast (i, "]]>");
-        else if (startsWith (i, "<!"))
-            return "it declares a document type";
-        else if (startsWith (i, "</"))
-        {
-            --depth;
-            i = skipPast (i, ">");
-        }
-        else
-        {
-            // A start tag: find its end outside quoted attribute values.
-            char quote = 0;
-            size_t end = i + 1;
-
-            for (; end < size; ++end)
-            {
-                const auto c = text[end];
-                if (c == 0)
-                    return "it holds a NUL byte";
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-
-            if (end >= size)
-                return {}; // unterminated: the parser says so
-
-            if (text[end - 1] != '/' && ++depth > maxNesting)
-                return "its elements are nested more than " + juce::String (maxNesting) + " deep";
-
-            i = end + 1;
-        }
-    }
-
-    return {};
-}
-
 // A whole number from the start of the text (blanks first allowed), 0 when there is none; very long numbers
 // saturate instead of overflowing.
 juce::int64 readWholeNumber (const juce::String& text)
@@ -356,75 +208,32 @@ bool SequenceFile::save (const juce::File& file, const SysexReader::CArpeg& sequ
 bool SequenceFile::load (const juce::File& file, Content& content, juce::String& error)
 {
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    // Only a plain file: opening a pipe or a device could block or never end.
+    // Only a plain file: opening a pipe could wait for ever for a writer.
     struct stat info;
     if (stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
     {
-        error = "It is not a plain file.";
+        error = "Sequence file: not a plain file (" + file.getFullPathName() + ").";
         return false;
     }
 #endif
 
-    juce::FileInputStream in (file);
-
-    if (in.failedToOpen())
-    {
-        error = "The file cannot be read.";
-        return false;
-    }
-
-    // Read at most one byte more than allowed: a device or a growing file must not make us read forever.
-    juce::MemoryBlock bytes;
-    const auto read = in.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
-
-    if (read > (size_t) maxFileBytes)
-    {
-        error = "The file is larger than " + juce::String (maxFileBytes / 1024) + " KB; a sequence file is much smaller.";
-        return false;
-    }
-
-    return parse (bytes, content, error);
+    return read (outside::xmlFile (file, outside::Kind::sequenceFile), content, error);
 }
 
 bool SequenceFile::parse (const juce::MemoryBlock& bytes, Content& content, juce::String& error)
 {
-    if ((juce::int64) bytes.getSize() > maxFileBytes)
+    return read (outside::xml (bytes, outside::Kind::sequenceFile), content, error);
+}
+
+bool SequenceFile::read (const outside::XmlResult& document, Content& content, juce::String& error)
+{
+    if (! document.ok())
     {
-        error = "The file is larger than " + juce::String (maxFileBytes / 1024) + " KB; a sequence file is much smaller.";
+        error = document.error;
         return false;
     }
 
-    auto* data = static_cast<const juce::uint8*> (bytes.getData());
-    auto size = bytes.getSize();
-
-    if (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf)
-    {
-        data += 3;
-        size -= 3;
-    }
-
-    if (! isValidUtf8 (data, size))
-    {
-        error = "The file is not UTF-8 text.";
-        return false;
-    }
-
-    if (const auto problem = checkMarkup (reinterpret_cast<const char*> (data), size, maxNesting); problem.isNotEmpty())
-    {
-        error = "The file is refused: " + problem + ".";
-        return false;
-    }
-
-    juce::XmlDocument document (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
-    const auto root = document.getDocumentElement();
-
-    if (root == nullptr)
-    {
-        const auto why = document.getLastParseError();
-        error = "The file is not an XML document" + (why.isNotEmpty() ? ": " + why : juce::String()) + ".";
-        return false;
-    }
-
+    const auto& root = document.xml;
     Content loaded;
     auto& settings = loaded.settings;
     settings.ratchetCount = readNumber (*root, "p_Ratchet_Count", 0, 7);

@@ -6,6 +6,11 @@
 
 #include <array>
 
+namespace dizoda::outside
+{
+struct XmlResult;
+}
+
 namespace dizoda
 {
 // The sequence-wide settings a sequence file keeps beside the 64 steps, as the sequencer page shows them.
@@ -28,17 +33,14 @@ struct SequenceSettings
 // each step on a line of its own indented by two blanks, and attributes wrapped onto a new line (lined up after
 // the element's name) once those already on the line take more than 60 characters.
 //
-// Reading is tolerant of what other writers leave out but careful with what it is given: a file larger than
-// maxFileBytes, text that is not UTF-8, a document type declaration, a processing instruction other than the XML
-// declaration, elements nested deeper than maxNesting, or text that is no XML document is refused with the reason.
-// Otherwise the root's name and version are not examined, steps are taken by position whatever their names, a
+// Reading is tolerant of what other writers leave out but careful with what it is given: it goes through the
+// outside-input checks (size cap, strict UTF-8, no document type or processing instruction, bounded nesting) and
+// refuses, with the reason, anything that is not a plain file holding an XML document. Otherwise the root's name and version are not examined, steps are taken by position whatever their names, a
 // missing step or value reads as 0 (flags off, destination empty), and every value is kept within its field's
 // range; the first step never lies after the last.
 class SequenceFile
 {
 public:
-    static constexpr juce::int64 maxFileBytes = 256 * 1024;
-    static constexpr int maxNesting = 8;
     static constexpr const char* rootName = "DIZODA_SEQUENCE";
 
     struct Content
@@ -62,5 +64,8 @@ public:
 
     // Puts the loaded steps and step range into a sequence record; its other fields stay as they are.
     static void applyTo (const Content& content, SysexReader::CArpeg& sequence);
+
+private:
+    static bool read (const outside::XmlResult& document, Content& content, juce::String& error);
 };
 } // namespace dizoda

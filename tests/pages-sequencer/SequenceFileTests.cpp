@@ -1,3 +1,4 @@
+#include "OutsideInput.h"
 #include "SequenceFile.h"
 #include "processor/TempFolder.h"
 
@@ -289,7 +290,7 @@ TEST (SequenceFile, RefusesWhatIsNoSequenceAndSaysWhy)
     static_cast<char*> (invalidUtf8.getData())[75] = (char) 0xc0; // an overlong lead byte in the middle
     juce::MemoryBlock nulInside = bytesOf (document (plainRoot, ""));
     static_cast<char*> (nulInside.getData())[60] = 0;
-    juce::MemoryBlock tooLarge (SequenceFile::maxFileBytes + 1, true);
+    juce::MemoryBlock tooLarge (dizoda::outside::limitsFor (dizoda::outside::Kind::sequenceFile).maxBytes + 1, true);
     const auto surrogate = rawBytes ("<DIZODA_SEQUENCE p_Seq_Mod_Dest=\"\xed\xa0\x80\"/>");
     const auto overlongSlash = rawBytes ("<DIZODA_SEQUENCE p_Seq_Mod_Dest=\"\xe0\x80\xaf\"/>");
     const auto beyondUnicode = rawBytes ("<DIZODA_SEQUENCE p_Seq_Mod_Dest=\"\xf4\x90\x80\x80\"/>");
@@ -338,7 +339,7 @@ TEST (SequenceFile, LoadReadsOnlyPlainFilesOfBoundedSize)
     const auto big = temp.folder.getChildFile ("big.seq");
     {
         juce::FileOutputStream out (big);
-        out.writeRepeatedByte (' ', (size_t) SequenceFile::maxFileBytes + 10);
+        out.writeRepeatedByte (' ', dizoda::outside::limitsFor (dizoda::outside::Kind::sequenceFile).maxBytes + 10);
     }
 
     for (const auto& file : { fifo, big, temp.folder, temp.folder.getChildFile ("missing.seq"), juce::File ("/dev/zero") })
