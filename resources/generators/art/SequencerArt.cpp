@@ -1,6 +1,5 @@
-// The sequencer page: its background (section captions, field boxes with their captions, the step grid with its
-// row captions and switch marks), drawn from the page's own layout table, and the small arrows of its number
-// fields (the setup page's number fields use the same arrows).
+// The sequencer page's background: section captions, field boxes with their captions, the step grid with its row
+// captions and switch marks, all drawn from the page's own layout table. Its small arrows are the setup page's.
 #include "ArtKit.h"
 
 #include "pages/PanelSequencerLayout.h"
@@ -182,26 +181,7 @@ Image sequencerBackground()
     return image;
 }
 
-Image smallArrow (bool up, bool lit)
-{
-    auto image = blankImage (10, 10);
-    Graphics g (image);
-    Path triangle;
-    if (up)
-        triangle.addTriangle (5.0f, 2.0f, 9.0f, 8.0f, 1.0f, 8.0f);
-    else
-        triangle.addTriangle (5.0f, 8.0f, 1.0f, 2.0f, 9.0f, 2.0f);
-    g.setColour (lit ? amberBright : Colour (0xff9a9ca0));
-    g.fillPath (triangle);
-    g.setColour (Colours::black.withAlpha (0.5f));
-    g.strokePath (triangle, PathStrokeType (0.6f));
-    return image;
-}
 } // namespace
 
 DIZODA_ART ("sequencer_background", [] { return sequencerBackground(); });
-DIZODA_ART ("arrow_upOff_10px", [] { return smallArrow (true, false); });
-DIZODA_ART ("arrow_upOn_10px", [] { return smallArrow (true, true); });
-DIZODA_ART ("arrow_downOff_10px", [] { return smallArrow (false, false); });
-DIZODA_ART ("arrow_downOn_10px", [] { return smallArrow (false, true); });
 } // namespace art
