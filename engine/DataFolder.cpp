@@ -46,7 +46,10 @@ DataFolderPaths DataFolderPaths::forDataFolder (const juce::File& dataFolder)
 }
 
 //==============================================================================
-bool createFileAndFillFromMemory (const juce::File& file, const void* data, size_t size)
+/** Writes the bytes to a hidden temporary file beside the target and renames it over the target, so the target is
+    never seen half written. With syncToDisk the bytes reach the disk before the rename; without it the write still
+    goes straight to the file (no buffer), so a failed write is seen here and nothing is renamed. */
+static bool writeThroughTemporaryFile (const juce::File& file, const void* data, size_t size, bool syncToDisk)
 {
     if (! file.getParentDirectory().createDirectory())
         return false;
@@ -55,18 +58,24 @@ bool createFileAndFillFromMemory (const juce::File& file, const void* data, size
     juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
 
     {
-        juce::FileOutputStream out (temp.getFile());
+        juce::FileOutputStream out (temp.getFile(), syncToDisk ? 16384 : 0);
 
         if (! out.openedOk() || ! out.write (data, size))
             return false;
 
-        out.flush();
+        if (syncToDisk)
+            out.flush();
 
         if (out.getStatus().failed())
             return false;
     }
 
     return temp.overwriteTargetFileWithTemporary();
+}
+
+bool createFileAndFillFromMemory (const juce::File& file, const void* data, size_t size)
+{
+    return writeThroughTemporaryFile (file, data, size, true);
 }
 
 static void createFolder (const juce::File& folder, StartupLog& log)
@@ -228,8 +237,10 @@ bool extractFactoryPresets (const void* zipData, size_t zipSize, const juce::Fil
         std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
         juce::MemoryBlock bytes;
 
+        // Each file still appears whole or not at all, but without waiting for the disk once per preset: a full
+        // library is hundreds of files, written while the host loads the plug-in.
         if (in == nullptr || in->readIntoMemoryBlock (bytes) != (size_t) entry->uncompressedSize
-            || ! createFileAndFillFromMemory (target, bytes.getData(), bytes.getSize()))
+            || ! writeThroughTemporaryFile (target, bytes.getData(), bytes.getSize(), false))
         {
             log.add ("Could not extract the factory preset \"" + target.getFullPathName() + "\"");
             allWritten = false;

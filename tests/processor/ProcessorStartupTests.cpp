@@ -17,10 +17,10 @@ TEST (ProcessorStartup, FirstStartInAnEmptyDataFolder)
     EXPECT_EQ (data.getChildFile ("Dizoda Editor Standalone.prefs").getSize(), 4132);
     EXPECT_TRUE (processor.getStartupProblems().isEmpty()) << processor.getStartupProblems().joinIntoString ("\n");
 
-    // The factory library: every file a 756-byte preset below "Zelk Music", in more than one folder.
+    // The factory library: 377 presets of 756 bytes below "Zelk Music", in five collections.
     const auto factory = data.getChildFile ("Presets Library/Zelk Music");
     const auto presets = factory.findChildFiles (juce::File::findFiles, true, "*");
-    EXPECT_GE (presets.size(), 20);
+    EXPECT_EQ (presets.size(), 377);
 
     for (const auto& file : presets)
     {
@@ -30,7 +30,7 @@ TEST (ProcessorStartup, FirstStartInAnEmptyDataFolder)
         EXPECT_EQ (reader.getPresetName(), file.getFileNameWithoutExtension());
     }
 
-    EXPECT_GE (factory.getNumberOfChildFiles (juce::File::findDirectories), 3);
+    EXPECT_EQ (factory.getNumberOfChildFiles (juce::File::findDirectories), 5);
 
     // The plug-ins' preferences are open, with the run keys reset.
     auto* prefs = processor.getPropertiesFile();
