@@ -226,6 +226,27 @@ bool buildLibrary (const juce::ValueTree& parameterTable, const juce::StringArra
             error = juce::String (rule.name) + ": the category file has no category \"" + rule.category + "\"";
             return false;
         }
+
+        if (rule.firstWords.empty() || rule.secondWords.empty())
+        {
+            error = juce::String (rule.name) + ": the rule has no words to name its presets";
+            return false;
+        }
+    }
+
+    const bool lengthsFit = ! sequenceLengths.empty()
+                            && std::all_of (sequenceLengths.begin(), sequenceLengths.end(),
+                                            [] (int length) { return length >= 1 && length <= SysexReader::numSteps; });
+    const bool scalesFit = ! sequenceScales.empty()
+                           && std::all_of (sequenceScales.begin(), sequenceScales.end(), [] (const Scale& scale) {
+                                  return ! scale.steps.empty()
+                                         && std::all_of (scale.steps.begin(), scale.steps.end(), [] (int step) { return step >= 0 && step < 12; });
+                              });
+
+    if (! lengthsFit || ! scalesFit)
+    {
+        error = "the sequence lengths must lie in 1.." + juce::String (SysexReader::numSteps) + " and every scale must hold steps 0..11";
+        return false;
     }
 
     entries.clear();
