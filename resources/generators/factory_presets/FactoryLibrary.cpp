@@ -120,8 +120,17 @@ void setSwitch (const ParameterMap& parameters, SysexReader& reader, const char*
     reader.preset[parameters.at (name).field] = (juce::uint16) value;
 }
 
-/** A step sequence in one scale: a walk over two octaves from the root, accents on the beats, a few rests, ties,
-    ratchets and octave jumps, a slowly moving modulation lane. */
+/** Folds a value back into 0..top, as a ball bouncing between the two ends. */
+int reflect (int value, int top)
+{
+    if (value < 0)
+        value = -value;
+
+    return value > top ? 2 * top - value : value;
+}
+
+/** A step sequence in one scale: a walk over two octaves from the root that comes back to the root on some beats,
+    accents on the beats, a few rests, ties, ratchets and octave jumps, a slowly moving modulation lane. */
 void writeSequence (Dice& dice, SysexReader::CArpeg& sequence)
 {
     const int length = dice.pick (sequenceLengths);
@@ -137,8 +146,12 @@ void writeSequence (Dice& dice, SysexReader::CArpeg& sequence)
 
     for (int i = 0; i < length; ++i)
     {
-        if (i > 0)
-            degree = juce::jlimit (0, 2 * size - 1, degree + dice.between (-2, 2));
+        // Half the beats go back to the root; otherwise a step or two up or down, turning back at the ends of
+        // the two octaves (so the line does not stick to the root).
+        if (i % 4 == 0 && dice.chance (sequenceRootOnBeatChance))
+            degree = 0;
+        else if (i > 0)
+            degree = reflect (degree + dice.between (-2, 2), 2 * size - 1);
 
         int note = root + 12 * (degree / size) + scale[(size_t) (degree % size)];
 

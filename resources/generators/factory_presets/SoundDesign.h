@@ -351,7 +351,8 @@ inline const std::vector<Collection> collections = {
         { "Brass", 2 }, { "Perc", 2 } } },
 };
 
-/** Step sequences: their lengths, their scales and how often a step rests, ties, ratchets or accents. */
+/** Step sequences: their lengths, their scales, how often a beat returns to the root and how often a step rests,
+    ties, ratchets or jumps an octave. */
 inline const std::vector<int> sequenceLengths = { 8, 12, 16, 16, 16, 32, 32, 64 };
 inline const std::vector<Scale> sequenceScales = {
     { "minor pentatonic", { 0, 3, 5, 7, 10 } },
@@ -362,6 +363,7 @@ inline const std::vector<Scale> sequenceScales = {
 };
 constexpr int sequenceLowestRoot = 36; // C2
 constexpr int sequenceHighestRoot = 45; // A2
+constexpr double sequenceRootOnBeatChance = 0.5;
 constexpr double sequenceRestChance = 0.12;
 constexpr double sequenceTieChance = 0.08;
 constexpr double sequenceRatchetChance = 0.06;
