@@ -27,7 +27,7 @@ function(dizoda_add_editor_plugin target)
         JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1)
 
     dizoda_target_defaults(${target})
-    target_link_libraries(${target} PRIVATE dizoda_engine)
+    target_link_libraries(${target} PRIVATE dizoda_shell)
 
     foreach(format VST3 LV2 Standalone)
         if(TARGET ${target}_${format})

@@ -76,6 +76,13 @@ public:
     virtual void loadHardwarePreset (int slot) { juce::ignoreUnused (slot); }
 };
 
-// Builds the editor the host receives for this processor and gives back its main editor in mainEditor. The editor
-// shell provides it; until then a plain stand-in editor does.
+// Builds the editor the host receives for this processor and gives back its main editor in mainEditor.
+using EditorFactory = juce::AudioProcessorEditor* (*) (PluginAudioProcessor& processor, EditorServices*& mainEditor);
+
+// The editor shell registers its factory once per process, before the first processor asks for an editor. Without
+// one the processor reports that it has no editor.
+void setEditorFactory (EditorFactory factory) noexcept;
+EditorFactory getEditorFactory() noexcept;
+
+// Calls the registered factory; nullptr (and mainEditor cleared) when none is registered.
 juce::AudioProcessorEditor* createEditorContainer (PluginAudioProcessor& processor, EditorServices*& mainEditor);

@@ -344,7 +344,7 @@ void PluginAudioProcessor::closeOutputOfInactiveInstance()
 bool PluginAudioProcessor::hasEditor() const
 {
     CubaseChecker checker (propertiesFile.get());
-    return true;
+    return getEditorFactory() != nullptr;
 }
 
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
@@ -353,15 +353,10 @@ juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 
     EditorServices* mainEditor = nullptr;
     auto* container = createEditorContainer (*this, mainEditor);
+
+    const juce::ScopedLock editorGuard (editorLock);
     editor = mainEditor;
     return container;
-}
-
-//==============================================================================
-// The factory function every plug-in format wrapper calls once per instance.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new PluginAudioProcessor();
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -179,6 +179,10 @@ public:
     int instanceID = 0;
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
     LibrarianServices* panelLibrarian = nullptr;
+
+    // Held while the engine uses `editor` or `panelLibrarian` (from any thread) and while they are set or
+    // cleared, so an editor that closes never disappears under a MIDI thread that is calling into it.
+    juce::CriticalSection editorLock;
     ParametersManager parametersManager;
     int currentProgram = 0;
     juce::ValueTree ccMapping { "CCMAPPING" };

@@ -197,6 +197,8 @@ void PluginAudioProcessor::handleProgramChange (int program)
 
     // Without the librarian page the hardware-bank mirror is not at hand: the slot is only remembered, and the
     // edit-buffer request of the next editor opening brings the preset.
+    const juce::ScopedLock editorGuard (editorLock);
+
     if (editor != nullptr && panelLibrarian != nullptr)
     {
         panelLibrarian->setRowActive (slot, -1);

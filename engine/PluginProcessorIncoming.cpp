@@ -48,11 +48,15 @@ void PluginAudioProcessor::handleIncoming (const juce::MidiMessage& message, con
         return;
     }
 
-    if (editor != nullptr && (message.isController() || message.isNoteOn() || message.isPitchWheel()))
-        editor->triggerMidiLed();
+    {
+        const juce::ScopedLock editorGuard (editorLock);
 
-    if (panelLibrarian != nullptr)
-        panelLibrarian->handleIncomingMidiMessage (nullptr, message);
+        if (editor != nullptr && (message.isController() || message.isNoteOn() || message.isPitchWheel()))
+            editor->triggerMidiLed();
+
+        if (panelLibrarian != nullptr)
+            panelLibrarian->handleIncomingMidiMessage (nullptr, message);
+    }
 
     if (message.isSysEx())
     {
@@ -133,11 +137,15 @@ void PluginAudioProcessor::receiveEditBuffer (const juce::MidiMessage& message)
 
     loadPreset (received, false);
 
-    if (editor != nullptr)
-        editor->postEditorCommand (103);
+    {
+        const juce::ScopedLock editorGuard (editorLock);
 
-    if (panelLibrarian != nullptr)
-        panelLibrarian->setSelectorsRefresh();
+        if (editor != nullptr)
+            editor->postEditorCommand (103);
+
+        if (panelLibrarian != nullptr)
+            panelLibrarian->setSelectorsRefresh();
+    }
 
     propertiesFile->setValue ("HardwareIsConnected", true);
     propertiesFile->saveIfNeeded();
@@ -150,6 +158,7 @@ void PluginAudioProcessor::receiveStoredPreset (const juce::MidiMessage& message
     const auto* d = message.getRawData();
     const int slot = d[5] * 128 + d[6];
     SysexReader received;
+    const juce::ScopedLock editorGuard (editorLock);
 
     // A slot the instrument does not have, or a dump that does not decode, is dropped: no stray mirror file.
     if (panelLibrarian == nullptr || ! juce::isPositiveAndBelow (slot, numSlots) || ! received.fillPresetFromSysex (message))
@@ -184,8 +193,12 @@ void PluginAudioProcessor::recordInvalidSysex (int length)
     propertiesFile->setValue ("FirmwareVersion", "Invalid sysex: " + juce::String (length));
     propertiesFile->saveIfNeeded();
 
-    if (editor != nullptr)
-        editor->startEditorTimer (2, 10);
+    {
+        const juce::ScopedLock editorGuard (editorLock);
+
+        if (editor != nullptr)
+            editor->startEditorTimer (2, 10);
+    }
 }
 
 void PluginAudioProcessor::receiveGlobals (const juce::MidiMessage& message)
@@ -220,6 +233,8 @@ void PluginAudioProcessor::receiveGlobals (const juce::MidiMessage& message)
         currentPreset = slot;
         parametersManager.setValue (bankNumIndex, (float) (slot / 16));
 
+        const juce::ScopedLock editorGuard (editorLock);
+
         if (panelLibrarian != nullptr)
         {
             if (propertiesFile->getValue ("PresetSelectorFolder") == getHardwareBankFolder().getFullPathName())
@@ -232,8 +247,12 @@ void PluginAudioProcessor::receiveGlobals (const juce::MidiMessage& message)
     requestNrpnParameter (6, 32);
     propertiesFile->saveIfNeeded();
 
-    if (editor != nullptr)
-        editor->startEditorTimer (2, 60);
+    {
+        const juce::ScopedLock editorGuard (editorLock);
+
+        if (editor != nullptr)
+            editor->startEditorTimer (2, 60);
+    }
 }
 
 void PluginAudioProcessor::receiveOneGlobal (const juce::MidiMessage& message)
@@ -279,8 +298,12 @@ void PluginAudioProcessor::receiveOneGlobal (const juce::MidiMessage& message)
 
     propertiesFile->saveIfNeeded();
 
-    if (editor != nullptr)
-        editor->startEditorTimer (2, 60);
+    {
+        const juce::ScopedLock editorGuard (editorLock);
+
+        if (editor != nullptr)
+            editor->startEditorTimer (2, 60);
+    }
 }
 
 void PluginAudioProcessor::receiveCcMap (const juce::MidiMessage& message)
@@ -317,6 +340,8 @@ void PluginAudioProcessor::receiveCcMap (const juce::MidiMessage& message)
 
     propertiesFile->setValue ("CCMAPPING", xml);
     propertiesFile->saveIfNeeded();
+
+    const juce::ScopedLock editorGuard (editorLock);
 
     if (editor != nullptr)
     {
@@ -359,8 +384,12 @@ void PluginAudioProcessor::receiveSequence (const juce::MidiMessage& message)
             sequence = presetReader->arpeg;
     }
 
-    if (editor != nullptr)
-        editor->postEditorCommand (105);
+    {
+        const juce::ScopedLock editorGuard (editorLock);
+
+        if (editor != nullptr)
+            editor->postEditorCommand (105);
+    }
 }
 
 void PluginAudioProcessor::selectNrpn (int msb, int lsb)
@@ -380,6 +409,8 @@ void PluginAudioProcessor::receivePresetReport (int slot)
         return;
 
     currentPreset = slot;
+
+    const juce::ScopedLock editorGuard (editorLock);
 
     if (panelLibrarian != nullptr && programChangeSettled)
         panelLibrarian->loadHardwarePreset (slot);

@@ -157,6 +157,8 @@ bool PluginAudioProcessor::openMidiIn (const juce::String& name, bool reconnect,
         propertiesFile->setValue ("DefaultMidiInput", name);
         propertiesFile->saveIfNeeded();
 
+        const juce::ScopedLock editorGuard (editorLock);
+
         if (reconnect && panelLibrarian != nullptr && ! panelLibrarian->isHardwareBankSynced())
             panelLibrarian->connectToHardware();
     }
@@ -183,8 +185,12 @@ bool PluginAudioProcessor::openMidiOut (const juce::String& name, bool reconnect
     propertiesFile->setValue ("DefaultMidiOutput", name);
     propertiesFile->saveIfNeeded();
 
-    if (reconnect && panelLibrarian != nullptr && ! panelLibrarian->isHardwareBankSynced())
-        panelLibrarian->connectToHardware();
+    {
+        const juce::ScopedLock editorGuard (editorLock);
+
+        if (reconnect && panelLibrarian != nullptr && ! panelLibrarian->isHardwareBankSynced())
+            panelLibrarian->connectToHardware();
+    }
 
     return true;
 }
@@ -330,8 +336,12 @@ void PluginAudioProcessor::runPortWatch()
     requestCurrentNrpn();
     requestPanelSound();
 
-    if (editor != nullptr)
-        editor->postEditorCommand (104);
+    {
+        const juce::ScopedLock editorGuard (editorLock);
+
+        if (editor != nullptr)
+            editor->postEditorCommand (104);
+    }
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -273,6 +273,8 @@ void PluginAudioProcessor::cancellGet()
 {
     createAndSendSysex (protocol::cancelGetText());
 
+    const juce::ScopedLock editorGuard (editorLock);
+
     if (editor != nullptr && panelLibrarian != nullptr)
         panelLibrarian->cancelPendingGet();
 }

@@ -73,8 +73,12 @@ void PluginAudioProcessor::loadPreset (const juce::File& file, bool echo)
     if (! reader.fillPresetFromFile())
         return;
 
-    if (panelLibrarian != nullptr)
-        panelLibrarian->setCurrentPresetFile (file);
+    {
+        const juce::ScopedLock editorGuard (editorLock);
+
+        if (panelLibrarian != nullptr)
+            panelLibrarian->setCurrentPresetFile (file);
+    }
 
     propertiesFile->setValue ("PresetSelectorFolder", file.getParentDirectory().getFullPathName());
     loadPreset (reader, echo);

@@ -22,6 +22,20 @@ public:
     EditorLook();
     ~EditorLook();
 
+    // Gives the direct children of a page (not their children) their looks by kind and, for sliders and buttons,
+    // by their exact size at this moment: knob images, selection-list colours, the display font, cursors and
+    // slider drag settings. The looks are this object's own: it must outlive the controls.
+    void setOverallStyle (juce::Component* page);
+
+    // The slider look chosen for a size (the thumb slider for any size that is not a knob's).
+    juce::LookAndFeel* sliderLookForSize (int width, int height);
+
+    // The button look chosen for a size; nullptr keeps the button's own look.
+    juce::LookAndFeel* buttonLookForSize (int width, int height);
+
+    // The display font (the mono display typeface at height 11).
+    juce::Font displayFont() const;
+
     juce::Font futuraFont;
     juce::Font digitalFont;
     juce::Font digitalBoldFont;

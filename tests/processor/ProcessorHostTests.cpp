@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include <CubaseChecker.h>
+#include <EditorShell.h>
 #include <gtest/gtest.h>
 #include <support/MessagePump.h>
 
@@ -10,6 +11,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
+// The editor tests below open the real editor shell.
+const bool shellRegistered = (registerEditorShell(), true);
+
 juce::MidiBuffer someMidi()
 {
     juce::MidiBuffer midi;

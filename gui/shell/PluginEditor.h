@@ -1,0 +1,191 @@
+#pragma once
+
+#include "CategorySelectorLookAndFeel.h"
+#include "EditorLook.h"
+#include "EditorServices.h"
+#include "MidiLed.h"
+#include "NoConnectionWindow.h"
+#include "PipeConnection.h"
+#include "PresetSelector.h"
+#include "ProgressWindow.h"
+#include "Pushbutton_rectangle_LookAndFeel.h"
+
+#include <atomic>
+#include <functional>
+
+class PluginAudioProcessor;
+class PanelEditor;
+class PanelSetup;
+class PanelSequencer;
+class PanelLibrarian;
+class PanelMapping;
+class PanelExtended;
+class WarningWindow;
+class SysexReader;
+
+// The asynchronous dialogs the editor opens. The defaults show JUCE's asynchronous windows and menus; tests put
+// their own answers here. No function blocks: each one calls its continuation later, or never when cancelled.
+struct EditorDialogs
+{
+    // A message with one OK button; `closed` runs when it has been dismissed.
+    std::function<void (const juce::String& title, const juce::String& text, std::function<void()> closed)> showMessage;
+
+    // Asks for a line of text; `accepted` gets the text on OK, nothing happens on Cancel.
+    std::function<void (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
+                        std::function<void (juce::String)> accepted)>
+        askForText;
+
+    // Asks for a file to save to; `chosen` gets the file (never called when cancelled).
+    std::function<void (const juce::String& title, const juce::File& startingPoint, const juce::String& pattern,
+                        std::function<void (juce::File)> chosen)>
+        chooseFileToSave;
+
+    // Shows a pop-up menu; `chosen` gets the result (0 when dismissed).
+    std::function<void (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen)>
+        showMenu;
+
+    // Asks the application to quit (the standalone's hand-over).
+    std::function<void()> quitApplication;
+
+    static EditorDialogs makeDefault();
+};
+
+// The main editor: owns the six pages, the header (page buttons, preset and category selectors, commands, MIDI
+// light), the looks they are drawn with and the warning overlays. Its work is spread over several sources:
+// PluginEditor.cpp (construction, destruction, layout, painting), PluginEditorTimers.cpp (timers, command
+// messages, hand-over pipe), PluginEditorCommands.cpp (buttons, rename, fold, mouse) and PluginEditorSelectors.cpp
+// (the preset and category selectors).
+class PluginAudioProcessorEditor : public juce::Component,
+                                   public juce::MultiTimer,
+                                   public juce::ChangeListener,
+                                   public juce::Label::Listener,
+                                   public dizoda::pipe::PipeConnection,
+                                   public juce::ComboBox::Listener,
+                                   public juce::Button::Listener,
+                                   public EditorServices
+{
+public:
+    explicit PluginAudioProcessorEditor (PluginAudioProcessor* processor);
+    ~PluginAudioProcessorEditor() override;
+
+    // Layout and painting (PluginEditor.cpp).
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusLost (FocusChangeType cause) override;
+    void resized() override;
+    void handleCommandMessage (int commandId) override;
+
+    // Listener and connection callbacks.
+    void labelTextChanged (juce::Label* labelThatHasChanged) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback (int timerID) override;
+    void connectionMade() override;
+    void connectionLost() override;
+    void messageReceived (const juce::MemoryBlock& message) override;
+    void comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged) override;
+    void buttonClicked (juce::Button* buttonThatWasClicked) override;
+
+    // What the engine asks of the editor (any thread: these only post or store).
+    void postEditorCommand (int commandId) override;
+    void startEditorTimer (int timerId, int milliseconds) override;
+    void triggerMidiLed() override;
+    void setMappingReceived (bool received) override;
+
+    // Covers the editor with "Dizoda Editor is already running" and makes the instance inactive (message thread).
+    void setUiActive (bool shouldBeActive) override;
+
+    // Shows the "not synchronized" overlay; its OK button posts command 101 to the editor.
+    void warnAboutSync();
+
+    // Unfolds (true) or folds (false) the window when the editor sits in its container.
+    void setExpandView (bool expand);
+
+    // Refills the preset and category selectors from the selector folder.
+    void updateCategoryAndPresetSelectorsV1();
+
+    // True in the standalone application (decided from the processor's wrapper, not at compile time).
+    bool isStandaloneEditor() const noexcept { return standalone; }
+
+    // The pages' design size.
+    static constexpr int designWidth = 1440;
+    static constexpr int designHeight = 852;
+
+    // Header number of the hand-over pipe's frames, and its name.
+    static constexpr std::uint32_t handOverMagic = 0xf2b49e2c;
+    static const char* const handOverPipeName;
+
+    // Timer numbers.
+    enum TimerIds
+    {
+        startupTimer = 1,
+        recallTimer = 2,
+        probeTimer = 3,
+        selectorTimer = 4,
+        hoverTimer = 5,
+        saveTimer = 6,
+        repaintTimer = 11
+    };
+
+    //==============================================================================
+    Pushbutton_rectangle_LookAndFeel pushbuttonLook;
+    PluginAudioProcessor* processor = nullptr;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    juce::String selectedCategory;
+    bool categoryChangeInProgress = false;
+    int startupTick = 0;
+    EditorLook editorLook;
+    CategorySelectorLookAndFeel categorySelectorLook;
+    std::unique_ptr<NoConnectionWindow> noConnectionWindow;
+    juce::LookAndFeel_V3 defaultLook;
+    std::unique_ptr<WarningWindow> warningWindow;
+
+    std::unique_ptr<PanelEditor> panelEditor;
+    std::unique_ptr<juce::ComboBox> categorySelector_k;
+    std::unique_ptr<juce::Label> categorySelectorLabel_l;
+    std::unique_ptr<PanelSetup> panelSetup;
+    std::unique_ptr<PanelSequencer> panelSequencer;
+    std::unique_ptr<PanelLibrarian> panelLibrarian;
+    std::unique_ptr<PanelMapping> panelMapping;
+    std::unique_ptr<PanelExtended> panelExtended;
+    std::unique_ptr<juce::ImageButton> categoryDecrement_k;
+    std::unique_ptr<juce::ImageButton> showEditor_k;
+    std::unique_ptr<juce::ImageButton> showSequencer_k;
+    std::unique_ptr<juce::ImageButton> showSetup_k;
+    std::unique_ptr<juce::ImageButton> showLibrarian_k;
+    std::unique_ptr<juce::ImageButton> save_k;
+    std::unique_ptr<juce::ImageButton> saveAs_k;
+    std::unique_ptr<juce::ImageButton> captureHardwareSettings_k;
+    std::unique_ptr<juce::ImageButton> randomize_k;
+    std::unique_ptr<juce::ImageButton> initPreset_k;
+    std::unique_ptr<juce::ImageButton> showMapping_k;
+    std::unique_ptr<MidiLed> midiLed;
+    std::unique_ptr<PresetSelector> presetSelector_k;
+    std::unique_ptr<juce::ImageButton> categoryIncrement_k;
+
+    juce::Image topBarImage, frameBottomImage, frameLeftImage, frameRightImage;
+
+    // The dialogs and menus the editor opens; tests replace them.
+    EditorDialogs dialogs;
+
+    // Set by the engine when a CC-map dump arrived; the mapping page reloads at the next recall.
+    std::atomic<bool> mappingReceived { false };
+
+    // Whether the hand-over pipe was created (plug-in builds of an active instance).
+    bool handOverPipeCreated = false;
+
+private:
+    void createChildren();
+    void configureImageButton (juce::ImageButton& button, const char* normalImage, const char* downImage);
+    void configureArrowButton (juce::ImageButton& button, const char* offImage, const char* onImage);
+    void choosePageFromPreferences();
+    void startUpActive();
+
+    const bool standalone;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
+};
+
+// Loads one of the embedded images by its resource name ("topBar_png") through the image cache; an empty image
+// when the resource is missing.
+juce::Image loadEditorImage (const char* resourceName);

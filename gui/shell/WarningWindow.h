@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A translucent overlay over the main editor with a message and an OK button. Kind 1 tells that the editor and
+// the instrument are out of step; its OK button posts command 101 to the parent and hides the overlay.
+class WarningWindow : public juce::Component,
+                      public juce::Button::Listener
+{
+public:
+    WarningWindow (juce::Component* parent, int kind);
+    ~WarningWindow() override;
+
+    void setMessage (juce::String message);
+    void warnNeedGetSync();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    static constexpr int syncWarning = 1;
+    static constexpr int getAllPresetsCommand = 101;
+
+    juce::Component* parent = nullptr;
+    std::unique_ptr<juce::TextButton> okButton;
+    int kind = 0;
+    std::unique_ptr<juce::Label> messageLabel;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WarningWindow)
+};

@@ -1,0 +1,157 @@
+// Every control bound to a parameter, on every page, in both directions: moving it reaches the instrument (the
+// row's NRPN) and the host (the parameter's value); a value sent by the instrument moves it.
+#include "ControlRoads.h"
+#include "EditorFixture.h"
+#include "InstrumentProtocol.h"
+#include "ParameterRows.h"
+
+using namespace dizoda;
+using namespace dizoda::test;
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+struct BoundControl
+{
+    juce::Component* control;
+    int index;
+    juce::String page;
+};
+
+void collect (juce::Component& c, PluginAudioProcessor& p, const juce::String& page, std::vector<BoundControl>& out)
+{
+    for (auto* child : c.getChildren())
+    {
+        const auto index = p.getParameterIDFromName (child->getName());
+        if (index >= 0 && (controlRoads().count (child->getName()) > 0 || dynamic_cast<juce::Slider*> (child) != nullptr
+                           || dynamic_cast<juce::ComboBox*> (child) != nullptr || dynamic_cast<juce::Button*> (child) != nullptr))
+            out.push_back ({ child, index, page });
+        else
+            collect (*child, p, page, out);
+    }
+}
+
+std::vector<BoundControl> boundControls (PluginAudioProcessorEditor& e)
+{
+    std::vector<BoundControl> all;
+    const std::pair<juce::Component*, const char*> pages[] = {
+        { e.panelEditor.get(), "PanelEditor" },       { e.panelExtended.get(), "PanelExtended" },
+        { e.panelSequencer.get(), "PanelSequencer" }, { e.panelSetup.get(), "PanelSetup" },
+        { e.panelMapping.get(), "PanelMapping" },     { e.panelLibrarian.get(), "PanelLibrarian" },
+    };
+    for (const auto& [page, name] : pages)
+        collect (*page, *e.processor, name, all);
+    return all;
+}
+
+float nativeToHost (const ParameterRow& row, double native)
+{
+    return row.max > row.min ? (float) ((native - row.min) / (row.max - row.min)) : 0.0f;
+}
+
+float readControl (juce::Component& c, const ParameterRow& row)
+{
+    if (auto road = controlRoads().find (c.getName()); road != controlRoads().end() && road->second.read)
+        return road->second.read (c);
+    if (auto* s = dynamic_cast<juce::Slider*> (&c))
+        return s->getMaximum() > s->getMinimum() ? (float) ((s->getValue() - s->getMinimum()) / (s->getMaximum() - s->getMinimum())) : 0.0f;
+    if (auto* b = dynamic_cast<juce::ComboBox*> (&c))
+        return nativeToHost (row, b->getSelectedId() - 1);
+    if (auto* b = dynamic_cast<juce::Button*> (&c))
+        return b->getToggleState() ? 1.0f : 0.0f;
+    return -1.0f;
+}
+
+void moveControl (juce::Component& c, const ParameterRow& row, float target)
+{
+    if (auto road = controlRoads().find (c.getName()); road != controlRoads().end() && road->second.move)
+        return road->second.move (c, target);
+    if (auto* s = dynamic_cast<juce::Slider*> (&c))
+        return s->setValue (s->getMinimum() + target * (s->getMaximum() - s->getMinimum()), juce::sendNotificationSync);
+    if (auto* b = dynamic_cast<juce::ComboBox*> (&c))
+        return b->setSelectedId (juce::roundToInt (row.min + target * (row.max - row.min)) + 1, juce::sendNotificationSync);
+    if (auto* b = dynamic_cast<juce::Button*> (&c))
+        return b->setToggleState (target >= 0.5f, juce::sendNotificationSync);
+}
+
+// The value a test moves a control to: the other end of its range from where it stands.
+float otherEnd (float current)
+{
+    return current < 0.5f ? 1.0f : 0.0f;
+}
+
+protocol::DataBytes instrumentBytes (PluginAudioProcessor& p, const ParameterRow& row, float hostValue)
+{
+    switch (row.type)
+    {
+        case ParameterRow::Type::boolean: return protocol::dataForOnOff (hostValue);
+        case ParameterRow::Type::stepped: return protocol::dataForStepped (p.parametersManager, row.id, hostValue, false);
+        case ParameterRow::Type::floating:
+        case ParameterRow::Type::other:
+        default: return protocol::dataFor14Bits (hostValue);
+    }
+}
+
+bool receivedNrpn (EditorRig& rig, size_t from, const ParameterRow& row)
+{
+    const auto messages = rig.received (from);
+    for (size_t i = 0; i + 1 < messages.size(); ++i)
+        if (messages[i].size() == 3 && (messages[i][0] & 0xF0) == 0xB0 && messages[i][1] == 99 && messages[i][2] == row.nrpnMsb
+            && messages[i + 1].size() == 3 && messages[i + 1][1] == 98 && messages[i + 1][2] == row.nrpnLsb)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST (Conformance, EveryBoundControlReachesInstrumentAndHostAndFollowsTheInstrument)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    rig.settle();
+
+    // The change poll runs from the ninth tick of the start-up timer on.
+    editor.startupTick = 8;
+    const auto& rows = ParameterRows::get();
+
+    for (const auto& bound : boundControls (editor))
+    {
+        const auto name = bound.control->getName();
+        SCOPED_TRACE ((bound.page + " / " + name).toStdString());
+        const auto* row = rows.find (bound.index);
+        ASSERT_NE (row, nullptr);
+        const bool sends = ! (controlRoads().count (name) > 0 && controlRoads()[name].sendsNothing);
+
+        // User to instrument and host.
+        const auto target = otherEnd (readControl (*bound.control, *row));
+        const auto from = rig.instrument().getReceived().size();
+        rig.link.host_.clear();
+        moveControl (*bound.control, *row, target);
+        rig.settle();
+
+        if (sends && row->hasNrpn)
+        {
+            EXPECT_TRUE (receivedNrpn (rig, from, *row)) << "the instrument got no NRPN " << row->nrpnMsb << "/" << row->nrpnLsb;
+        }
+        if (sends)
+        {
+            EXPECT_FALSE (rig.link.host_.changesOf (bound.index).empty()) << "the host heard nothing";
+        }
+
+        // Instrument to control.
+        if (! row->hasNrpn)
+            continue;
+
+        const auto back = otherEnd (target);
+        const auto data = instrumentBytes (rig.processor(), *row, back);
+        rig.instrument().turnKnobNrpn (row->nrpnMsb, row->nrpnLsb, data.msb, data.lsb);
+        rig.settle();
+        ASSERT_TRUE (pumpUntil ([&] { return rig.processor().parametersChanged.load(); }, 3000));
+        rig.fireTimer (PluginAudioProcessorEditor::startupTimer);
+
+        EXPECT_NEAR (readControl (*bound.control, *row), rig.processor().getParameter (bound.index), 0.01f)
+            << "the control did not follow the instrument";
+    }
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,0 +1,168 @@
+#pragma once
+
+// An editor on a real processor with the simulated instrument behind the virtual ports, in a fresh HOME. Tests
+// build and destroy the editor, drive its timers and command messages directly, read what the instrument and the
+// host received and write screenshots into the build folder.
+#include "EditorShell.h"
+#include "PanelEditor.h"
+#include "PanelExtended.h"
+#include "PanelLibrarian.h"
+#include "PanelMapping.h"
+#include "PanelSequencer.h"
+#include "PanelSetup.h"
+#include "PipeConnection.h"
+#include "PluginAudioProcessorEditorContainer.h"
+#include "PluginEditor.h"
+#include "ProcessorLinkSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace dizoda::test
+{
+enum class Variant
+{
+    plugin,
+    standalone
+};
+
+inline const char* toString (Variant v)
+{
+    return v == Variant::plugin ? "plugin" : "standalone";
+}
+
+// Makes processors built meanwhile believe they run in the given wrapper (the standalone application or a
+// plug-in), as the editor decides its variant from the processor's wrapper at run time.
+struct ScopedWrapperType
+{
+    explicit ScopedWrapperType (Variant variant)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (variant == Variant::standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                                                                     : juce::AudioProcessor::wrapperType_Undefined);
+    }
+
+    ~ScopedWrapperType() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+};
+
+// A fixed display, so the container sizes itself the same way with or without a screen.
+struct ScopedDisplays
+{
+    explicit ScopedDisplays (juce::Rectangle<int> monitor = { 0, 0, 1920, 1080 }, juce::Rectangle<int> all = { 0, 0, 1920, 1080 })
+    {
+        PluginAudioProcessorEditorContainer::setDisplayAreaProvider ([monitor, all] (const juce::Component&) {
+            return PluginAudioProcessorEditorContainer::DisplayAreas { monitor, all };
+        });
+    }
+
+    ~ScopedDisplays() { PluginAudioProcessorEditorContainer::setDisplayAreaProvider (nullptr); }
+};
+
+struct EditorRigOptions
+{
+    Variant variant = Variant::plugin;
+    HostKind host = HostKind::other;
+    std::function<void (juce::File)> prepareDataFolder;
+};
+
+class EditorRig
+{
+public:
+    explicit EditorRig (EditorRigOptions options = {})
+        : wrapper (options.variant),
+          link (options.host, options.prepareDataFolder)
+    {
+        registerEditorShell();
+        link.settle();
+    }
+
+    ~EditorRig() { closeEditor(); }
+
+    PluginAudioProcessor& processor() { return *link.processor; }
+    SimulatedInstrument& instrument() { return *link.instrument; }
+    juce::PropertiesFile& prefs() { return *link.processor->getPropertiesFile(); }
+
+    // Opens the editor the way a host does (the active-instance rule of createEditor runs).
+    PluginAudioProcessorEditor& openEditor()
+    {
+        closeEditor();
+        container.reset (link.processor->createEditor());
+        return *editor();
+    }
+
+    // Builds the container straight on the processor, leaving its flags as the test set them; the processor
+    // learns the main editor as createEditor would make it.
+    PluginAudioProcessorEditor& openEditorDirectly()
+    {
+        closeEditor();
+        auto* c = new PluginAudioProcessorEditorContainer (link.processor.get());
+        container.reset (c);
+        const juce::ScopedLock editorGuard (link.processor->editorLock);
+        link.processor->editor = c->getEditor();
+        return *editor();
+    }
+
+    void closeEditor() { container.reset(); }
+
+    PluginAudioProcessorEditorContainer* getContainer() const
+    {
+        return dynamic_cast<PluginAudioProcessorEditorContainer*> (container.get());
+    }
+
+    PluginAudioProcessorEditor* editor() const
+    {
+        auto* c = getContainer();
+        return c != nullptr ? c->getEditor() : nullptr;
+    }
+
+    void fireTimer (int id) { editor()->timerCallback (id); }
+    void sendCommand (int id) { editor()->handleCommandMessage (id); }
+
+    // Waits until the instrument has handled everything and its answers have reached the processor.
+    void settle() { link.settle(); }
+
+    // Every message the instrument received from index `from` on, as bytes.
+    std::vector<std::vector<int>> received (size_t from = 0) { return link.receivedBytes (from); }
+
+    // How many received SysEx messages start with the given bytes.
+    int countReceived (const std::vector<int>& prefix, size_t from = 0)
+    {
+        int n = 0;
+        for (const auto& m : received (from))
+            if (m.size() >= prefix.size() && std::equal (prefix.begin(), prefix.end(), m.begin()))
+                ++n;
+        return n;
+    }
+
+    // Writes a picture of the whole editor (container and all) to build/tests/editor/screenshots/<name>.png.
+    juce::File screenshot (const juce::String& name)
+    {
+        juce::Component* whole = container.get();
+        const auto folder = juce::File (DIZODA_EDITOR_SCREENSHOTS);
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        const auto image = whole->createComponentSnapshot (whole->getLocalBounds());
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return file;
+    }
+
+    static juce::File handOverPipeFile()
+    {
+        return pipe::getPrivatePipeFolder().getChildFile (PluginAudioProcessorEditor::handOverPipeName);
+    }
+
+private:
+    ScopedWrapperType wrapper;
+    ScopedDisplays displays;
+
+public:
+    Link link;
+    std::unique_ptr<juce::AudioProcessorEditor> container;
+};
+
+// The messages of the instrument's protocol the editor asks with.
+inline const std::vector<int> globalsRequest { 0xF0, 0x04, 0x0C, 0x06, 0x04 };
+inline const std::vector<int> editBufferRequest { 0xF0, 0x04, 0x0C, 0x06, 0x00 };
+inline const std::vector<int> currentNrpnRequest { 0xF0, 0x04, 0x0C, 0x32 };
+inline const std::vector<int> mappingRequest { 0xF0, 0x04, 0x0C, 0x18, 0x01 };
+} // namespace dizoda::test
