@@ -16,6 +16,7 @@
 #include "ProcessorLinkSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace dizoda::test
 {
@@ -54,6 +55,35 @@ struct ScopedDisplays
     }
 
     ~ScopedDisplays() { PluginAudioProcessorEditorContainer::setDisplayAreaProvider (nullptr); }
+};
+
+// A private runtime folder of the test's own, so the hand-over pipe of one test never meets another test's
+// (the pipe layer keeps its pipes in $XDG_RUNTIME_DIR/dizoda).
+struct ScopedRuntimeFolder
+{
+    ScopedRuntimeFolder()
+    {
+        folder.createDirectory();
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+
+        if (auto* old = std::getenv ("XDG_RUNTIME_DIR"))
+            previous = old;
+
+        setenv ("XDG_RUNTIME_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedRuntimeFolder()
+    {
+        if (previous.isNotEmpty())
+            setenv ("XDG_RUNTIME_DIR", previous.toRawUTF8(), 1);
+        else
+            unsetenv ("XDG_RUNTIME_DIR");
+
+        folder.deleteRecursively();
+    }
+
+    juce::File folder { juce::File::createTempFile ("dizoda-runtime") };
+    juce::String previous;
 };
 
 struct EditorRigOptions
@@ -152,6 +182,7 @@ public:
     }
 
 private:
+    ScopedRuntimeFolder runtime;
     ScopedWrapperType wrapper;
     ScopedDisplays displays;
 
