@@ -7,13 +7,24 @@
 HardwareBank::HardwareBank (PluginAudioProcessor* p, PanelLibrarian* owner)
     : processor (p), panelLibrarian (owner)
 {
+    statusLabel = std::make_unique<juce::Label> ("statusLabel", TRANS ("HARDWARE DISCONNECTED"));
+    statusLabel->setFont (juce::Font (15.0f));
+    statusLabel->setJustificationType (juce::Justification::centred);
+    statusLabel->setEditable (false, false, false);
+    statusLabel->setColour (juce::Label::textColourId, juce::Colours::gainsboro);
+    statusLabel->setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha (0.75f));
+    statusLabel->setAlwaysOnTop (true);
+    addAndMakeVisible (statusLabel.get());
 }
 
 HardwareBank::~HardwareBank() = default;
 
 void HardwareBank::paint (juce::Graphics&) {}
 
-void HardwareBank::resized() {}
+void HardwareBank::resized()
+{
+    statusLabel->setBounds (getLocalBounds());
+}
 
 void HardwareBank::loadHardwarePreset (int slot)
 {

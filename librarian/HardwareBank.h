@@ -44,6 +44,9 @@ public:
     juce::OwnedArray<SysexReader> presets;
     std::array<bool, numSlots> rowModified {};
 
+    // Drawn over the list while the instrument is not reachable: "HARDWARE DISCONNECTED".
+    std::unique_ptr<juce::Label> statusLabel;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HardwareBank)
 };

@@ -288,8 +288,8 @@ void PluginAudioProcessorEditor::startUpActive()
                 outputFound = outputFound || matches (name);
 
             if (foundInput.isNotEmpty() && outputFound && processor->openMidiIn (foundInput, true, 1))
-                if (panelSetup->Midiinputs != nullptr)
-                    panelSetup->Midiinputs->setText (foundInput, juce::dontSendNotification);
+                if (panelSetup->midiInputCombo != nullptr)
+                    panelSetup->midiInputCombo->setText (foundInput, juce::dontSendNotification);
         }
     }
 
@@ -473,6 +473,14 @@ EditorDialogs EditorDialogs::makeDefault()
                                                if (closed)
                                                    closed();
                                            });
+    };
+
+    d.askOkCancel = [] (const juce::String& title, const juce::String& text, std::function<void (bool)> answered) {
+        juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, text, nullptr,
+                                                 juce::ModalCallbackFunction::create ([answered] (int result) {
+                                                     if (answered)
+                                                         answered (result != 0);
+                                                 }));
     };
 
     d.askForText = [] (const juce::String& title, const juce::String& prompt, const juce::String& initialText,

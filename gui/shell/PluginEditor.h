@@ -30,6 +30,9 @@ struct EditorDialogs
     // A message with one OK button; `closed` runs when it has been dismissed.
     std::function<void (const juce::String& title, const juce::String& text, std::function<void()> closed)> showMessage;
 
+    // A question with OK and Cancel; `answered` gets true for OK and false for Cancel.
+    std::function<void (const juce::String& title, const juce::String& text, std::function<void (bool)> answered)> askOkCancel;
+
     // Asks for a line of text; `accepted` gets the text on OK, nothing happens on Cancel.
     std::function<void (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
                         std::function<void (juce::String)> accepted)>

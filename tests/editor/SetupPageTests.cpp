@@ -1,0 +1,487 @@
+// The setup page on a real editor and processor with the simulated instrument: its controls, what an edit sends,
+// the refresh from the instrument's settings and its guards, the port lists, the editor options and the actions.
+#include "EditorFixture.h"
+#include "HardwareBank.h"
+#include "PanelSetupLayout.h"
+#include "SetupPortLists.h"
+
+namespace layout = dizoda::setup_layout;
+using namespace dizoda::test;
+
+namespace
+{
+juce::String hexOf (const std::vector<int>& bytes)
+{
+    juce::StringArray out;
+    for (auto b : bytes)
+        out.add (juce::String::toHexString (b).paddedLeft ('0', 2).toUpperCase());
+    return out.joinIntoString (" ");
+}
+
+// The setup page shown in an editor whose dialogs the test answers.
+struct SetupPage : ::testing::Test
+{
+    void SetUp() override { open(); }
+
+    void open (std::function<void (juce::PropertiesFile&)> beforeOpening = {})
+    {
+        rig.prefs().setValue ("currentPanel", "Setup");
+        if (beforeOpening)
+            beforeOpening (rig.prefs());
+
+        rig.openEditor();
+        page = rig.editor()->panelSetup.get();
+        ASSERT_NE (page, nullptr);
+        ASSERT_TRUE (page->isVisible());
+
+        rig.editor()->dialogs.showMessage = [this] (const juce::String& title, const juce::String& text, std::function<void()> closed)
+        {
+            alerts.add (title + ": " + text);
+            closed();
+        };
+        rig.editor()->dialogs.askOkCancel = [this] (const juce::String& title, const juce::String& text, std::function<void (bool)> answered)
+        {
+            alerts.add (title + ": " + text);
+            answered (answerOk);
+        };
+
+        rig.processor().portAlert = [this] (const juce::String& text) { alerts.add ("Error: " + text); };
+
+        drainMessages();
+        rig.settle();
+
+        // The editor's start-up requests and the page's own globals request are not what these tests look at.
+        rig.editor()->stopTimer (1);
+        page->stopTimer (PanelSetup::globalsRequestTimer);
+    }
+
+    // What the instrument received from `from` on, as hex texts, only messages that begin with `prefix`.
+    juce::StringArray sentSince (size_t from, const juce::String& prefix = "F0 04 0C 23")
+    {
+        rig.settle();
+        juce::StringArray texts;
+        for (const auto& m : rig.received (from))
+            if (hexOf (m).startsWith (prefix))
+                texts.add (hexOf (m));
+        return texts;
+    }
+
+    size_t mark() { rig.settle(); return rig.received().size(); }
+
+    void endGracePeriod() { page->timerCallback (PanelSetup::graceTimer); }
+
+    EditorRig rig;
+    PanelSetup* page = nullptr;
+    juce::StringArray alerts;
+    bool answerOk = true;
+};
+} // namespace
+
+TEST_F (SetupPage, BuildsItsControlsInOrderAtTheirPlaces)
+{
+    const auto controls = page->getControlsInOrder();
+    ASSERT_EQ (page->getNumChildComponents(), layout::numControls);
+
+    for (int i = 0; i < layout::numControls; ++i)
+    {
+        auto* c = controls[(size_t) i];
+        ASSERT_NE (c, nullptr) << layout::controls[i].member;
+        EXPECT_EQ (page->getChildComponent (i), c) << layout::controls[i].member << " out of order";
+        EXPECT_EQ (c->getName(), layout::controls[i].componentName) << layout::controls[i].member;
+        EXPECT_TRUE (c->isVisible() && c->isEnabled()) << layout::controls[i].member;
+    }
+
+    // At another size every control keeps its proportions, and the two labels' fonts follow their height.
+    for (auto size : { juce::Point<int> (1440, 328), juce::Point<int> (720, 164), juce::Point<int> (2000, 455) })
+    {
+        page->setSize (size.x, size.y);
+        for (int i = 0; i < layout::numControls; ++i)
+            EXPECT_EQ (controls[(size_t) i]->getBounds(), layout::boundsAt (layout::controls[i], size.x, size.y)) << layout::controls[i].member;
+        EXPECT_EQ (page->firmwareLabel->getFont().getHeight(), (float) page->firmwareLabel->getHeight());
+        EXPECT_EQ (page->editorVersionLabel->getFont().getHeight(), (float) page->editorVersionLabel->getHeight());
+    }
+
+    EXPECT_EQ (page->editorVersionLabel->getText(), "Editor 1.1.0");
+    EXPECT_EQ (page->editorVersionLabel->getTooltip(), "Software v1.1.0");
+
+    // A new page starts from a disconnected instrument.
+    rig.prefs().setValue ("HardwareIsConnected", true);
+    PanelSetup fresh (&rig.processor());
+    EXPECT_FALSE (rig.prefs().getBoolValue ("HardwareIsConnected", true));
+
+    // Toggles toggle; the restore button and the arrows do not, and the arrows repeat while held.
+    EXPECT_TRUE (page->noteCalibrationButton->getClickingTogglesState());
+    EXPECT_TRUE (page->menu_wrap->getClickingTogglesState());
+    EXPECT_FALSE (page->restoreDefaultButton->getClickingTogglesState());
+    EXPECT_FALSE (page->pressureMaxUpButton->getClickingTogglesState());
+    EXPECT_TRUE (page->pressureMaxUpButton->getTriggeredOnMouseDown());
+
+    // The instrument's own tuning scales and contrast range.
+    EXPECT_EQ (page->tuning_scale->getNumItems(), 31);
+    EXPECT_EQ (page->tuning_scale->getItemText (30), "30");
+    EXPECT_EQ (page->lcd_contrast->getMaximum(), 100.0);
+}
+
+TEST_F (SetupPage, EditsReachTheInstrumentAsExactBytes)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (PanelSetup&)> edit;
+        const char* bytes;
+    };
+
+    const Case cases[] = {
+        { "pressure_min 200", [] (PanelSetup& p) { p.pressure_min->setValue (200, juce::sendNotificationSync); }, "F0 04 0C 23 22 01 48 00 F7" },
+        { "pressure_max 16383", [] (PanelSetup& p) { p.pressure_max->setValue (16383, juce::sendNotificationSync); }, "F0 04 0C 23 23 7F 7F 00 F7" },
+        { "pitch_variance_int 400", [] (PanelSetup& p) { p.pitch_variance_int->setValue (400, juce::sendNotificationSync); }, "F0 04 0C 23 35 03 10 00 F7" },
+        { "led_brightness 255", [] (PanelSetup& p) { p.led_brightness->setValue (255, juce::sendNotificationSync); }, "F0 04 0C 23 32 01 7F 00 F7" },
+        { "knob_mode 2", [] (PanelSetup& p) { p.knob_mode->setValue (2, juce::sendNotificationSync); }, "F0 04 0C 23 00 00 02 00 F7" },
+        { "local_ctl_keys on", [] (PanelSetup& p) { p.local_ctl_keys->setToggleState (true, juce::sendNotificationSync); }, "F0 04 0C 23 1F 00 01 00 F7" },
+        { "local_ctl_keys off", [] (PanelSetup& p) { p.local_ctl_keys->setToggleState (false, juce::sendNotificationSync); }, "F0 04 0C 23 1F 00 00 00 F7" },
+        { "midi_channel_out 16", [] (PanelSetup& p) { p.midi_channel_out->setSelectedId (16, juce::sendNotificationSync); }, "F0 04 0C 23 19 00 0F 00 F7" },
+        { "midi_channel_in ALL", [] (PanelSetup& p) { p.midi_channel_in->setSelectedId (17, juce::sendNotificationSync); }, "F0 04 0C 23 18 00 10 00 F7" },
+        { "tuning_scale 30", [] (PanelSetup& p) { p.tuning_scale->setSelectedId (31, juce::sendNotificationSync); }, "F0 04 0C 23 29 00 1E 00 F7" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto from = mark();
+        c.edit (*page);
+        EXPECT_EQ (sentSince (from), juce::StringArray (c.bytes)) << c.what;
+    }
+}
+
+TEST_F (SetupPage, ChannelsAreStoredAsTheInstrumentStoresThemAndAllNeverMeansChannelOne)
+{
+    page->midi_channel_in->setSelectedId (16, juce::sendNotificationSync); // "16"
+    EXPECT_EQ (rig.prefs().getValue ("midi_channel_in"), "15");
+
+    page->midi_channel_in->setSelectedId (17, juce::sendNotificationSync); // "ALL"
+    EXPECT_EQ (rig.prefs().getValue ("midi_channel_in"), "16");
+
+    page->midi_channel_out->setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (rig.prefs().getValue ("midi_channel_out"), "2");
+
+    // The engine's own channel messages then go out on channel 16, not 1.
+    const auto from = mark();
+    rig.processor().createCCMidiMessage (7, 100);
+    rig.settle();
+    const auto got = rig.instrument().getReceived();
+    ASSERT_GT (got.size(), from);
+    EXPECT_EQ (got.back().getChannel(), 16);
+
+    // A refresh shows "ALL" again from what was stored.
+    endGracePeriod();
+    page->recallSettingsFromPrefs();
+    EXPECT_EQ (page->midi_channel_in->getText(), "ALL");
+}
+
+TEST_F (SetupPage, EditorOptionsAreStored)
+{
+    page->EchoMIDIFromHost->setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (rig.prefs().getValue ("EchoMIDIFromHost"), "1");
+    page->EchoMIDIFromHost->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (rig.prefs().getValue ("EchoMIDIFromHost"), "0");
+
+    page->knobBehaviorCombo->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (rig.prefs().getValue ("KnobBehavior"), "Rotary");
+    page->knobBehaviorCombo->setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (rig.prefs().getValue ("KnobBehavior"), "Vertical");
+}
+
+TEST_F (SetupPage, AStoredKnobBehaviourTheListDoesNotOfferIsShownAndKept)
+{
+    rig.closeEditor();
+    open ([] (juce::PropertiesFile& prefs) { prefs.setValue ("KnobBehavior", "Horizontal"); });
+
+    EXPECT_EQ (page->knobBehaviorCombo->getText(), "Horizontal");
+    EXPECT_EQ (page->knobBehaviorCombo->getSelectedId(), 0);
+    EXPECT_EQ (rig.prefs().getValue ("KnobBehavior"), "Horizontal");
+}
+
+TEST_F (SetupPage, NoRefreshDuringADragOrTheGracePeriodThenTheMirrorShows)
+{
+    auto& prefs = rig.prefs();
+    prefs.setValue ("FirmwareVersion", "1.0.3");
+    prefs.setValue ("pressure_max", 5000);
+    prefs.setValue ("menu_wrap", juce::var (0));
+    prefs.setValue ("poly_voice_max", 7);
+
+    // A slider edit starts the grace period: a refresh changes nothing, not even the firmware label.
+    page->firmwareLabel->setText ("before", juce::dontSendNotification);
+    page->pressure_max->setValue (9000, juce::sendNotificationSync);
+    page->menu_wrap->setToggleState (true, juce::dontSendNotification);
+    page->recallSettingsFromPrefs();
+    EXPECT_EQ (page->pressure_max->getValue(), 9000.0);
+    EXPECT_TRUE (page->menu_wrap->getToggleState());
+    EXPECT_EQ (page->firmwareLabel->getText(), "before");
+
+    endGracePeriod();
+    page->recallSettingsFromPrefs();
+    EXPECT_EQ (page->pressure_max->getValue(), 5000.0);
+    EXPECT_FALSE (page->menu_wrap->getToggleState());
+    EXPECT_EQ (page->poly_voice_max->getText(), "8");
+    EXPECT_EQ (page->firmwareLabel->getText(), "Firmware 1.0.3");
+
+    // While a slider is held nothing changes, lists and toggles included.
+    page->sliderDragStarted (page->pressure_min.get());
+    prefs.setValue ("menu_wrap", 1);
+    prefs.setValue ("poly_voice_max", 2);
+    page->recallSettingsFromPrefs();
+    EXPECT_FALSE (page->menu_wrap->getToggleState());
+    EXPECT_EQ (page->poly_voice_max->getText(), "8");
+
+    page->sliderDragEnded (page->pressure_min.get());
+    page->recallSettingsFromPrefs();
+    EXPECT_TRUE (page->menu_wrap->getToggleState());
+    EXPECT_EQ (page->poly_voice_max->getText(), "3");
+
+    // A toggle edit is not protected: a refresh before the instrument's echo snaps it back.
+    page->menu_wrap->setToggleState (false, juce::sendNotificationSync);
+    page->recallSettingsFromPrefs();
+    EXPECT_TRUE (page->menu_wrap->getToggleState());
+}
+
+TEST_F (SetupPage, RecallFollowsTheMirrorAndTheFirmwareText)
+{
+    struct Case
+    {
+        const char* firmware;
+        const char* label;
+        const char* tooltip;
+        bool controlsRefreshed;
+    };
+
+    const Case cases[] = {
+        { "1.0.3", "Firmware 1.0.3", "Firmware v1.0.3", true },
+        { "disconnected", "Disconnected", "Hardware disconnected", true },
+        { "Invalid sysex: 12", "Firmware Invalid sysex: 12", "Invalid sysex: 12", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& prefs = rig.prefs();
+        prefs.setValue ("FirmwareVersion", c.firmware);
+        prefs.setValue ("pressure_slew", 99999); // out of range: the slider's limit
+        prefs.removeValue ("poly_voice_max"); // absent: the first item
+        prefs.removeValue ("tune_pot_edit"); // absent: the toggle keeps its state
+        prefs.setValue ("tuning_scale", 40); // no such item: nothing selected
+
+        page->pressure_slew->setValue (1, juce::dontSendNotification);
+        page->poly_voice_max->setSelectedId (9, juce::dontSendNotification);
+        page->tune_pot_edit->setToggleState (true, juce::dontSendNotification);
+        page->tuning_scale->setSelectedId (2, juce::dontSendNotification);
+
+        const auto from = mark();
+        const auto before = prefs.getAllProperties();
+        page->recallSettingsFromPrefs();
+
+        EXPECT_EQ (page->firmwareLabel->getText(), c.label) << c.firmware;
+        EXPECT_EQ (page->firmwareLabel->getTooltip(), c.tooltip) << c.firmware;
+        EXPECT_EQ (page->pressure_slew->getValue(), c.controlsRefreshed ? 16383.0 : 1.0) << c.firmware;
+        EXPECT_EQ (page->poly_voice_max->getText(), c.controlsRefreshed ? "1" : "9") << c.firmware;
+        EXPECT_TRUE (page->tune_pot_edit->getToggleState()) << c.firmware;
+        EXPECT_EQ (page->tuning_scale->getSelectedId(), c.controlsRefreshed ? 0 : 2) << c.firmware;
+        EXPECT_EQ (page->tuning_scale->getText(), c.controlsRefreshed ? "" : " 1") << c.firmware;
+
+        // A refresh sends nothing and writes no preference.
+        EXPECT_TRUE (sentSince (from, "").isEmpty()) << c.firmware;
+        EXPECT_EQ (prefs.getAllProperties(), before) << c.firmware;
+    }
+}
+
+namespace
+{
+int idOf (const juce::ComboBox& list, const juce::String& text)
+{
+    for (int i = 0; i < list.getNumItems(); ++i)
+        if (list.getItemText (i) == text)
+            return list.getItemId (i);
+    return 0;
+}
+
+bool looksRed (const juce::ComboBox& list) { return dynamic_cast<ComboboxQuartzMonoFontRed*> (&list.getLookAndFeel()) != nullptr; }
+
+// Ports A and B (inputs) and C (an output) beside the instrument's own, announced as the engine's port watch does.
+struct WithPorts : SetupPage
+{
+    void SetUp() override
+    {
+        SetupPage::SetUp();
+        inputA = rig.link.layer->addInput ("A");
+        inputB = rig.link.layer->addInput ("B");
+        outputC = rig.link.layer->addOutput ("C");
+        rescan();
+    }
+
+    void rescan()
+    {
+        rig.processor().rescanMidiPorts();
+        rig.sendCommand (104);
+    }
+
+    void choose (juce::ComboBox& list, const juce::String& text)
+    {
+        list.setSelectedId (idOf (list, text), juce::sendNotificationSync);
+        drainMessages();
+    }
+
+    juce::String inputA, inputB, outputC;
+};
+} // namespace
+
+TEST_F (WithPorts, ListsHoldThePortsAndTheKeyboardListBeginsWithNone)
+{
+    EXPECT_GT (idOf (*page->midiInputCombo, "A"), 0);
+    EXPECT_EQ (idOf (*page->midiInputCombo, "B"), idOf (*page->midiInputCombo, "A") + 1);
+    EXPECT_EQ (idOf (*page->kbControllerCombo, "None"), 1);
+    EXPECT_EQ (idOf (*page->kbControllerCombo, "A"), idOf (*page->midiInputCombo, "A") + 1);
+    EXPECT_GT (idOf (*page->midiOutputCombo, "C"), 0);
+    EXPECT_EQ (idOf (*page->midiOutputCombo, "A"), 0);
+}
+
+TEST_F (WithPorts, AnUnpluggedInputKeepsItsNameInRedAndTheHardwareShowsDisconnected)
+{
+    const auto from = mark();
+    choose (*page->midiInputCombo, "B");
+    EXPECT_EQ (rig.prefs().getValue ("DefaultMidiInput"), "B");
+    EXPECT_EQ (rig.countReceived (editBufferRequest, from), 1);
+    EXPECT_FALSE (looksRed (*page->midiInputCombo));
+
+    rig.link.layer->removeInput (inputB);
+    rescan();
+
+    EXPECT_EQ (page->midiInputCombo->getText(), "B");
+    EXPECT_EQ (page->midiInputCombo->getSelectedId(), 0);
+    EXPECT_TRUE (looksRed (*page->midiInputCombo));
+    EXPECT_EQ (page->firmwareLabel->getText(), "Disconnected");
+    auto& status = *rig.editor()->panelLibrarian->hardwareBank->statusLabel;
+    EXPECT_TRUE (status.isVisible());
+    EXPECT_EQ (status.getText(), "HARDWARE DISCONNECTED");
+}
+
+TEST_F (WithPorts, TheMainInputTakesAPortFromTheKeyboardController)
+{
+    choose (*page->kbControllerCombo, "A");
+    EXPECT_EQ (rig.prefs().getValue ("KbControllerInput"), "A");
+
+    const auto from = mark();
+    choose (*page->midiInputCombo, "A");
+    ASSERT_TRUE (pumpUntil ([&] { return page->kbControllerCombo->getText() == "None"; }));
+
+    EXPECT_EQ (alerts, juce::StringArray ("Warning: MIDI port was already selected as KB Controller.\nThis will replace the KB Controller input."));
+    EXPECT_EQ (rig.prefs().getValue ("DefaultMidiInput"), "A");
+    EXPECT_EQ (rig.prefs().getValue ("KbControllerInput"), "None");
+    EXPECT_EQ (rig.countReceived (editBufferRequest, from), 1);
+}
+
+TEST_F (WithPorts, TheKeyboardControllerCannotTakeTheMainInput)
+{
+    choose (*page->midiInputCombo, "A");
+
+    const auto from = mark();
+    choose (*page->kbControllerCombo, "A");
+    ASSERT_TRUE (pumpUntil ([&] { return page->kbControllerCombo->getText() == "None"; }));
+
+    EXPECT_EQ (alerts, juce::StringArray ("Warning: MIDI port already selected as MIDI input."));
+    EXPECT_NE (rig.prefs().getValue ("KbControllerInput"), "A");
+    EXPECT_EQ (rig.prefs().getValue ("DefaultMidiInput"), "A");
+    EXPECT_EQ (rig.countReceived (editBufferRequest, from), 0);
+}
+
+TEST_F (WithPorts, APortThatFailsToOpenShowsRedAndAsksNothingThroughIt)
+{
+    rig.link.layer->removeInput (inputB); // still listed: the engine has not rescanned
+    rig.link.layer->removeOutput (outputC);
+    const auto from = mark();
+
+    choose (*page->midiInputCombo, "B");
+    EXPECT_TRUE (looksRed (*page->midiInputCombo));
+    choose (*page->midiOutputCombo, "C");
+    EXPECT_TRUE (looksRed (*page->midiOutputCombo));
+    EXPECT_EQ (rig.countReceived (editBufferRequest, from), 0);
+    EXPECT_EQ (alerts, juce::StringArray ({ "Error: Could not open MIDI input 'B'", "Error: Could not open MIDI output 'C'" }));
+
+    // The mark survives a refresh, and goes when a port that opens is chosen.
+    endGracePeriod();
+    page->recallSettingsFromPrefs();
+    EXPECT_TRUE (looksRed (*page->midiInputCombo));
+    choose (*page->midiInputCombo, "A");
+    EXPECT_FALSE (looksRed (*page->midiInputCombo));
+}
+
+TEST_F (SetupPage, AnEditTheInstrumentEchoesEndsOnThePageWithNothingMoreSent)
+{
+    const auto from = mark();
+    page->pressure_max->setValue (9000, juce::sendNotificationSync);
+    EXPECT_EQ (sentSince (from), juce::StringArray ("F0 04 0C 23 23 46 28 00 F7"));
+
+    // The instrument echoes the setting; the engine writes the mirror and asks for the page's refresh.
+    rig.instrument().sendGlobalChanged (35, 9000);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.prefs().getIntValue ("pressure_max") == 9000; }));
+
+    page->pressure_max->setValue (100, juce::dontSendNotification); // what a stale refresh would overwrite
+    endGracePeriod();
+    const auto afterEcho = mark();
+    page->recallSettingsFromPrefs(); // what the editor's refresh after the echo calls
+    EXPECT_EQ (page->pressure_max->getValue(), 9000.0);
+    EXPECT_TRUE (sentSince (afterEcho, "").isEmpty());
+}
+
+TEST_F (SetupPage, RestoringTheFactorySettingsAsksFirstThenRequestsTheGlobals)
+{
+    answerOk = false;
+    auto from = mark();
+    page->buttonClicked (page->restoreDefaultButton.get());
+    EXPECT_EQ (alerts, juce::StringArray ("Warning: This will restore all global settings to factory default values.\n\nAre you sure ?"));
+    EXPECT_TRUE (sentSince (from, "").isEmpty());
+
+    answerOk = true;
+    from = mark();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    page->buttonClicked (page->restoreDefaultButton.get());
+    EXPECT_EQ (sentSince (from, "F0 04 0C 1D"), juce::StringArray ("F0 04 0C 1D F7"));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.countReceived (globalsRequest, from) == 1; }));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 10.0);
+
+    const auto all = sentSince (from, "");
+    EXPECT_EQ (all.indexOf ("F0 04 0C 1D F7"), 0) << "the restore goes before the request";
+}
+
+TEST_F (SetupPage, PressureArrowsStepBy128AndStopAtTheEnds)
+{
+    page->pressure_max->setValue (16300, juce::dontSendNotification);
+
+    auto from = mark();
+    page->buttonClicked (page->pressureMaxUpButton.get());
+    ASSERT_TRUE (pumpUntil ([&] { return page->pressure_max->getValue() == 16383.0; }));
+    EXPECT_EQ (sentSince (from), juce::StringArray ("F0 04 0C 23 23 7F 7F 00 F7"));
+
+    from = mark();
+    page->buttonClicked (page->pressureMaxUpButton.get());
+    drainMessages();
+    EXPECT_EQ (page->pressure_max->getValue(), 16383.0);
+    EXPECT_TRUE (sentSince (from).isEmpty());
+
+    page->pressure_min->setValue (100, juce::dontSendNotification);
+    page->buttonClicked (page->pressureMinDownButton.get());
+    ASSERT_TRUE (pumpUntil ([&] { return page->pressure_min->getValue() == 0.0; }));
+}
+
+TEST_F (SetupPage, NoteCalibrationStartsAndStops)
+{
+    const auto from = mark();
+    page->noteCalibrationButton->setToggleState (true, juce::sendNotificationSync);
+    page->noteCalibrationButton->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (sentSince (from, "F0 04 0C 1"), juce::StringArray ({ "F0 04 0C 12 48 74 F7", "F0 04 0C 13 F7" }));
+}
+
+TEST_F (SetupPage, Screenshot)
+{
+    auto& prefs = rig.prefs();
+    prefs.setValue ("FirmwareVersion", "1.0.3");
+    page->recallSettingsFromPrefs();
+    const auto file = rig.screenshot ("setup-page");
+    EXPECT_TRUE (file.existsAsFile());
+}
