@@ -57,6 +57,9 @@ void Dizoda_NumSlider::setOffset (int newOffset)
 {
     offset = newOffset;
     setValue (-offset, juce::dontSendNotification);
+    // When the range keeps the value where it was, the value object reports nothing: the label must still show
+    // the new offset (a ratchet count of 0 reads 1).
+    refresh();
 }
 
 void Dizoda_NumSlider::setDisplayBar (bool shouldDisplayBar, bool shouldGrowFromCentre)
