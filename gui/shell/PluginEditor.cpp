@@ -508,6 +508,17 @@ EditorDialogs EditorDialogs::makeDefault()
                               });
     };
 
+    d.chooseFileToOpen = [] (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                             std::function<void (juce::File)> chosen) {
+        auto chooser = std::make_shared<juce::FileChooser> (title, start, pattern);
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [chooser, chosen] (const juce::FileChooser& fc) {
+                                  const auto file = fc.getResult();
+                                  if (file != juce::File() && chosen)
+                                      chosen (file);
+                              });
+    };
+
     d.showMenu = [] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) {
         juce::PopupMenu (menu).showMenuAsync (options, [chosen] (int result) {
             if (chosen)

@@ -43,6 +43,11 @@ struct EditorDialogs
                         std::function<void (juce::File)> chosen)>
         chooseFileToSave;
 
+    // Asks for an existing file to open; `chosen` gets the file (never called when cancelled).
+    std::function<void (const juce::String& title, const juce::File& startingPoint, const juce::String& pattern,
+                        std::function<void (juce::File)> chosen)>
+        chooseFileToOpen;
+
     // Shows a pop-up menu; `chosen` gets the result (0 when dismissed).
     std::function<void (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen)>
         showMenu;
