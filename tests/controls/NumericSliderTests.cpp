@@ -119,6 +119,18 @@ TEST (NumericSliders, NumberWithOffsetTypedAndClamped)
     }
 }
 
+TEST (NumericSliders, AnOffsetThatLeavesTheValueStillShows)
+{
+    // The ratchet count: range 0..7 shown 1..8; its value stays 0 when the offset comes.
+    Dizoda_NumSlider ratchet ("p_Ratchet_Count");
+    ratchet.setRange (0, 7, 1);
+    ratchet.setOffset (1);
+    EXPECT_EQ (ratchet.getValue(), 0);
+    EXPECT_EQ (ratchet.getLabel()->getText(), "1");
+    ratchet.setValue (7, juce::dontSendNotification);
+    EXPECT_TRUE (dizoda::test::pumpUntil ([&] { return ratchet.getLabel()->getText() == "8"; }));
+}
+
 TEST (NumericSliders, CentreBarForSignedAmounts)
 {
     Dizoda_NumSlider modulation ("Modulation");
