@@ -93,13 +93,20 @@ protocol::DataBytes instrumentBytes (PluginAudioProcessor& p, const ParameterRow
     }
 }
 
+// A parameter change reaches the instrument as the parameter message "F0 04 0C 37 01 msb lsb data data F7" (or as
+// NRPN control changes) carrying the row's NRPN numbers.
 bool receivedNrpn (EditorRig& rig, size_t from, const ParameterRow& row)
 {
     const auto messages = rig.received (from);
-    for (size_t i = 0; i + 1 < messages.size(); ++i)
-        if (messages[i].size() == 3 && (messages[i][0] & 0xF0) == 0xB0 && messages[i][1] == 99 && messages[i][2] == row.nrpnMsb
+    for (size_t i = 0; i < messages.size(); ++i)
+    {
+        const auto& m = messages[i];
+        if (m.size() == 10 && m[0] == 0xF0 && m[1] == 0x04 && m[2] == 0x0C && m[3] == 0x37 && m[5] == row.nrpnMsb && m[6] == row.nrpnLsb)
+            return true;
+        if (i + 1 < messages.size() && m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 99 && m[2] == row.nrpnMsb
             && messages[i + 1].size() == 3 && messages[i + 1][1] == 98 && messages[i + 1][2] == row.nrpnLsb)
             return true;
+    }
     return false;
 }
 } // namespace
