@@ -1,7 +1,10 @@
 // The main editor's timers, command messages, hand-over pipe callbacks and overlays.
 #include "PluginEditor.h"
 
+#include "PanelEditor.h"
+#include "PanelExtended.h"
 #include "PanelLibrarian.h"
+#include "PanelMapping.h"
 #include "PanelSequencer.h"
 #include "PanelSetup.h"
 #include "PluginProcessor.h"
@@ -14,6 +17,17 @@ void PluginAudioProcessorEditor::timerCallback (int timerID)
         case repaintTimer:
             stopTimer (repaintTimer);
             repaint();
+            break;
+
+        case startupTimer:
+            // From the ninth tick on: the change poll. The pages refresh their controls from the parameters.
+            if (++startupTick >= 9 && processor->parametersChanged.exchange (false))
+            {
+                panelEditor->updateParametersFromFilter();
+                panelExtended->updateParametersFromFilter();
+                panelSequencer->updateParametersFromFilter();
+                panelMapping->updateParametersFromFilter();
+            }
             break;
 
         default:
