@@ -21,6 +21,25 @@ double ParameterRows::parseStepSize (const juce::String& text)
     return text.replaceCharacter (',', '.').getDoubleValue();
 }
 
+juce::StringArray ParameterRows::parseLabelItems (const juce::String& label)
+{
+    juce::StringArray items;
+    int open = label.indexOfChar ('|');
+
+    while (open >= 0)
+    {
+        const int close = label.indexOfChar (open + 1, '|');
+
+        if (close < 0)
+            break;
+
+        items.add (label.substring (open + 1, close).trim());
+        open = label.indexOfChar (close + 1, '|');
+    }
+
+    return items;
+}
+
 ParameterRows::ParameterRows (const juce::ValueTree& tree)
     : byNrpn (128 * 128, -1)
 {
@@ -56,6 +75,7 @@ ParameterRows::ParameterRows (const juce::ValueTree& tree)
         row.offset = (float) offset.replaceCharacter (',', '.').getDoubleValue();
 
         row.labelIsList = child["Label"].toString().contains ("| |");
+        row.labelItems = parseLabelItems (child["Label"].toString());
         row.description = child["Description"].toString();
 
         if (row.hasNrpn && juce::isPositiveAndBelow (row.nrpnMsb, 128) && juce::isPositiveAndBelow (row.nrpnLsb, 128))

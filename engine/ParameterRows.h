@@ -27,6 +27,7 @@ struct ParameterRow
     bool hasOffset = false;
     float offset = 0.0f; ///< "MidiOffset"
     bool labelIsList = false; ///< the label holds "| |": a list of two or more texts
+    juce::StringArray labelItems; ///< the texts between the label's bars, trimmed ("|Off| |On|" gives Off, On)
     juce::String description;
 };
 
@@ -49,6 +50,9 @@ public:
 
     /** The first row that stores preset field s, or -1. */
     int firstRowForField (int field) const noexcept;
+
+    /** The texts between the bars of a "Label" ("|S & H| |Ramp|" gives "S & H", "Ramp"), each trimmed of blanks. */
+    static juce::StringArray parseLabelItems (const juce::String& label);
 
     /** "MidiStepSize" as a number: a/b gives the integer quotient of a by b, anything else its value. */
     static double parseStepSize (const juce::String& text);

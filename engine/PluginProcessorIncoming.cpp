@@ -435,4 +435,23 @@ juce::File PluginAudioProcessor::getHardwareBankFolder() const
     return dataFolder.getChildFile ("Hardware bank");
 }
 
+juce::File PluginAudioProcessor::getHardwareSlotFile (int slot) const
+{
+    return slotFile (getHardwareBankFolder(), slot);
+}
+
+bool PluginAudioProcessor::isSlotInHardwareMirror (int slot) const
+{
+    if (! juce::isPositiveAndBelow (slot, numSlots))
+        return false;
+
+    const auto folder = getHardwareBankFolder();
+
+    for (int s = 0; s < numSlots; ++s)
+        if (! slotFile (folder, s).existsAsFile())
+            return false;
+
+    return true;
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -187,6 +187,17 @@ void PluginAudioProcessor::sendValueToOnOffMSB (int, float value)
     }
 }
 
+void PluginAudioProcessor::sendBankSelectAndProgramChange (int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, 256))
+        return;
+
+    createCCMidiMessage (0, slot / 16384);
+    createCCMidiMessage (32, slot / 128);
+    const int channel = protocol::channelFromPreference (propertiesFile->getIntValue ("midi_channel_in", 0));
+    sendMidiMessage (juce::MidiMessage::programChange (channel, slot % 128));
+}
+
 void PluginAudioProcessor::createCCMidiMessage (int controller, int value)
 {
     const int channel = protocol::channelFromPreference (propertiesFile->getIntValue ("midi_channel_in", 0));

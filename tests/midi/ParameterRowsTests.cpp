@@ -44,6 +44,36 @@ TEST (ParameterRows, LookupsByNrpnDescriptionAndField)
     EXPECT_EQ (rows.find (196), nullptr);
 }
 
+TEST (ParameterRows, LabelItemsAreTheTrimmedTextsBetweenBars)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<const char*> items;
+    };
+
+    const Case cases[] = {
+        { "|Off| |On|", { "Off", "On" } },
+        { "|      UP| |    DOWN|", { "UP", "DOWN" } }, // padded display texts
+        { "|S & H| |F EG/PGM Src|", { "S & H", "F EG/PGM Src" } }, // inner blanks stay inside one item
+        { "|16'| |8'|", { "16'", "8'" } },
+        { "|only|", { "only" } },
+        { "", {} },
+        { "no bars", {} },
+        { "|open", {} }, // an unclosed bar gives no item
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto items = ParameterRows::parseLabelItems (c.label);
+        ASSERT_EQ (items.size(), (int) c.items.size()) << c.label;
+        for (int i = 0; i < items.size(); ++i)
+            EXPECT_EQ (items[i], juce::String (c.items[(size_t) i])) << c.label;
+    }
+
+    EXPECT_EQ (ParameterRows::get().find (78)->labelItems, juce::StringArray ({ "16'", "8'", "4'", "2'" })); // Osc1 Octave
+}
+
 TEST (SendingSuppression, HoldsOnItsOwnThreadOnly)
 {
     EXPECT_FALSE (dizoda::ScopedSendingSuppressed::isSuppressedOnThisThread());
