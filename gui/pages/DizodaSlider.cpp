@@ -1,0 +1,95 @@
+#include "DizodaSlider.h"
+
+namespace
+{
+// The desktop's pointer. Without a screen (a machine with no display) there is no pointer to read or move.
+struct DesktopPointer : DizodaSlider::ScreenPointer
+{
+    static bool hasScreen() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+
+    juce::Point<int> getPosition() override { return hasScreen() ? juce::Desktop::getMousePosition() : juce::Point<int>(); }
+
+    void setPosition (juce::Point<int> position) override
+    {
+        if (hasScreen())
+            juce::Desktop::setMousePosition (position);
+    }
+};
+
+DizodaSlider::ScreenPointer* pointerInUse = nullptr;
+} // namespace
+
+DizodaSlider::DizodaSlider (const juce::String& name)
+    : juce::Slider (name)
+{
+}
+
+DizodaSlider::~DizodaSlider() = default;
+
+void DizodaSlider::setScreenPointer (ScreenPointer* pointer)
+{
+    pointerInUse = pointer;
+}
+
+DizodaSlider::ScreenPointer& DizodaSlider::screenPointer()
+{
+    static DesktopPointer desktop;
+    return pointerInUse != nullptr ? *pointerInUse : desktop;
+}
+
+bool DizodaSlider::isAltHeld (const juce::MouseEvent& e)
+{
+    // The keys as they are now, and as the event saw them: a synthesised or replayed event carries its own.
+    return juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown() || e.mods.isAltDown();
+}
+
+void DizodaSlider::mouseDown (const juce::MouseEvent& e)
+{
+    pressPosition = screenPointer().getPosition();
+
+    if (isAltHeld (e))
+    {
+        // Alt or Ctrl+Alt: back to the default, later, on the message loop; no drag starts for this press.
+        if (isDoubleClickReturnEnabled())
+            setValue (getDoubleClickReturnValue(), juce::sendNotificationAsync);
+        return;
+    }
+
+    e.source.enableUnboundedMouseMovement (true, false);
+    juce::Slider::mouseDown (e);
+}
+
+void DizodaSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (isAltHeld (e))
+        return;
+
+    juce::Slider::mouseDrag (e);
+}
+
+void DizodaSlider::mouseUp (const juce::MouseEvent& e)
+{
+    e.source.enableUnboundedMouseMovement (false, false);
+    juce::Slider::mouseUp (e);
+    screenPointer().setPosition (pressPosition);
+}
+
+void DizodaSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // The reset goes through the page's listener at once, so the page's typed-value editor shows the new value.
+    if (isDoubleClickReturnEnabled())
+        setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
+
+    if (auto* page = getParentComponent())
+        page->mouseDoubleClick (e.getEventRelativeTo (page));
+}
+
+void DizodaSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    juce::Slider::mouseWheelMove (e, wheel);
+}
+
+void DizodaSlider::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    juce::Slider::modifierKeysChanged (modifiers);
+}
