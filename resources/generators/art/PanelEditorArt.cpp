@@ -1,0 +1,172 @@
+// The main panel page's artwork: its background, with every section and control caption placed from the page's
+// own layout table, and the page's switch images.
+#include "ArtKit.h"
+#include "pages/PanelEditorLayout.h"
+
+#include <algorithm>
+
+using namespace art;
+namespace layout = panel_editor_layout;
+
+namespace
+{
+const Colour captionColour (0xffddd6c6); // warm white, printed on the panel
+const Colour sectionTitleColour = amber;
+
+// Where a control's caption is printed: centred above or below it. Knobs carry theirs inside their own frame, in
+// the transparent band under the knob's skirt.
+Rectangle<float> captionArea (const layout::Control& c)
+{
+    const auto b = layout::boundsAt (c, layout::designWidth, layout::designHeight);
+    const float width = 120.0f;
+    const float left = (float) b.x + (float) b.w * 0.5f - width * 0.5f;
+
+    if (c.captionPlace == layout::CaptionPlace::above)
+        return { left, (float) b.y - 11.0f, width, 10.0f };
+
+    if (c.kind == layout::Kind::knob)
+        return { left, (float) b.y + 68.0f, width, 9.0f };
+    if (c.kind == layout::Kind::bigKnob)
+        return { left, (float) b.y + 116.0f, width, 10.0f };
+    if (c.kind == layout::Kind::octaveKnob || c.kind == layout::Kind::sourceKnob)
+        return { left, (float) (b.y + b.h) - 14.0f, width, 10.0f };
+    return { left, (float) (b.y + b.h) + 1.0f, width, 10.0f };
+}
+
+void drawSpacedText (Graphics& g, const String& text, Rectangle<float> area, float tracking)
+{
+    // Letter-spaced capitals, centred in the area.
+    const auto font = g.getCurrentFont();
+    g.setFont (font.withExtraKerningFactor (tracking / font.getHeight()));
+    g.drawText (text, area, Justification::centred, false);
+    g.setFont (font);
+}
+
+void drawPanelBody (Graphics& g, int w, int h)
+{
+    g.setGradientFill (ColourGradient (Colour (0xff2f3136), 0.0f, 0.0f, Colour (0xff17181b), 0.0f, (float) h, false));
+    g.fillAll();
+
+    // Fine brushing across the metal.
+    Random random (1440526);
+    for (int y = 0; y < h; ++y)
+    {
+        g.setColour (Colours::white.withAlpha (random.nextFloat() * 0.022f));
+        g.drawHorizontalLine (y, 0.0f, (float) w);
+    }
+
+    // Light from the top left.
+    ColourGradient sheen (Colours::white.withAlpha (0.06f), 0.0f, 0.0f, Colours::transparentWhite, (float) w * 0.6f, (float) h, false);
+    g.setGradientFill (sheen);
+    g.fillAll();
+}
+
+void drawSection (Graphics& g, const layout::Section& s)
+{
+    auto box = Rectangle<float> ((float) s.x, (float) s.y, (float) s.w, (float) s.h).reduced (1.5f);
+    g.setColour (Colours::black.withAlpha (0.22f));
+    g.fillRoundedRectangle (box, 7.0f);
+    g.setColour (Colours::white.withAlpha (0.07f));
+    g.drawRoundedRectangle (box.translated (0.0f, 1.0f), 7.0f, 1.0f);
+    g.setColour (Colours::black.withAlpha (0.65f));
+    g.drawRoundedRectangle (box, 7.0f, 1.0f);
+
+    // The title on the frame's top edge, with rules either side.
+    g.setFont (labelFont (12.5f));
+    const auto titleArea = Rectangle<float> (box.getX(), box.getY() + 2.0f, box.getWidth(), 14.0f);
+    const float textWidth = g.getCurrentFont().withExtraKerningFactor (1.6f / 12.5f).getStringWidthFloat (s.title);
+    const float ruleY = titleArea.getCentreY();
+    g.setColour (sectionTitleColour.withAlpha (0.45f));
+    g.drawLine (box.getX() + 8.0f, ruleY, titleArea.getCentreX() - textWidth * 0.5f - 7.0f, ruleY, 1.0f);
+    g.drawLine (titleArea.getCentreX() + textWidth * 0.5f + 7.0f, ruleY, box.getRight() - 8.0f, ruleY, 1.0f);
+    g.setColour (sectionTitleColour);
+    drawSpacedText (g, s.title, titleArea, 1.6f);
+}
+
+void drawBankRow (Graphics& g)
+{
+    // The bank row: a recessed strip under the bank buttons, from the bank switch to the last bank.
+    int left = layout::designWidth, right = 0, top = layout::designHeight;
+    for (const auto& c : layout::controls)
+    {
+        if (c.kind != layout::Kind::bankButton && String (c.name) != "BankOn")
+            continue;
+        const auto b = layout::boundsAt (c, layout::designWidth, layout::designHeight);
+        left = jmin (left, b.x);
+        right = jmax (right, b.x + b.w);
+        top = jmin (top, b.y);
+    }
+
+    auto strip = Rectangle<float> ((float) left - 12.0f, (float) top - 4.0f, (float) (right - left) + 24.0f, (float) (layout::designHeight - top) + 10.0f);
+    g.setColour (Colours::black.withAlpha (0.25f));
+    g.fillRoundedRectangle (strip, 6.0f);
+    g.setColour (Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (strip, 6.0f, 1.0f);
+
+    // A divider between the bank switch and the sixteen banks.
+    const auto bankOn = std::find_if (std::begin (layout::controls), std::end (layout::controls), [] (const auto& c) { return String (c.name) == "BankOn"; });
+    const auto first = std::find_if (std::begin (layout::controls), std::end (layout::controls), [] (const auto& c) { return String (c.name) == "1"; });
+    const auto a = layout::boundsAt (*bankOn, layout::designWidth, layout::designHeight);
+    const auto b = layout::boundsAt (*first, layout::designWidth, layout::designHeight);
+    const float x = ((float) (a.x + a.w) + (float) b.x) * 0.5f;
+    g.setColour (amber.withAlpha (0.4f));
+    g.drawLine (x, (float) top + 1.0f, x, (float) layout::designHeight - 3.0f, 1.0f);
+}
+
+void drawMaker (Graphics& g)
+{
+    // The name plate in the free corner under the envelopes.
+    auto plate = Rectangle<float> (1140.0f, 486.0f, 270.0f, 30.0f);
+    g.setColour (amber);
+    g.setFont (labelFont (21.0f));
+    drawSpacedText (g, "DIZODA", plate.withTrimmedBottom (8.0f), 7.0f);
+    g.setColour (captionColour.withAlpha (0.7f));
+    g.setFont (labelFont (9.0f));
+    drawSpacedText (g, "ANALOG SYNTHESIZER", plate.withTrimmedTop (20.0f).translated (0.0f, 2.0f), 2.4f);
+}
+
+Image panelBackground()
+{
+    auto image = blankImage (layout::designWidth, layout::designHeight);
+    Graphics g (image);
+    drawPanelBody (g, layout::designWidth, layout::designHeight);
+
+    for (const auto& s : layout::sections)
+        drawSection (g, s);
+
+    drawBankRow (g);
+    drawMaker (g);
+
+    g.setFont (labelFont (10.0f));
+    for (const auto& c : layout::controls)
+    {
+        if (c.captionPlace == layout::CaptionPlace::none || *c.caption == 0)
+            continue;
+        g.setColour (c.kind == layout::Kind::bankButton ? amber.withAlpha (0.9f) : captionColour);
+        drawSpacedText (g, c.caption, captionArea (c), 0.6f);
+    }
+
+    return image;
+}
+
+Image roundSwitch()
+{
+    auto image = blankImage (26, 26);
+    Graphics g (image);
+    drawRoundKey (g, image.getBounds().toFloat(), false, false);
+    return image;
+}
+
+Image bigSquareSwitch (bool lit)
+{
+    auto image = blankImage (62, 62);
+    Graphics g (image);
+    drawKey (g, image.getBounds().toFloat().reduced (1.0f), 6.0f, lit, lit);
+    return image;
+}
+} // namespace
+
+DIZODA_ART ("dizoda_editor_background", [] { return panelBackground(); });
+DIZODA_ART ("pushbutton_roundOff", [] { return roundSwitch(); });
+DIZODA_ART ("switchsquarebigOff", [] { return bigSquareSwitch (false); });
+DIZODA_ART ("switchsquarebigOn", [] { return bigSquareSwitch (true); });
