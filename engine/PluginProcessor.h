@@ -133,7 +133,7 @@ public:
     juce::File getHardwareBankFolder() const;
     // The mirror's file of a hardware slot 0..255 ("000.syx" to "255.syx").
     juce::File getHardwareSlotFile (int slot) const;
-    // Whether the mirror can give a slot's preset: it holds all 256 slot files, so the slot's own is current.
+    // Whether the mirror can give a slot's preset: the slot's file is there and holds a whole preset message.
     bool isSlotInHardwareMirror (int slot) const;
     // Switches the instrument to a hardware slot 0..255: control change 0 = slot / 16384, control change 32 =
     // slot / 128 and program change slot mod 128, on the instrument's receive channel. Nothing for another slot.

@@ -442,16 +442,7 @@ juce::File PluginAudioProcessor::getHardwareSlotFile (int slot) const
 
 bool PluginAudioProcessor::isSlotInHardwareMirror (int slot) const
 {
-    if (! juce::isPositiveAndBelow (slot, numSlots))
-        return false;
-
-    const auto folder = getHardwareBankFolder();
-
-    for (int s = 0; s < numSlots; ++s)
-        if (! slotFile (folder, s).existsAsFile())
-            return false;
-
-    return true;
+    return juce::isPositiveAndBelow (slot, numSlots) && getHardwareSlotFile (slot).getSize() == SysexReader::presetMessageSize;
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -756,13 +756,7 @@ void HardwareSync::sendProgramChange (int slot)
     processor.currentPreset = slot;
     activeSlot = slot;
 
-    if (juce::isPositiveAndBelow (slot, bank::numSlots))
-    {
-        const int channel = protocol::channelFromPreference (processor.getPropertiesFile()->getIntValue ("midi_channel_in"));
-        processor.sendMidiMessage (juce::MidiMessage::controllerEvent (channel, 0, slot / 16384));
-        processor.sendMidiMessage (juce::MidiMessage::controllerEvent (channel, 32, slot / 128));
-        processor.sendMidiMessage (juce::MidiMessage::programChange (channel, slot % 128));
-    }
+    processor.sendBankSelectAndProgramChange (slot);
 
     view.activeRowsChanged (slot, -1);
 }

@@ -35,7 +35,7 @@ TEST (SlotSwitch, BankSelectAndProgramChangeOnTheInstrumentsChannel)
     }
 }
 
-TEST (SlotSwitch, TheMirrorGivesASlotOnlyWhenItHoldsAllOfThem)
+TEST (SlotSwitch, TheMirrorGivesASlotWhoseFileHoldsAWholePreset)
 {
     Link link;
     auto& p = *link.processor;
@@ -43,13 +43,13 @@ TEST (SlotSwitch, TheMirrorGivesASlotOnlyWhenItHoldsAllOfThem)
     EXPECT_EQ (p.getHardwareSlotFile (7).getParentDirectory(), p.getHardwareBankFolder());
 
     p.getHardwareBankFolder().createDirectory();
-    for (int slot = 0; slot < 255; ++slot)
-        ASSERT_TRUE (p.getHardwareSlotFile (slot).replaceWithData ("x", 1));
+    const auto dump = link.instrument->makeStoredPresetDump (3);
+    ASSERT_TRUE (p.getHardwareSlotFile (3).replaceWithData (dump.getRawData(), (size_t) dump.getRawDataSize()));
+    ASSERT_TRUE (p.getHardwareSlotFile (4).replaceWithData (dump.getRawData(), 700)); // cut short
 
-    EXPECT_FALSE (p.isSlotInHardwareMirror (3)); // slot 255's file is missing: the mirror is not whole
-    ASSERT_TRUE (p.getHardwareSlotFile (255).replaceWithData ("x", 1));
     EXPECT_TRUE (p.isSlotInHardwareMirror (3));
-    EXPECT_TRUE (p.isSlotInHardwareMirror (255));
+    EXPECT_FALSE (p.isSlotInHardwareMirror (4));
+    EXPECT_FALSE (p.isSlotInHardwareMirror (5)); // no file
     EXPECT_FALSE (p.isSlotInHardwareMirror (256));
     EXPECT_FALSE (p.isSlotInHardwareMirror (-1));
 }
