@@ -115,6 +115,12 @@ void DirectMidiTransport::closeOutput()
     old = std::move (output);
 }
 
+bool DirectMidiTransport::isInputOpen (int slot) const
+{
+    const std::lock_guard<std::mutex> g (inputLock);
+    return (slot == 1 || slot == 2) && inputs[slot - 1] != nullptr;
+}
+
 bool DirectMidiTransport::isOutputOpen() const
 {
     std::lock_guard<std::mutex> g (outputLock);

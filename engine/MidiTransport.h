@@ -58,6 +58,8 @@ public:
     virtual void closeInput (int slot) { juce::ignoreUnused (slot); }
     virtual void closeOutput() {}
     virtual bool isOutputOpen() const { return true; }
+    /** True when this process holds the input of that slot open (only the direct transport holds ports). */
+    virtual bool isInputOpen (int slot) const { juce::ignoreUnused (slot); return false; }
 
     /** Sends one message to the instrument. Any thread; failures are silent. */
     virtual void send (const juce::MidiMessage& message) = 0;
@@ -84,6 +86,7 @@ public:
     void closeInput (int slot) override;
     void closeOutput() override;
     bool isOutputOpen() const override;
+    bool isInputOpen (int slot) const override;
     void send (const juce::MidiMessage& message) override;
 
     /** Stops the main input so nothing more arrives from it (first step of the processor's shutdown). */

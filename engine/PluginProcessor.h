@@ -90,6 +90,9 @@ public:
     void closeKbControllerInput();
     // Opens the remembered or detected ports: the last step of construction.
     void openRememberedMidiPorts();
+    // True when this process holds both the main input and the output open (the direct transport); the other
+    // transports leave the ports to another process.
+    bool holdsOpenMainPorts() const;
     // Says goodbye to the port handler or child process when that transport is in use.
     void closeTransport();
     // The port-handler client starts transport 2 or 1 with these, at the transport step of construction.
@@ -239,6 +242,9 @@ public:
     std::function<void (const juce::String&)> portAlert;
 
     static constexpr int bankOnIndex = 193, bankNumIndex = 194;
+
+    // The one-shot timer that sets programChangeSettled again; callers clear the flag and start it.
+    static constexpr int programChangeGuardTimer = 1;
 
 protected:
     // Hands one message to the active transport; sendMidiMessage has already checked the instance may talk.

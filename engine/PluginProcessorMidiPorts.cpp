@@ -6,7 +6,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-constexpr int programChangeTimer = 1;
+constexpr int programChangeTimer = PluginAudioProcessor::programChangeGuardTimer;
 constexpr int portWatchTimer = 4;
 
 juce::MidiDeviceInfo findScanned (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name)
@@ -229,6 +229,12 @@ void PluginAudioProcessor::openRememberedMidiPorts()
 
     if (kbName.isNotEmpty() && kbName != inputName && ! proTools)
         openMidiIn (kbName, true, 2);
+}
+
+bool PluginAudioProcessor::holdsOpenMainPorts() const
+{
+    return transport != nullptr && transport->getMode() == dizoda::MidiTransport::direct && transport->isInputOpen (1)
+        && transport->isOutputOpen();
 }
 
 void PluginAudioProcessor::closeTransport()

@@ -425,6 +425,10 @@ void PluginAudioProcessorEditor::resized()
 
     if (noConnectionWindow != nullptr)
         noConnectionWindow->setBounds (getBounds());
+
+    // The sync warning keeps covering the whole editor when the window is resized.
+    if (warningWindow != nullptr)
+        warningWindow->setBounds (getLocalBounds());
 }
 
 void PluginAudioProcessorEditor::paint (juce::Graphics& g)
@@ -517,6 +521,19 @@ EditorDialogs EditorDialogs::makeDefault()
                                   if (file != juce::File() && chosen)
                                       chosen (file);
                               });
+    };
+
+    d.confirm = [] (const juce::String& title, const juce::String& question, std::function<void()> confirmed) {
+        juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
+                                               .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                               .withTitle (title)
+                                               .withMessage (question)
+                                               .withButton ("Replace")
+                                               .withButton ("Cancel"),
+                                           [confirmed] (int result) {
+                                               if (result == 0 && confirmed)
+                                                   confirmed();
+                                           });
     };
 
     d.showMenu = [] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) {

@@ -10,6 +10,9 @@
 #include "ProgressWindow.h"
 #include "Pushbutton_rectangle_LookAndFeel.h"
 
+#include "DizodaPopValue.h"
+#include "SysexReader.h"
+
 #include <atomic>
 #include <functional>
 
@@ -51,6 +54,9 @@ struct EditorDialogs
     // Shows a pop-up menu; `chosen` gets the result (0 when dismissed).
     std::function<void (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen)>
         showMenu;
+
+    // Asks a yes/no question; `confirmed` runs only when the user agrees.
+    std::function<void (const juce::String& title, const juce::String& question, std::function<void()> confirmed)> confirm;
 
     // Asks the application to quit (the standalone's hand-over).
     std::function<void()> quitApplication;
@@ -132,6 +138,7 @@ public:
         selectorTimer = 4,
         hoverTimer = 5,
         saveTimer = 6,
+        initTimer = 7,
         repaintTimer = 11
     };
 
@@ -182,12 +189,49 @@ public:
     // Whether the hand-over pipe was created (plug-in builds of an active instance).
     bool handOverPipeCreated = false;
 
+    // Save waits for the instrument's edit buffer: set from the request until the dump or the time-out.
+    bool saveAwaitingDump = false;
+
+    // Set once the editor is covered by "Dizoda Editor is already running"; nothing uncovers it.
+    bool showsInactiveOverlay = false;
+
+    // Draws the values of randomize; tests seed it.
+    juce::Random random;
+
 private:
     void createChildren();
     void configureImageButton (juce::ImageButton& button, const char* normalImage, const char* downImage);
     void configureArrowButton (juce::ImageButton& button, const char* offImage, const char* onImage);
     void choosePageFromPreferences();
     void startUpActive();
+
+    // Timers (PluginEditorTimers.cpp).
+    void startupTimerTick();
+    bool isNoConnectionWarningDue() const;
+    void refreshPagesFromParameters();
+    void updateHoverPopup (juce::Component& page, int& hoverTime, juce::String& hoverName, bool isDragging,
+                           DizodaPopValue& popup, DizodaPopValue* otherPopup);
+    void probeForPluginEditor();
+
+    // Commands (PluginEditorCommands.cpp).
+    void showPageOfButton (juce::Button* button);
+    void save();
+    void writeSavedPreset();
+    void saveAs();
+    void saveAsChosen (const juce::File& chosen);
+    void writePresetAs (const juce::File& target, const juce::String& legalName);
+    void randomizePreset();
+    void initPreset();
+    void renamePreset (const juce::String& newName);
+    bool isHardwareBankMode() const;
+    SysexReader copyOfCurrentPreset() const;
+
+    // Selectors (PluginEditorSelectors.cpp).
+    juce::StringArray readCategoryNames() const;
+    static juce::String categoryName (const juce::StringArray& names, int category);
+    void stepCategory (int step);
+    void presetChosen (int id);
+    void presetAnnounced();
 
     const bool standalone;
 

@@ -2,58 +2,430 @@
 // and the category label's menu.
 #include "PluginEditor.h"
 
+#include "BankFile.h"
+#include "HardwareBank.h"
 #include "PanelEditor.h"
 #include "PanelExtended.h"
 #include "PanelLibrarian.h"
 #include "PanelMapping.h"
 #include "PanelSequencer.h"
 #include "PanelSetup.h"
+#include "ParameterRows.h"
 #include "PluginAudioProcessorEditorContainer.h"
 #include "PluginProcessor.h"
+#include "PresetsDisplay.h"
+#include "ZelkConverters.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+// How long save waits for the instrument's edit buffer (756 bytes take about 242 ms over DIN MIDI).
+constexpr int saveAnswerTimeoutMs = 2000;
+
+// Init asks for the edit buffer this long after it sent the init preset.
+constexpr int initRequestDelayMs = 100;
+
+// Parameters randomize leaves alone: performance and arpeggiator settings, output and keyboard settings, and the
+// CV and gate output routing (random routing would drive external gear at random).
+bool isKeptByRandomize (int index)
+{
+    return (index >= 0 && index <= 12) || index == 14 || index == 15 || index == 125 || (index >= 147 && index <= 163)
+        || index == 165 || index == 166 || (index >= 167 && index <= 186);
+}
+
+// "name.syx" gives "name"; any other extension is part of the name ("my.sound" is the preset "my_sound"), and
+// ".syx" alone gives no name.
+juce::String presetNameFromChosenFile (const juce::File& chosen)
+{
+    const auto fileName = chosen.getFileName();
+    return fileName.endsWithIgnoreCase (".syx") ? fileName.dropLastCharacters (4) : fileName;
+}
+} // namespace
 
 void PluginAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
-    // The page buttons: which pages show. The full commands (first-showing preparation, requests, save, save as,
-    // capture, randomize, init) are built on this.
-    if (! button->getToggleState())
-        return;
-
-    struct Page
+    if (button == categoryDecrement_k.get() || button == categoryIncrement_k.get())
+        stepCategory (button == categoryDecrement_k.get() ? 1 : -1);
+    else if (button == save_k.get())
+        save();
+    else if (button == saveAs_k.get())
+        saveAs();
+    else if (button == captureHardwareSettings_k.get())
     {
-        juce::ImageButton* button;
-        std::vector<juce::Component*> shown;
-        const char* panelName;
-    };
-
-    const Page pages[] = {
-        { showEditor_k.get(), { panelEditor.get(), panelExtended.get() }, "Editor" },
-        { showSequencer_k.get(), { panelEditor.get(), panelSequencer.get() }, "Sequencer" },
-        { showSetup_k.get(), { panelEditor.get(), panelSetup.get() }, "Setup" },
-        { showMapping_k.get(), { panelEditor.get(), panelMapping.get() }, "Mapping" },
-        { showLibrarian_k.get(), { panelLibrarian.get() }, "Librarian" },
-    };
-
-    for (const auto& page : pages)
-    {
-        if (page.button != button)
-            continue;
-
-        for (juce::Component* p : { (juce::Component*) panelEditor.get(), (juce::Component*) panelExtended.get(),
-                                    (juce::Component*) panelSequencer.get(), (juce::Component*) panelSetup.get(),
-                                    (juce::Component*) panelMapping.get(), (juce::Component*) panelLibrarian.get() })
-            p->setVisible (std::find (page.shown.begin(), page.shown.end(), p) != page.shown.end());
-
-        if (auto* prefs = processor->getPropertiesFile())
-            prefs->setValue ("currentPanel", page.panelName);
+        processor->requestGlobal();
+        processor->requestPanelSound();
     }
+    else if (button == randomize_k.get())
+        randomizePreset();
+    else if (button == initPreset_k.get())
+        initPreset();
+    else if (button->getToggleState())
+        showPageOfButton (button);
 }
 
-void PluginAudioProcessorEditor::labelTextChanged (juce::Label*) {}
+void PluginAudioProcessorEditor::showPageOfButton (juce::Button* button)
+{
+    PanelEditor* const main = panelEditor.get();
+    PanelExtended* const extended = panelExtended.get();
+    PanelSequencer* const sequencer = panelSequencer.get();
+    PanelSetup* const setup = panelSetup.get();
+    PanelMapping* const mapping = panelMapping.get();
+    PanelLibrarian* const librarian = panelLibrarian.get();
 
+    std::vector<juce::Component*> shown;
+    const char* panelName = nullptr;
+    bool unfold = true;
+
+    if (button == showEditor_k.get())
+    {
+        shown = { main, extended };
+        panelName = "Editor";
+        unfold = false;
+    }
+    else if (button == showSequencer_k.get())
+    {
+        if (! sequencer->firstShowingDone)
+            editorLook.setOverallStyle (sequencer);
+        sequencer->firstShowingDone = true;
+        shown = { main, sequencer };
+        panelName = "Sequencer";
+    }
+    else if (button == showSetup_k.get())
+    {
+        if (! setup->firstShowingDone)
+            editorLook.setOverallStyle (setup);
+        setup->firstShowingDone = true;
+        shown = { main, setup };
+        panelName = "Setup";
+    }
+    else if (button == showMapping_k.get())
+    {
+        processor->requestGlobal();
+        processor->requestMapping();
+        if (! mapping->firstShowingDone)
+            mapping->setComboboxesLook();
+        mapping->firstShowingDone = true;
+        shown = { main, mapping };
+        panelName = "Mapping";
+    }
+    else if (button == showLibrarian_k.get())
+    {
+        shown = { main, extended, librarian };
+        panelName = "Librarian";
+    }
+    else
+        return;
+
+    for (juce::Component* page : { (juce::Component*) main, (juce::Component*) extended, (juce::Component*) sequencer,
+                                   (juce::Component*) setup, (juce::Component*) mapping, (juce::Component*) librarian })
+        page->setVisible (std::find (shown.begin(), shown.end(), page) != shown.end());
+
+    if (button == showEditor_k.get())
+        processor->parametersChanged = true;
+    else if (button == showSequencer_k.get())
+    {
+        processor->parametersChanged = true;
+        sequencer->updateSequencer();
+    }
+    else if (button == showSetup_k.get())
+    {
+        processor->requestGlobal();
+        startTimer (recallTimer, 1);
+    }
+    else if (button == showMapping_k.get())
+        startTimer (recallTimer, 10);
+    else
+    {
+        librarian->toFront (true);
+        librarian->display();
+    }
+
+    if (auto* prefs = processor->getPropertiesFile())
+    {
+        prefs->setValue ("currentPanel", panelName);
+        prefs->saveIfNeeded();
+    }
+
+    if (unfold)
+        setExpandView (true);
+}
+
+//==============================================================================
+void PluginAudioProcessorEditor::save()
+{
+    // What is saved is what the instrument holds: its edit buffer is written when it arrives (see
+    // changeListenerCallback); when it does not come in time, saveTimer says so.
+    saveAwaitingDump = true;
+    processor->requestPanelSound();
+    startTimer (saveTimer, saveAnswerTimeoutMs);
+}
+
+void PluginAudioProcessorEditor::writeSavedPreset()
+{
+    const SysexReader current = copyOfCurrentPreset();
+    juce::StringArray failures;
+
+    const auto presetFile = panelLibrarian->currentPresetFile;
+
+    if (presetFile.existsAsFile())
+    {
+        SysexReader copy (current);
+        if (! copy.writePresetToFile (presetFile))
+            failures.add (presetFile.getFullPathName());
+    }
+
+    auto& bank = *panelLibrarian->hardwareBank;
+    const int slot = bank.activeRow;
+    const auto slotFile = bank.bankFolder.getChildFile (dizoda::bank::slotFileName (slot));
+
+    if (juce::isPositiveAndBelow (slot, HardwareBank::numSlots) && slotFile.existsAsFile())
+    {
+        SysexReader copy (current);
+
+        if (copy.writePresetToFile (slotFile))
+        {
+            bank.rowModified[(size_t) slot] = true;
+            bank.setRowModified (slot, true);
+            // Sent to the instrument only when the musician keeps automatic sending on.
+            panelLibrarian->autoSync();
+            processor->loadPreset (slotFile, false);
+        }
+        else
+            failures.add (slotFile.getFullPathName());
+    }
+
+    panelLibrarian->presetsDisplay->reload();
+    bank.reloadFolder();
+
+    if (! failures.isEmpty())
+        dialogs.showMessage ("Save", "The preset could not be written to:\n" + failures.joinIntoString ("\n"), nullptr);
+}
+
+SysexReader PluginAudioProcessorEditor::copyOfCurrentPreset() const
+{
+    const juce::ScopedLock sl (processor->presetLock);
+    return processor->presetReader != nullptr ? SysexReader (*processor->presetReader) : SysexReader();
+}
+
+//==============================================================================
+void PluginAudioProcessorEditor::saveAs()
+{
+    processor->requestPanelSound();
+
+    const auto* prefs = processor->getPropertiesFile();
+    juce::File startFolder = processor->presetsLibraryFolder;
+
+    if (prefs != nullptr)
+    {
+        const auto remembered = prefs->getValue ("CurrentWorkingDirectory");
+        if (remembered.isNotEmpty() && juce::File::isAbsolutePath (remembered) && juce::File (remembered).isDirectory())
+            startFolder = juce::File (remembered);
+    }
+
+    juce::String proposed ("new_preset");
+    if (processor->presetReader != nullptr)
+    {
+        proposed = copyOfCurrentPreset().getPresetName();
+        if (proposed.isEmpty())
+            proposed = "Untitled";
+    }
+    proposed = proposed.replaceCharacter ('|', '!');
+
+    dialogs.chooseFileToSave ("Save preset as ", startFolder.getChildFile (proposed), "*.syx",
+                              [safe = juce::Component::SafePointer<PluginAudioProcessorEditor> (this)] (juce::File chosen) {
+                                  if (safe != nullptr)
+                                      safe->saveAsChosen (chosen);
+                              });
+
+    // The dialog's answer arrives later; the table is reloaded now and again once a file was written.
+    panelLibrarian->presetsDisplay->reload();
+}
+
+void PluginAudioProcessorEditor::saveAsChosen (const juce::File& chosen)
+{
+    const auto legalName = ZelkConverters::createLegalPresetName (presetNameFromChosenFile (chosen)).trim();
+
+    if (legalName.isEmpty())
+    {
+        dialogs.showMessage ("Save preset as", "The preset needs a name: nothing was saved.", nullptr);
+        return;
+    }
+
+    const auto target = chosen.getParentDirectory().getChildFile (legalName + ".syx");
+
+    // The file dialog asked about the name typed; when the file really written is another one that exists, ask
+    // about that one.
+    if (target != chosen && target.exists())
+    {
+        dialogs.confirm ("Save preset as", "\"" + target.getFileName() + "\" already exists. Do you want to replace it?",
+                         [safe = juce::Component::SafePointer<PluginAudioProcessorEditor> (this), target, legalName] {
+                             if (safe != nullptr)
+                                 safe->writePresetAs (target, legalName);
+                         });
+        return;
+    }
+
+    writePresetAs (target, legalName);
+}
+
+void PluginAudioProcessorEditor::writePresetAs (const juce::File& target, const juce::String& legalName)
+{
+    if (auto* prefs = processor->getPropertiesFile())
+        prefs->setValue ("CurrentWorkingDirectory", target.getParentDirectory().getFullPathName());
+
+    SysexReader preset = copyOfCurrentPreset();
+    preset.setPresetName (legalName);
+
+    if (target.isDirectory() || ! preset.writePresetToFile (target))
+    {
+        dialogs.showMessage ("Save preset as", "Could not write \"" + target.getFullPathName() + "\": nothing was saved.", nullptr);
+        panelLibrarian->presetsDisplay->reload();
+        return;
+    }
+
+    processor->sendToPanelSound (preset);
+    panelLibrarian->setRowActive (-1, -1);
+    processor->loadPreset (target, false);
+    panelLibrarian->presetsDisplay->reload();
+}
+
+//==============================================================================
+void PluginAudioProcessorEditor::randomizePreset()
+{
+    SysexReader preset = copyOfCurrentPreset();
+    const auto& rows = ParameterRows::get();
+
+    for (int index = 0; index < processor->getNumParameters(); ++index)
+    {
+        const auto* row = rows.find (index);
+
+        if (row == nullptr || isKeptByRandomize (index) || row->structureId < 1 || row->structureId >= SysexReader::numPresetFields)
+            continue;
+
+        const int low = juce::roundToInt (row->min);
+        const int high = juce::jmax (low, juce::roundToInt (row->max));
+        preset.preset[row->structureId] = (juce::uint16) (low + random.nextInt (high - low + 1));
+    }
+
+    preset.fillMemoryFromPreset();
+
+    // One preset message to the instrument; the host hears every value without a per-parameter echo.
+    processor->sendToPanelSound (preset);
+    processor->loadPreset (preset, false);
+}
+
+void PluginAudioProcessorEditor::initPreset()
+{
+    SysexReader init;
+    juce::MemoryBlock bytes (BinaryData::Init_Preset_syx, (size_t) BinaryData::Init_Preset_syxSize);
+
+    if (! init.fillPresetFromMemory (bytes))
+        return;
+
+    processor->sendToPanelSound (init);
+    processor->loadPreset (init, false);
+
+    // The instrument is asked what it holds once it has taken the init preset.
+    startTimer (initTimer, initRequestDelayMs);
+
+    if (presetSelector_k->label != nullptr)
+        presetSelector_k->label->setText ("Init Preset", juce::dontSendNotification);
+
+    categorySelector_k->setText ("ALL", juce::sendNotificationAsync);
+}
+
+//==============================================================================
+void PluginAudioProcessorEditor::labelTextChanged (juce::Label* label)
+{
+    if (presetSelector_k == nullptr || label != presetSelector_k->label.get())
+        return;
+
+    renamePreset (label->getText());
+}
+
+void PluginAudioProcessorEditor::renamePreset (const juce::String& newName)
+{
+    auto& bank = *panelLibrarian->hardwareBank;
+    const auto presetFile = panelLibrarian->currentPresetFile;
+
+    if (presetFile.existsAsFile())
+    {
+        const int slot = bank.activeRow;
+
+        if (isHardwareBankMode() && slot >= 0)
+        {
+            const auto slotFile = bank.bankFolder.getChildFile (dizoda::bank::slotFileName (slot));
+            SysexReader preset = copyOfCurrentPreset();
+            preset.setPresetName (newName);
+
+            // The slot counts as changed only once its file holds the new name.
+            if (slotFile.existsAsFile() && preset.writePresetToFile (slotFile))
+            {
+                processor->loadPreset (slotFile, false);
+                bank.rowModified[(size_t) slot] = true;
+                bank.setRowModified (slot, true);
+                bank.panelLibrarianAutoSync();
+            }
+            else
+                dialogs.showMessage ("Rename", "Could not write the new name into \"" + slotFile.getFullPathName() + "\".", nullptr);
+        }
+        else
+        {
+            SysexReader preset = copyOfCurrentPreset();
+            preset.setPresetName (newName);
+
+            if (preset.writePresetToFile (presetFile))
+            {
+                panelLibrarian->setRowActive (-1, panelLibrarian->presetsDisplay->activeRow);
+                processor->loadPreset (presetFile, false);
+                processor->sendToPanelSound (preset);
+            }
+            else
+                dialogs.showMessage ("Rename", "Could not write the new name into \"" + presetFile.getFullPathName() + "\".", nullptr);
+        }
+    }
+
+    bank.reloadFolder();
+    panelLibrarian->presetsDisplay->reload();
+}
+
+bool PluginAudioProcessorEditor::isHardwareBankMode() const
+{
+    const auto* prefs = processor->getPropertiesFile();
+    const auto& bankFolder = panelLibrarian->hardwareBank->bankFolder;
+    return prefs != nullptr && bankFolder != juce::File() && prefs->getValue ("PresetSelectorFolder") == bankFolder.getFullPathName();
+}
+
+//==============================================================================
 void PluginAudioProcessorEditor::setExpandView (bool expand)
 {
     if (auto* container = findParentComponentOfClass<PluginAudioProcessorEditorContainer>())
         container->fold (! expand);
 }
 
-void PluginAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
+void PluginAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    const auto label = categorySelectorLabel_l->getBounds();
+    const auto p = e.getEventRelativeTo (this).getPosition();
+
+    // Strictly inside: a press on the label's edge opens nothing.
+    if (! (p.x > label.getX() && p.x < label.getRight() && p.y > label.getY() && p.y < label.getBottom()))
+        return;
+
+    juce::PopupMenu menu;
+    for (int i = 0; i < categorySelector_k->getNumItems(); ++i)
+        menu.addItem (categorySelector_k->getItemId (i), categorySelector_k->getItemText (i), true,
+                      categorySelector_k->getSelectedId() == categorySelector_k->getItemId (i));
+
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (categorySelector_k.get())
+                             .withMinimumWidth (categorySelector_k->getWidth())
+                             .withMaximumNumColumns (1)
+                             .withStandardItemHeight (16);
+
+    dialogs.showMenu (menu, options, [safe = juce::Component::SafePointer<PluginAudioProcessorEditor> (this)] (int result) {
+        if (safe != nullptr && result > 0)
+            safe->categorySelector_k->setSelectedId (result, juce::sendNotificationAsync);
+    });
+}

@@ -1,15 +1,243 @@
 // The main editor's preset and category selectors: the refill from the selector folder and what a choice does.
 #include "PluginEditor.h"
 
+#include "BankFile.h"
+#include "FileSorter.h"
+#include "HardwareBank.h"
+#include "HardwareBankMirror.h"
+#include "OutsideInput.h"
+#include "PanelEditor.h"
+#include "PanelExtended.h"
 #include "PanelLibrarian.h"
+#include "PanelMapping.h"
+#include "PanelSequencer.h"
 #include "PluginProcessor.h"
+#include "PresetsDisplay.h"
+
+namespace
+{
+constexpr int allCategoriesId = 1;
+const juce::String allCategories ("ALL");
+
+juce::String itemText (const SysexReader& listed)
+{
+    const auto name = listed.getPresetName();
+    return name.isEmpty() ? juce::String ("(no name)") : name;
+}
+} // namespace
+
+juce::StringArray PluginAudioProcessorEditor::readCategoryNames() const
+{
+    juce::StringArray names;
+    const auto file = processor->categoriesFile;
+
+    if (! file.existsAsFile())
+        return names;
+
+    // The category file is outside input: it is checked before JUCE's parser sees it.
+    const auto parsed = dizoda::outside::xmlFile (file, dizoda::outside::Kind::categoryFile);
+
+    if (parsed.ok() && parsed.xml != nullptr)
+        for (auto* child : parsed.xml->getChildIterator())
+            names.add (child->getStringAttribute ("Name"));
+
+    return names;
+}
+
+juce::String PluginAudioProcessorEditor::categoryName (const juce::StringArray& names, int category)
+{
+    return juce::isPositiveAndBelow (category, names.size()) ? names[category] : juce::String();
+}
 
 void PluginAudioProcessorEditor::updateCategoryAndPresetSelectorsV1()
 {
-    if (panelLibrarian != nullptr)
-        panelLibrarian->selectorsNeedUpdate = false;
+    const auto previousCategory = categorySelector_k->getText();
+    auto names = readCategoryNames();
+    const auto presetFile = panelLibrarian->currentPresetFile;
+
+    presetSelector_k->clear();
+    if (! categoryChangeInProgress)
+        categorySelector_k->clear (juce::dontSendNotification);
+
+    const auto* prefs = processor->getPropertiesFile();
+    const auto folderPath = prefs != nullptr ? prefs->getValue ("PresetSelectorFolder") : juce::String();
+    processor->presetSelectorFolder = juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath) : juce::File();
+    const auto folder = processor->presetSelectorFolder;
+
+    if (folder != juce::File() && folder.isDirectory())
+    {
+        // Plain 756-byte ".syx" files directly in the folder, in natural order: the mirror's own listing rule.
+        auto files = HardwareBankMirror::listFiles (folder);
+        FileSorter sorter;
+        files.sort (sorter);
+
+        juce::StringArray inUse;
+        processor->selectorPresets.clear();
+
+        for (const auto& file : files)
+        {
+            auto* listed = processor->selectorPresets.add (new SysexReader (file));
+            inUse.addIfNotAlreadyThere (categoryName (names, listed->getPresetCategory()));
+        }
+
+        if (! categoryChangeInProgress)
+        {
+            categorySelector_k->addItem (allCategories, allCategoriesId);
+            for (int i = 0; i < inUse.size(); ++i)
+                if (inUse[i].isNotEmpty())
+                    categorySelector_k->addItem (inUse[i], i + 2);
+        }
+
+        if (! files.isEmpty())
+        {
+            if (presetFile.existsAsFile())
+                selectedCategory = previousCategory;
+            else
+            {
+                categorySelector_k->setText (allCategories, juce::dontSendNotification);
+                selectedCategory = categorySelector_k->getText();
+            }
+        }
+
+        for (int i = 0; i < processor->selectorPresets.size(); ++i)
+        {
+            const auto* listed = processor->selectorPresets[i];
+
+            if (selectedCategory == allCategories || categoryName (names, listed->getPresetCategory()) == selectedCategory)
+                presetSelector_k->addItem (itemText (*listed), i + 1, listed->getFile() == presetFile);
+        }
+
+        panelLibrarian->selectorsNeedUpdate = true;
+    }
+
+    if (! panelLibrarian->selectorsNeedUpdate)
+        return;
+
+    names = readCategoryNames();
+    const auto current = copyOfCurrentPreset();
+    presetSelector_k->setText (itemText (current), juce::dontSendNotification);
+
+    if (presetFile.existsAsFile())
+    {
+        const SysexReader loaded (presetFile);
+
+        if (categoryChangeInProgress || previousCategory == allCategories)
+            categorySelector_k->setText (previousCategory, juce::dontSendNotification);
+        else
+        {
+            categorySelector_k->setText (categoryName (names, loaded.getPresetCategory()), juce::dontSendNotification);
+            selectedCategory = categorySelector_k->getText();
+        }
+    }
+    else if (! categoryChangeInProgress && categorySelector_k->getText() != allCategories)
+    {
+        categorySelector_k->setText (categoryName (names, current.getPresetCategory()), juce::dontSendNotification);
+        selectedCategory = categorySelector_k->getText();
+    }
+
+    panelLibrarian->selectorsNeedUpdate = false;
 }
 
-void PluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox*) {}
+void PluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != categorySelector_k.get())
+        return;
 
-void PluginAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*) {}
+    categoryChangeInProgress = true;
+    updateCategoryAndPresetSelectorsV1();
+    categoryChangeInProgress = false;
+}
+
+void PluginAudioProcessorEditor::stepCategory (int step)
+{
+    const int numItems = categorySelector_k->getNumItems();
+
+    if (numItems == 0)
+        return;
+
+    const int selected = categorySelector_k->getSelectedItemIndex();
+    const int index = selected < 0 ? 0 : juce::jlimit (0, numItems - 1, selected + step);
+    categorySelector_k->setSelectedItemIndex (index, juce::sendNotificationAsync);
+}
+
+void PluginAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == presetSelector_k.get())
+        presetChosen (presetSelector_k->currentId);
+    else if (source == processor)
+        presetAnnounced();
+}
+
+void PluginAudioProcessorEditor::presetChosen (int id)
+{
+    const auto* listed = processor->selectorPresets[id - 1];
+
+    if (isHardwareBankMode())
+    {
+        if (presetSelector_k->positionToId.size() == 0 || listed == nullptr)
+            return;
+
+        // The slot is the one the mirror file is named after, never the item's position: a missing slot file
+        // must not shift every later choice onto the wrong slot.
+        const int slot = dizoda::bank::slotFromFileName (listed->getFile().getFileName());
+
+        if (slot < 0)
+            return;
+
+        auto& bank = *panelLibrarian->hardwareBank;
+        bank.loadHardwarePreset (slot);
+        processor->programChangeSettled = false;
+        processor->startTimer (PluginAudioProcessor::programChangeGuardTimer, 1000);
+        bank.sendProgramChange (slot);
+        return;
+    }
+
+    const auto* prefs = processor->getPropertiesFile();
+    const juce::File selectorFolder (prefs != nullptr && juce::File::isAbsolutePath (prefs->getValue ("PresetSelectorFolder"))
+                                         ? prefs->getValue ("PresetSelectorFolder")
+                                         : juce::String());
+    const auto& shownFolder = panelLibrarian->presetsDisplay->shownFolder;
+
+    if (shownFolder.isDirectory() && shownFolder == selectorFolder)
+        panelLibrarian->setRowActive (-1, id - 1);
+    else
+        panelLibrarian->setRowActive (-1, -1);
+
+    if (listed == nullptr)
+        return;
+
+    const auto file = listed->getFile();
+    processor->sendToPanelSound (SysexReader (file));
+    processor->programChangeSettled = false;
+    processor->startTimer (PluginAudioProcessor::programChangeGuardTimer, 1000);
+    processor->loadPreset (file, false);
+    panelLibrarian->presetsDisplay->reload();
+}
+
+void PluginAudioProcessorEditor::presetAnnounced()
+{
+    if (saveAwaitingDump)
+    {
+        saveAwaitingDump = false;
+        stopTimer (saveTimer);
+        writeSavedPreset();
+    }
+
+    const auto names = readCategoryNames();
+    const auto current = copyOfCurrentPreset();
+
+    if (categorySelector_k->getText() != allCategories)
+        categorySelector_k->setText (categoryName (names, current.getPresetCategory()), juce::dontSendNotification);
+
+    const SysexReader loaded (panelLibrarian->currentPresetFile);
+    if (loaded.getPresetCategory() != current.getPresetCategory())
+        categorySelector_k->setText (allCategories, juce::dontSendNotification);
+
+    panelLibrarian->selectorsNeedUpdate = true;
+    panelLibrarian->repaintRowActive();
+    panelLibrarian->startTimer (PanelLibrarian::rowRepaintTimer, 1000);
+
+    panelSequencer->updateSequencer();
+    processor->parametersChanged = false;
+    refreshPagesFromParameters();
+}

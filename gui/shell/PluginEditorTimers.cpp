@@ -1,6 +1,7 @@
 // The main editor's timers, command messages, hand-over pipe callbacks and overlays.
 #include "PluginEditor.h"
 
+#include "HardwareBank.h"
 #include "PanelEditor.h"
 #include "PanelExtended.h"
 #include "PanelLibrarian.h"
@@ -8,26 +9,69 @@
 #include "PanelSequencer.h"
 #include "PanelSetup.h"
 #include "PluginProcessor.h"
+#include "PresetsDisplay.h"
 #include "WarningWindow.h"
+
+namespace
+{
+// The change poll's period once the start-up sequence is over.
+constexpr int pollPeriodMs = 50;
+
+// The page's hover pop-up: shown once the mouse has rested this long on the same knob.
+constexpr int hoverTickMs = 250;
+constexpr int hoverShowAfterMs = 750;
+} // namespace
 
 void PluginAudioProcessorEditor::timerCallback (int timerID)
 {
     switch (timerID)
     {
+        case startupTimer:
+            startupTimerTick();
+            break;
+
+        case recallTimer:
+            if (showSetup_k->getToggleState())
+                panelSetup->recallSettingsFromPrefs();
+            if (showMapping_k->getToggleState())
+                panelMapping->recallSettingsFromPrefs();
+            stopTimer (recallTimer);
+            break;
+
+        case probeTimer:
+            probeForPluginEditor();
+            break;
+
+        case selectorTimer:
+            if (panelLibrarian->selectorsNeedUpdate)
+                updateCategoryAndPresetSelectorsV1();
+            break;
+
+        case hoverTimer:
+            updateHoverPopup (*panelEditor, panelEditor->hoverTime, panelEditor->hoverName, panelEditor->isDragging,
+                              *panelEditor->valuePopup, panelExtended->valuePopup.get());
+            updateHoverPopup (*panelExtended, panelExtended->hoverTime, panelExtended->hoverName, panelExtended->isDragging,
+                              *panelExtended->valuePopup, panelEditor->valuePopup.get());
+            break;
+
+        case saveTimer:
+            // The instrument did not answer the edit-buffer request in time: nothing is written.
+            stopTimer (saveTimer);
+            if (saveAwaitingDump)
+            {
+                saveAwaitingDump = false;
+                dialogs.showMessage ("Save", "The Dizoda did not send its preset, so nothing was saved.\nCheck the MIDI connection and try again.", nullptr);
+            }
+            break;
+
+        case initTimer:
+            stopTimer (initTimer);
+            processor->requestPanelSound();
+            break;
+
         case repaintTimer:
             stopTimer (repaintTimer);
             repaint();
-            break;
-
-        case startupTimer:
-            // From the ninth tick on: the change poll. The pages refresh their controls from the parameters.
-            if (++startupTick >= 9 && processor->parametersChanged.exchange (false))
-            {
-                panelEditor->updateParametersFromFilter();
-                panelExtended->updateParametersFromFilter();
-                panelSequencer->updateParametersFromFilter();
-                panelMapping->updateParametersFromFilter();
-            }
             break;
 
         default:
@@ -35,6 +79,126 @@ void PluginAudioProcessorEditor::timerCallback (int timerID)
     }
 }
 
+void PluginAudioProcessorEditor::startupTimerTick()
+{
+    ++startupTick;
+
+    switch (startupTick)
+    {
+        case 1:
+            processor->requestCurrentNrpn();
+            return;
+
+        case 3:
+            processor->requestMapping();
+            startTimer (startupTimer, 200);
+            updateCategoryAndPresetSelectorsV1();
+            return;
+
+        case 7:
+            if (isNoConnectionWarningDue())
+            {
+                noConnectionWindow = std::make_unique<NoConnectionWindow> (this);
+                addAndMakeVisible (noConnectionWindow.get());
+            }
+            return;
+
+        case 8:
+            startTimer (startupTimer, pollPeriodMs);
+            startTimer (selectorTimer, 60);
+            return;
+
+        default:
+            break;
+    }
+
+    if (startupTick < 9)
+        return;
+
+    // The flag is taken before the pages read the values, so a change that arrives during the refresh stays
+    // for the next tick.
+    if (processor->parametersChanged.exchange (false))
+        refreshPagesFromParameters();
+}
+
+bool PluginAudioProcessorEditor::isNoConnectionWarningDue() const
+{
+    const auto* prefs = processor->getPropertiesFile();
+    const bool warningsOn = prefs == nullptr || ! prefs->containsKey ("MidiPortWarnings") || prefs->getBoolValue ("MidiPortWarnings", true);
+
+    return ! processor->holdsOpenMainPorts() && warningsOn && ! processor->sysexReceived;
+}
+
+void PluginAudioProcessorEditor::refreshPagesFromParameters()
+{
+    panelEditor->updateParametersFromFilter();
+    panelExtended->updateParametersFromFilter();
+    panelSequencer->updateParametersFromFilter();
+    panelMapping->updateParametersFromFilter();
+}
+
+void PluginAudioProcessorEditor::updateHoverPopup (juce::Component& page, int& hoverTime, juce::String& hoverName, bool isDragging,
+                                                    DizodaPopValue& popup, DizodaPopValue* otherPopup)
+{
+    if (isDragging || (popup.getLabel() != nullptr && popup.getLabel()->isBeingEdited()))
+        return;
+
+    juce::Slider* slider = nullptr;
+
+    // A page under the librarian page (or hidden) shows no pop-up: its knobs cannot be seen.
+    if (page.isShowing() && ! (panelLibrarian->isVisible() && panelLibrarian->getBounds().intersects (page.getBounds())))
+    {
+        const auto mouse = page.getMouseXYRelative();
+
+        if (page.getLocalBounds().contains (mouse))
+            slider = dynamic_cast<juce::Slider*> (page.getComponentAt (mouse));
+    }
+
+    if (slider == nullptr)
+    {
+        popup.hide();
+        hoverName = {};
+        return;
+    }
+
+    if (slider->getName() == hoverName)
+        hoverTime += hoverTickMs;
+    else
+        hoverTime = 0;
+
+    const int index = processor->getParameterIDFromName (slider->getName());
+
+    if (index >= 0 && hoverTime == hoverShowAfterMs)
+    {
+        popup.setText (processor->getParameterText (index), index);
+        popup.showAt (slider, index);
+
+        if (otherPopup != nullptr)
+            otherPopup->hide();
+    }
+
+    hoverName = slider->getName();
+}
+
+void PluginAudioProcessorEditor::probeForPluginEditor()
+{
+    // The client end keeps trying to reach the pipe on its own thread; a send waits at most 50 ms for it.
+    if (! isConnected() && ! connectToPipe (handOverPipeName, 50))
+        return;
+
+    if (! sendMessage ({}))
+        return;
+
+    stopTimer (probeTimer);
+    disconnect();
+    setUiActive (false);
+    dialogs.showMessage ("Warning : Zelk Dizoda", "Editor Plug-in has been loaded,\n The Standalone will now quit.", [quit = dialogs.quitApplication] {
+        if (quit)
+            quit();
+    });
+}
+
+//==============================================================================
 void PluginAudioProcessorEditor::handleCommandMessage (int commandId)
 {
     switch (commandId)
@@ -42,6 +206,13 @@ void PluginAudioProcessorEditor::handleCommandMessage (int commandId)
         case 101:
             if (panelLibrarian != nullptr && panelLibrarian->getAllPresetsButton != nullptr)
                 panelLibrarian->getAllPresetsButton->triggerClick();
+            break;
+
+        case 103:
+            // The instrument answered: the no-connection warning has nothing left to say. The inactive
+            // overlay stays whatever arrives.
+            if (noConnectionWindow != nullptr && processor->pluginInstanceIsActive && ! showsInactiveOverlay)
+                noConnectionWindow->setVisible (false);
             break;
 
         case 104:
@@ -63,7 +234,8 @@ void PluginAudioProcessorEditor::connectionLost() {}
 
 void PluginAudioProcessorEditor::messageReceived (const juce::MemoryBlock&)
 {
-    setUiActive (false);
+    // The only peer this pipe expects is a standalone editor, and its probe is an empty frame that must leave
+    // this editor as it is. Whatever else arrives comes from a program that has no say over this editor.
 }
 
 //==============================================================================
@@ -101,6 +273,7 @@ void PluginAudioProcessorEditor::setUiActive (bool shouldBeActive)
     addAndMakeVisible (noConnectionWindow.get());
     noConnectionWindow->setMessage ("Dizoda Editor is already running");
     noConnectionWindow->continueButton->setVisible (false);
+    showsInactiveOverlay = true;
 
     stopTimer (startupTimer);
     stopTimer (hoverTimer);
@@ -110,6 +283,6 @@ void PluginAudioProcessorEditor::setUiActive (bool shouldBeActive)
 void PluginAudioProcessorEditor::warnAboutSync()
 {
     repaint();
-    warningWindow = std::make_unique<WarningWindow> (this, 1);
+    warningWindow = std::make_unique<WarningWindow> (this, WarningWindow::syncWarning);
     addAndMakeVisible (warningWindow.get());
 }

@@ -83,8 +83,10 @@ TEST (EditorConstruction, RequestsPagesLibrarianAndPipeFollowTheInstanceState)
             continue;
         }
 
-        const bool setupRemembered = c.currentPanel != nullptr && juce::String (c.currentPanel) == "Setup";
-        EXPECT_EQ (globals, setupRemembered ? 0 : 1);
+        // The remembered page's own button asks for the globals when it is the setup or the mapping page; the
+        // constructor asks unless the page is the setup page.
+        const juce::String remembered (c.currentPanel == nullptr ? "" : c.currentPanel);
+        EXPECT_EQ (globals, remembered == "Mapping" ? 2 : 1);
         EXPECT_EQ (editBuffers, (c.variant == Variant::standalone || ! c.restored) ? 1 : 0);
         EXPECT_EQ (p.panelLibrarian, static_cast<LibrarianServices*> (editor.panelLibrarian.get()));
         EXPECT_EQ (rig.handOverPipeFile().exists(), c.variant == Variant::plugin);
