@@ -93,9 +93,9 @@ void PluginAudioProcessorEditor::showPageOfButton (juce::Button* button)
     }
     else if (button == showSetup_k.get())
     {
-        if (! setup->firstShowingDone)
+        if (! setup->styleApplied)
             editorLook.setOverallStyle (setup);
-        setup->firstShowingDone = true;
+        setup->styleApplied = true;
         shown = { main, setup };
         panelName = "Setup";
     }

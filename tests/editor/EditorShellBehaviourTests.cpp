@@ -67,6 +67,15 @@ void tick (EditorRig& rig, int id)
     rig.editor()->stopTimer (id);
 }
 
+// Points the bank table at the processor's mirror folder (the librarian page fills it in its own time).
+HardwareBank& useMirrorFolder (PluginAudioProcessor& p, PluginAudioProcessorEditor& ed)
+{
+    auto& bank = *ed.panelLibrarian->hardwareBank;
+    bank.bankFolder = p.getHardwareBankFolder();
+    bank.bankFolder.createDirectory();
+    return bank;
+}
+
 // Records what the editor's dialogs were asked and answers as told.
 struct DialogLog
 {
@@ -330,19 +339,15 @@ TEST (EditorCommands, SaveIntoAnActiveSlotMarksItAndFollowsAutoSend)
     EditorRig rig;
     auto& p = rig.processor();
     auto& ed = openQuietEditor (rig);
-    auto& bank = *ed.panelLibrarian->hardwareBank;
-    bank.bankFolder = p.getHardwareBankFolder();
-    bank.bankFolder.createDirectory();
+    auto& bank = useMirrorFolder (p, ed);
     const auto slotFile = writePreset (bank.bankFolder.getChildFile (bank::slotFileName (5)), "Slot Five");
     bank.activeRow = 5;
     rig.instrument().setEditBuffer (makePreset ("Saved Here"));
-    const auto before = rig.received().size();
 
     click (*ed.save_k);
     ASSERT_TRUE (pumpUntil ([&] { return presetNameIn (slotFile) == "Saved Here"; }));
     EXPECT_TRUE (bank.rowModified[5]);
     EXPECT_EQ (bank.activeRow, 5);
-    juce::ignoreUnused (before);
 }
 
 TEST (EditorCommands, SaveAsWritesTheLegalNameThroughItsOwnQuestions)
@@ -511,9 +516,7 @@ TEST (EditorCommands, RenameWritesTheFileFirstAndMarksASlotOnlyWhenWritten)
     EXPECT_EQ (p.presetReader->getPresetName(), "After");
 
     // A hardware slot: marked modified once its file holds the name; a missing slot file marks nothing.
-    auto& bank = *ed.panelLibrarian->hardwareBank;
-    bank.bankFolder = p.getHardwareBankFolder();
-    bank.bankFolder.createDirectory();
+    auto& bank = useMirrorFolder (p, ed);
     rig.prefs().setValue ("PresetSelectorFolder", bank.bankFolder.getFullPathName());
     const auto slotFile = writePreset (bank.bankFolder.getChildFile (bank::slotFileName (3)), "Slot");
     p.loadPreset (slotFile, false);
@@ -566,7 +569,7 @@ TEST (EditorCommands, PageButtonsShowTheirPagesAndPrepareOnce)
         }
 
     EXPECT_TRUE (ed.panelSequencer->firstShowingDone);
-    EXPECT_TRUE (ed.panelSetup->firstShowingDone);
+    EXPECT_TRUE (ed.panelSetup->styleApplied);
     EXPECT_TRUE (ed.panelMapping->firstShowingDone);
 }
 
@@ -631,9 +634,7 @@ TEST (EditorSelectors, HardwareBankChoiceUsesTheSlotOfTheMirrorFile)
     EditorRig rig;
     auto& p = rig.processor();
     auto& ed = openQuietEditor (rig);
-    auto& bank = *ed.panelLibrarian->hardwareBank;
-    bank.bankFolder = p.getHardwareBankFolder();
-    bank.bankFolder.createDirectory();
+    auto& bank = useMirrorFolder (p, ed);
 
     for (int slot : { 0, 2, 3, 16 }) // slot 1 is missing
         writePreset (bank.bankFolder.getChildFile (bank::slotFileName (slot)), "Slot " + juce::String (slot));
