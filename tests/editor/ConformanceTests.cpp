@@ -117,8 +117,10 @@ TEST (Conformance, EveryBoundControlReachesInstrumentAndHostAndFollowsTheInstrum
     auto& editor = rig.openEditor();
     rig.settle();
 
-    // The change poll runs from the ninth tick of the start-up timer on.
+    // The change poll runs from the ninth tick of the start-up timer on; the test fires it itself, so the
+    // editor's own timer must not take the change first.
     editor.startupTick = 8;
+    editor.stopTimer (PluginAudioProcessorEditor::startupTimer);
     const auto& rows = ParameterRows::get();
 
     for (const auto& bound : boundControls (editor))
