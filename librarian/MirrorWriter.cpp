@@ -117,8 +117,6 @@ juce::Array<int> writeMirror (const juce::File& folder, const juce::MemoryBlock&
             progress (0.5 + (double) slot / (numSlots * 2));
     }
 
-    syncFolder (folder);
-
     for (int slot = 0; slot < numSlots; ++slot)
         if (! written.contains (slot) && ! failed.contains (slot))
             failed.add (slot);

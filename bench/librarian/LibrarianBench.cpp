@@ -12,7 +12,7 @@ namespace
 {
 namespace bank = dizoda::bank;
 
-// One JUCE set-up and one temporary HOME for the whole run.
+// One temporary HOME for the whole run (JUCE is set up by main).
 struct Environment
 {
     Environment()
@@ -24,7 +24,6 @@ struct Environment
 
     ~Environment() { home.deleteRecursively(); }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     juce::File home { juce::File::createTempFile ("dizoda-librarian-bench") };
 };
 
@@ -49,9 +48,18 @@ juce::MemoryBlock someBank()
 
 struct SilentView : HardwareSync::View
 {
+    // Notes when the writing of the mirror starts, that is when the whole dump has arrived.
+    void syncDisplayChanged() override
+    {
+        if (sync != nullptr && sync->isWriting() && dumpArrived == 0.0)
+            dumpArrived = juce::Time::getMillisecondCounterHiRes();
+    }
     void alert (const juce::String&, const juce::String&) override {}
     void chooseBankFileToSave (const juce::File&, std::function<void (const juce::File&)>) override {}
     void chooseBankFileToLoad (const juce::File&, std::function<void (const juce::File&)>) override {}
+
+    HardwareSync* sync = nullptr;
+    double dumpArrived = 0.0;
 };
 
 void writeMirrorFromHeldDump (benchmark::State& state)
@@ -88,12 +96,14 @@ void bankSyncAtDinRate (benchmark::State& state)
     SilentView view;
     auto sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
     processor->panelLibrarian = sync.get();
+    view.sync = sync.get();
     const double wire = dizoda::test::DinRateLayer::wireSeconds (bank::bankSize);
-    double ratio = 0.0;
+    double ratio = 0.0, arrival = 0.0, writing = 0.0;
 
     for (auto _ : state)
     {
         instrument->clearReceived();
+        view.dumpArrived = 0.0;
         sync->pressGet();
         double requested = 0.0;
 
@@ -106,12 +116,17 @@ void bankSyncAtDinRate (benchmark::State& state)
                                      return sync->isSynced(); },
                                  200000);
 
-        const double seconds = (juce::Time::getMillisecondCounterHiRes() - requested) / 1000.0;
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        const double seconds = (now - requested) / 1000.0;
         state.SetIterationTime (seconds);
         ratio = seconds / wire;
+        arrival = (view.dumpArrived - requested) / 1000.0;
+        writing = (now - view.dumpArrived) / 1000.0;
     }
 
     state.counters["wire_s"] = wire;
+    state.counters["dump_in_s"] = arrival;
+    state.counters["mirror_written_s"] = writing;
     state.counters["ratio_to_wire"] = ratio;
     processor->panelLibrarian = nullptr;
     sync.reset();
@@ -121,3 +136,13 @@ void bankSyncAtDinRate (benchmark::State& state)
 }
 BENCHMARK (bankSyncAtDinRate)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 } // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    environment().home.deleteRecursively();
+    return 0;
+}
