@@ -4,6 +4,7 @@
 #include "DinRateLink.h"
 #include "HardwareSync.h"
 #include "ProcessorLinkSupport.h"
+#include "processor/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,7 @@
 
 namespace dizoda::test
 {
-// A fresh folder, deleted with its content at the end of the test.
-struct ScratchFolder
-{
-    ScratchFolder()
-        : folder (juce::File::createTempFile ("dizoda-librarian"))
-    {
-        folder.createDirectory();
-    }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
+using ScratchFolder = TempFolder;
 
 inline juce::uint8 patternByte (int slot, int i) { return (juce::uint8) ((slot * 31 + i * 7 + 1) % 128); }
 

@@ -1,5 +1,6 @@
 // The librarian page: its background (wells for the lists, captions under the keys, section titles) drawn from
-// the page's own layout table, and its small buttons.
+// the page's own layout table, and its close and clear-search crosses (the sort buttons use the shared small
+// arrows).
 #include "ArtKit.h"
 #include "pages/LibrarianPageLayout.h"
 
@@ -136,26 +137,8 @@ Image cross (int size, float thickness)
     return image;
 }
 
-// The sort buttons: a small amber triangle, lit when on.
-Image sortArrow (bool up, bool lit)
-{
-    auto image = blankImage (10, 8);
-    Graphics g (image);
-    Path p;
-    if (up)
-        p.addTriangle (5.0f, 1.0f, 9.0f, 7.0f, 1.0f, 7.0f);
-    else
-        p.addTriangle (1.0f, 1.0f, 9.0f, 1.0f, 5.0f, 7.0f);
-    g.setColour (lit ? amberBright : amber.withAlpha (0.75f));
-    g.fillPath (p);
-    return image;
-}
 } // namespace
 
 DIZODA_ART ("library_background", [] { return libraryBackground(); });
 DIZODA_ART ("librarian_x", [] { return cross (14, 1.6f); });
 DIZODA_ART ("librarian_xLarge", [] { return cross (18, 2.0f); });
-DIZODA_ART ("librarian_arrowupOff", [] { return sortArrow (true, false); });
-DIZODA_ART ("librarian_arrow_up", [] { return sortArrow (true, true); });
-DIZODA_ART ("librarian_arrowdownOff", [] { return sortArrow (false, false); });
-DIZODA_ART ("librarian_arrow_dwn", [] { return sortArrow (false, true); });
