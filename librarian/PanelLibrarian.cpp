@@ -1,98 +1,491 @@
 #include "PanelLibrarian.h"
 
+#include "BinaryData.h"
 #include "HardwareBank.h"
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
+#include "VerticalScrollBarLookAndFeel.h"
+#include "ZelkConverters.h"
+#include "pages/LibrarianPageLayout.h"
+
+namespace
+{
+juce::Image imageOf (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+
+std::unique_ptr<juce::ImageButton> makeImageButton (const char* name, const juce::Image& off, const juce::Image& on)
+{
+    auto b = std::make_unique<juce::ImageButton> (name);
+    b->setImages (false, true, true, off, 1.0f, {}, off, 0.85f, {}, on, 1.0f, {});
+    return b;
+}
+} // namespace
 
 PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
     : processor (p)
 {
-    hardwareBank = std::make_unique<HardwareBank> (processor, this);
-    addAndMakeVisible (hardwareBank.get());
+    HardwareSync::View& view = *this;
+    sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
+
+    const auto keyOff = imageOf (BinaryData::pushbutton_rectangleOff_png, BinaryData::pushbutton_rectangleOff_pngSize);
+    const auto keyOn = imageOf (BinaryData::pushbutton_rectangleOn_png, BinaryData::pushbutton_rectangleOn_pngSize);
+    const auto cross = imageOf (BinaryData::librarian_x_png, BinaryData::librarian_x_pngSize);
+    const auto crossLarge = imageOf (BinaryData::librarian_xLarge_png, BinaryData::librarian_xLarge_pngSize);
+    const auto upOff = imageOf (BinaryData::arrow_upOff_10px_png, BinaryData::arrow_upOff_10px_pngSize);
+    const auto upOn = imageOf (BinaryData::arrow_upOn_10px_png, BinaryData::arrow_upOn_10px_pngSize);
+    const auto downOff = imageOf (BinaryData::arrow_downOff_10px_png, BinaryData::arrow_downOff_10px_pngSize);
+    const auto downOn = imageOf (BinaryData::arrow_downOn_10px_png, BinaryData::arrow_downOn_10px_pngSize);
+
     presetsDisplay = std::make_unique<PresetsDisplay> (processor, this);
     addAndMakeVisible (presetsDisplay.get());
+    autoSendButton = makeImageButton ("autoSendButton", keyOff, keyOn);
+    addAndMakeVisible (autoSendButton.get());
     presetsBrowser = std::make_unique<Presetsbrowser> (processor, this);
     addAndMakeVisible (presetsBrowser.get());
+    hardwareBank = std::make_unique<HardwareBank> (processor, this);
+    addAndMakeVisible (hardwareBank.get());
 
-    getAllPresetsButton = std::make_unique<juce::ImageButton> ("getAllPresetsButton");
+    searchField = std::make_unique<juce::TextEditor> ("searchField");
+    addAndMakeVisible (searchField.get());
+    searchField->setMultiLine (false);
+    searchField->setReturnKeyStartsNewLine (false);
+    searchField->setReadOnly (false);
+    searchField->setScrollbarsShown (true);
+    searchField->setCaretVisible (true);
+    searchField->setPopupMenuEnabled (true);
+    searchField->setColour (juce::TextEditor::textColourId, juce::Colour (210, 156, 54));
+    searchField->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    searchField->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    searchField->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    searchField->setColour (juce::TextEditor::highlightColourId, juce::Colour (107, 107, 107).withAlpha ((juce::uint8) 97));
+    searchField->setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (210, 156, 54));
+    searchField->setColour (juce::CaretComponent::caretColourId, juce::Colour (221, 221, 221));
+    searchField->setText ({});
+
+    searchSubfoldersButton = makeImageButton ("searchSubfoldersButton", keyOff, keyOn);
+    addAndMakeVisible (searchSubfoldersButton.get());
+    clearSearchButton = makeImageButton ("clearSearchButton", crossLarge, crossLarge);
+    addAndMakeVisible (clearSearchButton.get());
+    arrowUpButton = makeImageButton ("arrowUpButton", upOff, upOn);
+    addAndMakeVisible (arrowUpButton.get());
+    arrowDownButton = makeImageButton ("arrowDownButton", downOff, downOn);
+    addAndMakeVisible (arrowDownButton.get());
+    closeButton = makeImageButton ("closeButton", cross, cross);
+    addAndMakeVisible (closeButton.get());
+    sortButton1 = makeImageButton ("sortButton1", downOff, upOff);
+    addAndMakeVisible (sortButton1.get());
+    sortButton2 = makeImageButton ("sortButton2", downOff, upOff);
+    addAndMakeVisible (sortButton2.get());
+    restoreButton = makeImageButton ("restoreButton", keyOff, keyOn);
+    addAndMakeVisible (restoreButton.get());
+    backupButton = makeImageButton ("backupButton", keyOff, keyOn);
+    addAndMakeVisible (backupButton.get());
+    newFolderButton = makeImageButton ("newFolderButton", keyOff, keyOn);
+    addAndMakeVisible (newFolderButton.get());
+    shareButton = makeImageButton ("shareButton", keyOff, keyOn);
+    addAndMakeVisible (shareButton.get());
+    categoriesButton = makeImageButton ("categoriesButton", keyOff, keyOn);
+    addAndMakeVisible (categoriesButton.get());
+    getAllPresetsButton = makeImageButton ("getAllPresetsButton", keyOff, keyOn);
     addAndMakeVisible (getAllPresetsButton.get());
-    autoSendButton = std::make_unique<juce::ImageButton> ("autoSendButton");
-    addAndMakeVisible (autoSendButton.get());
-    autoSendButton->setClickingTogglesState (true);
+    sendButton = makeImageButton ("sendButton", keyOff, keyOn);
+    addAndMakeVisible (sendButton.get());
+    folderDeselectButton = std::make_unique<juce::TextButton> ("folderDeselectButton");
+    folderDeselectButton->setButtonText ({});
+    folderDeselectButton->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    folderDeselectButton->setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    folderDeselectButton->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    addAndMakeVisible (folderDeselectButton.get());
+    headerHitArea1 = std::make_unique<juce::ImageButton> ("headerHitArea1");
+    addAndMakeVisible (headerHitArea1.get());
+    headerHitArea2 = std::make_unique<juce::ImageButton> ("headerHitArea2");
+    addAndMakeVisible (headerHitArea2.get());
 
-    setSize (1440, 750);
+    for (auto* b : std::initializer_list<juce::Button*> { autoSendButton.get(), searchSubfoldersButton.get(), clearSearchButton.get(),
+                                                         arrowUpButton.get(), arrowDownButton.get(), closeButton.get(), sortButton1.get(),
+                                                         sortButton2.get(), restoreButton.get(), backupButton.get(), newFolderButton.get(),
+                                                         shareButton.get(), categoriesButton.get(), getAllPresetsButton.get(), sendButton.get(),
+                                                         folderDeselectButton.get(), headerHitArea1.get(), headerHitArea2.get() })
+        b->addListener (this);
+
+    background = imageOf (BinaryData::library_background_png, BinaryData::library_background_pngSize);
+    setSize (librarianpage::designWidth, librarianpage::designHeight);
+
+    auto* prefs = processor->getPropertiesFile();
+
+    if (prefs->getValue ("SearchSubfolders").isNotEmpty())
+        searchSubfoldersButton->setToggleState (prefs->getIntValue ("SearchSubfolders") != 0 || prefs->getBoolValue ("SearchSubfolders"),
+                                                juce::dontSendNotification);
+
+    autoSendButton->setToggleState (sync->getAutoSend(), juce::dontSendNotification);
+
+    for (auto* b : { searchSubfoldersButton.get(), autoSendButton.get(), categoriesButton.get(), sortButton1.get(), sortButton2.get() })
+        b->setClickingTogglesState (true);
+
+    arrowUpButton->setVisible (false);
+    arrowDownButton->setVisible (false);
+    sortButton2->setToggleState (true, juce::sendNotification);
+
+    scrollBarLook = std::make_unique<VerticalScrollBarLookAndFeel>();
+    hardwareBank->listBox->getVerticalScrollBar().setLookAndFeel (scrollBarLook.get());
+
+    searchField->addListener (this);
 }
 
 PanelLibrarian::~PanelLibrarian()
 {
-    stopTimer (rowRepaintTimer);
+    searchField->removeListener (this);
+
+    for (int id : { 1, 2, 3, 4, 5, folderReselectTimer, bankDragTimer, rowRepaintTimer })
+        stopTimer (id);
+
+    hardwareBank->listBox->getVerticalScrollBar().setLookAndFeel (nullptr);
+    hardwareBank = nullptr;
+    presetsBrowser = nullptr;
+    presetsDisplay = nullptr;
+    progressWindow = nullptr;
+    sync = nullptr;
 }
 
+//==============================================================================
 void PanelLibrarian::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1b1b));
+    g.drawImage (background, getLocalBounds().toFloat());
 }
 
-void PanelLibrarian::resized() {}
+void PanelLibrarian::placeChild (juce::Component* child, const char* layoutName)
+{
+    if (child == nullptr)
+        return;
 
-void PanelLibrarian::handleCommandMessage (int) {}
+    if (const auto* item = librarianpage::find (layoutName))
+    {
+        const auto sx = (double) getWidth() / librarianpage::designWidth;
+        const auto sy = (double) getHeight() / librarianpage::designHeight;
+        child->setBounds (juce::roundToInt (item->x * sx), juce::roundToInt (item->y * sy), juce::roundToInt (item->w * sx),
+                          juce::roundToInt (item->h * sy));
+    }
+}
+
+void PanelLibrarian::resized()
+{
+    placeChild (presetsDisplay.get(), "presetTable");
+    placeChild (autoSendButton.get(), "autoSend");
+    placeChild (presetsBrowser.get(), "folderBrowser");
+    placeChild (hardwareBank.get(), "bankTable");
+    placeChild (searchField.get(), "searchField");
+    placeChild (searchSubfoldersButton.get(), "searchSubfolders");
+    placeChild (clearSearchButton.get(), "clearSearch");
+    placeChild (arrowUpButton.get(), "arrowUp");
+    placeChild (arrowDownButton.get(), "arrowDown");
+    placeChild (closeButton.get(), "close");
+    placeChild (sortButton1.get(), "sort1");
+    placeChild (sortButton2.get(), "sort2");
+    placeChild (restoreButton.get(), "restore");
+    placeChild (backupButton.get(), "backup");
+    placeChild (newFolderButton.get(), "newFolder");
+    placeChild (shareButton.get(), "share");
+    placeChild (categoriesButton.get(), "categories");
+    placeChild (getAllPresetsButton.get(), "get");
+    placeChild (sendButton.get(), "send");
+    placeChild (folderDeselectButton.get(), "folderDeselect");
+    placeChild (headerHitArea1.get(), "header1");
+    placeChild (headerHitArea2.get(), "header2");
+
+    const int thickness = juce::jmax (6, juce::roundToInt (getWidth() / 1440.0 * 16.0));
+    hardwareBank->listBox->getViewport()->setScrollBarThickness (thickness);
+}
+
+//==============================================================================
+void PanelLibrarian::handleCommandMessage (int commandId) { sync->handleCommand (commandId); }
 
 void PanelLibrarian::timerCallback (int timerID)
 {
-    if (timerID == rowRepaintTimer)
-        stopTimer (rowRepaintTimer);
+    switch (timerID)
+    {
+        case folderReselectTimer:
+            stopTimer (folderReselectTimer);
+            break;
+
+        case bankDragTimer:
+            if (! juce::ModifierKeys::currentModifiers.isLeftButtonDown())
+            {
+                stopTimer (bankDragTimer);
+                presetsDisplay->repaint();
+                presetsBrowser->repaint();
+            }
+            break;
+
+        case rowRepaintTimer:
+            stopTimer (rowRepaintTimer);
+            repaintRowActive();
+            break;
+
+        default:
+            break;
+    }
 }
 
-void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}
-
-void PanelLibrarian::postLibrarianCommand (int commandId)
+void PanelLibrarian::buttonClicked (juce::Button* button)
 {
-    postCommandMessage (commandId);
+    auto* prefs = processor->getPropertiesFile();
+
+    if (button == autoSendButton.get())
+    {
+        sync->setAutoSend (autoSendButton->getToggleState());
+    }
+    else if (button == searchSubfoldersButton.get())
+    {
+        prefs->setValue ("SearchSubfolders", searchSubfoldersButton->getToggleState() ? 1 : 0);
+        prefs->saveIfNeeded();
+        presetsDisplay->reload();
+    }
+    else if (button == clearSearchButton.get())
+    {
+        searchField->setText ({}, true);
+    }
+    else if (button == closeButton.get())
+    {
+        fadeOutAndHide();
+    }
+    else if (button == restoreButton.get())
+    {
+        sync->restore();
+    }
+    else if (button == backupButton.get())
+    {
+        sync->backup();
+    }
+    else if (button == newFolderButton.get())
+    {
+        askForNewFolder();
+    }
+    else if (button == getAllPresetsButton.get())
+    {
+        sync->pressGet();
+    }
+    else if (button == sendButton.get())
+    {
+        sync->sendModified();
+    }
+    else if (button == headerHitArea1.get())
+    {
+        sortButton1->triggerClick();
+    }
+    else if (button == headerHitArea2.get())
+    {
+        sortButton2->triggerClick();
+    }
 }
 
-void PanelLibrarian::setRowActive (int, int) {}
+void PanelLibrarian::textEditorTextChanged (juce::TextEditor&) { presetsDisplay->reload(); }
 
-void PanelLibrarian::connectToHardware() {}
-
-void PanelLibrarian::cancelPendingGet() {}
-
-bool PanelLibrarian::isHardwareBankSynced() const
+//==============================================================================
+// The engine's calls.
+void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
 {
-    return false;
+    sync->handleIncomingMidiMessage (source, message);
 }
 
-juce::String PanelLibrarian::getMirrorPresetName (int) const
-{
-    return {};
-}
+void PanelLibrarian::postLibrarianCommand (int commandId) { postCommandMessage (commandId); }
 
-bool PanelLibrarian::hasWrittenBankDump() const
-{
-    return false;
-}
+void PanelLibrarian::setRowActive (int bankRow, int tableRow) { sync->setRowActive (bankRow, tableRow); }
+
+void PanelLibrarian::connectToHardware() { sync->connectToHardware(); }
+
+void PanelLibrarian::cancelPendingGet() { sync->cancelPendingGet(); }
+
+bool PanelLibrarian::isHardwareBankSynced() const { return sync->isHardwareBankSynced(); }
+
+juce::String PanelLibrarian::getMirrorPresetName (int slot) const { return sync->getMirrorPresetName (slot); }
+
+bool PanelLibrarian::hasWrittenBankDump() const { return sync->hasWrittenBankDump(); }
 
 void PanelLibrarian::setSelectorsRefresh()
 {
     selectorsNeedUpdate = true;
+    sync->setSelectorsRefresh();
 }
 
-void PanelLibrarian::setCurrentPresetFile (const juce::File& file)
+void PanelLibrarian::setCurrentPresetFile (const juce::File& file) { sync->setCurrentPresetFile (file); }
+
+juce::File PanelLibrarian::getLoadedPresetFile() const { return sync->getLoadedPresetFile(); }
+
+void PanelLibrarian::loadHardwarePreset (int slot) { hardwareBank->loadHardwarePreset (slot); }
+
+//==============================================================================
+void PanelLibrarian::autoSync() { sync->autoSync(); }
+
+void PanelLibrarian::sendToPanelSound (const juce::File& file) { sync->sendToPanelSound (file); }
+
+void PanelLibrarian::sendToPanelSound (SysexReader preset) { sync->sendToPanelSound (preset); }
+
+void PanelLibrarian::sendPresetToHardware (int row) { sync->sendPresetToHardware (row); }
+
+void PanelLibrarian::importBankPresetsSysex() { sync->importBank(); }
+
+void PanelLibrarian::exportBankPresetsSysex() { sync->exportBank(); }
+
+void PanelLibrarian::repaintRowActive()
 {
-    juce::ignoreUnused (file);
+    hardwareBank->listBox->updateContent();
+    hardwareBank->listBox->repaint();
+    hardwareBank->scrollToActiveRow();
+    presetsDisplay->repaint();
 }
 
-void PanelLibrarian::loadHardwarePreset (int slot)
+void PanelLibrarian::display()
 {
-    hardwareBank->loadHardwarePreset (slot);
+    if (! isVisible())
+        return;
+
+    presetsDisplay->reload();
+    startTimer (folderReselectTimer, 600);
+    const auto& d = sync->getDisplay();
+    hardwareBank->showStatus (! sync->isConnected(), sync->isConnected() ? d.statusText : juce::String ("HARDWARE DISCONNECTED"));
+    hardwareBank->scrollToActiveRow();
 }
 
-void PanelLibrarian::autoSync() {}
+void PanelLibrarian::fadeOutAndHide()
+{
+    setVisible (false);
+    sync->libraryListChanged = true;
+    hardwareBank->reloadFolder();
+}
 
-void PanelLibrarian::sendToPanelSound (const juce::File&) {}
+//==============================================================================
+// What the sync asks of the page.
+void PanelLibrarian::syncDisplayChanged()
+{
+    const auto& d = sync->getDisplay();
+    hardwareBank->showStatus (d.statusVisible, d.statusText);
 
-void PanelLibrarian::sendToPanelSound (SysexReader) {}
+    if (progressWindow == nullptr)
+        return;
 
-void PanelLibrarian::repaintRowActive() {}
+    progressWindow->messageLabel->setText (d.progressMessage, juce::dontSendNotification);
+    progressWindow->progress = d.progress;
+    progressWindow->progressText = d.progressText;
 
-void PanelLibrarian::display() {}
+    if (d.progressAsPercentage)
+        progressWindow->progressBar->setPercentageDisplay (true);
+    else
+        progressWindow->progressBar->setTextToDisplay (d.progressText);
+
+    if (progressWindow->isVisible() != d.progressVisible)
+    {
+        progressWindow->setVisible (d.progressVisible);
+
+        if (d.progressVisible)
+            progressWindow->toFront (false);
+    }
+
+    progressWindow->repaint();
+}
+
+void PanelLibrarian::bankRowsChanged()
+{
+    hardwareBank->listBox->updateContent();
+    hardwareBank->repaint();
+    selectorsNeedUpdate = true;
+}
+
+void PanelLibrarian::activeRowsChanged (int bankSlot, int libraryRow)
+{
+    hardwareBank->activeRow = bankSlot;
+    presetsDisplay->activeRow = libraryRow;
+    selectorsNeedUpdate = true;
+    startTimer (rowRepaintTimer, 100);
+}
+
+void PanelLibrarian::warnAboutSync()
+{
+    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
+        editor->warnAboutSync();
+}
+
+EditorDialogs& PanelLibrarian::getDialogs()
+{
+    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
+        return editor->dialogs;
+
+    if (ownDialogs == nullptr)
+        ownDialogs = std::make_unique<EditorDialogs> (EditorDialogs::makeDefault());
+
+    return *ownDialogs;
+}
+
+void PanelLibrarian::alert (const juce::String& title, const juce::String& text)
+{
+    if (auto& show = getDialogs().showMessage)
+        show (title, text, {});
+}
+
+void PanelLibrarian::chooseBankFileToSave (const juce::File& proposed, std::function<void (const juce::File&)> chosen)
+{
+    if (auto& choose = getDialogs().chooseFileToSave)
+        choose ("Save Bank as ", proposed, "*.syx", [chosen] (juce::File f)
+                { chosen (f); });
+}
+
+void PanelLibrarian::chooseBankFileToLoad (const juce::File& folder, std::function<void (const juce::File&)> chosen)
+{
+    if (auto& choose = getDialogs().chooseFileToOpen)
+        choose ("Load Bank ", folder, "*.syx", [chosen] (juce::File f)
+                { chosen (f); });
+}
+
+//==============================================================================
+bool PanelLibrarian::isAcceptableFolderName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.startsWith ("~") && ! name.containsAnyOf ("/\\");
+}
+
+juce::File PanelLibrarian::getNewFolderParent() const
+{
+    return processor->getDataFolderPaths().presetsLibraryFolder;
+}
+
+void PanelLibrarian::askForNewFolder()
+{
+    if (auto& ask = getDialogs().askForText)
+    {
+        juce::Component::SafePointer<PanelLibrarian> self (this);
+        ask ("New Folder", "Please enter a name for the folder:", {}, [self] (juce::String text)
+             {
+                 if (self != nullptr)
+                     self->createFolder (text); });
+    }
+}
+
+void PanelLibrarian::createFolder (const juce::String& typedName)
+{
+    const auto typed = typedName.trim();
+    const auto name = ZelkConverters::createLegalPresetName (typed).trim();
+    const auto parent = getNewFolderParent();
+
+    if (! isAcceptableFolderName (typed) || ! isAcceptableFolderName (name) || ! parent.getChildFile (name).isAChildOf (parent))
+    {
+        alert ("Error", "\"" + typedName + "\" cannot name a folder of the library.\nPlease choose a name without \"/\" or \"\\\" that does not begin with \"~\".");
+        return;
+    }
+
+    const auto folder = parent.getChildFile (name);
+
+    if (folder.exists())
+    {
+        alert ("Error", "The folder name you are using already exists.\nPlease choose a different name.");
+        return;
+    }
+
+    const auto result = folder.createDirectory();
+
+    if (result.failed())
+    {
+        alert ("Error", "The folder \"" + name + "\" could not be created: " + result.getErrorMessage());
+        return;
+    }
+
+    startTimer (folderReselectTimer, 200);
+}

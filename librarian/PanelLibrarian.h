@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorServices.h"
+#include "HardwareSync.h"
 #include "ProgressWindow.h"
 
 #include <atomic>
@@ -10,13 +11,19 @@ class HardwareBank;
 class PresetsDisplay;
 class Presetsbrowser;
 class SysexReader;
+struct EditorDialogs;
 
 // The librarian page: the mirror of the instrument's 256 hardware slots, the preset library with its folder
 // browser, and the sync with the instrument. While the processor holds a pointer to it, it sees every incoming
-// MIDI message first.
+// MIDI message first. The sync itself (its state, its timers, the mirror) is the page's HardwareSync; the page
+// shows it, hands it the buttons and answers its questions with the editor's dialogs.
 class PanelLibrarian : public juce::Component,
                        public juce::MultiTimer,
-                       public LibrarianServices
+                       public juce::DragAndDropContainer,
+                       public LibrarianServices,
+                       private juce::Button::Listener,
+                       private juce::TextEditor::Listener,
+                       private HardwareSync::View
 {
 public:
     explicit PanelLibrarian (PluginAudioProcessor* processor);
@@ -46,26 +53,80 @@ public:
     void sendToPanelSound (SysexReader preset);
     void repaintRowActive();
     void display();
+    // Hides the page and rescans the mirror.
+    void fadeOutAndHide();
 
-    // The page's timer that repaints the active rows (started by the editor after a preset announcement).
+    // The bank operations of the page.
+    void sendPresetToHardware (int row);
+    void importBankPresetsSysex();
+    void exportBankPresetsSysex();
+
+    // The preset file last loaded into the editor.
+    juce::File getLoadedPresetFile() const;
+
+    HardwareSync& getSync() { return *sync; }
+    const HardwareSync& getSync() const { return *sync; }
+
+    // The editor's dialogs (JUCE's own when the page is not inside an editor).
+    EditorDialogs& getDialogs();
+
+    // New-folder names: a name that would leave the library or name its folder itself is refused.
+    static bool isAcceptableFolderName (const juce::String& legalName);
+
+    // The page's timers: re-select the remembered folder, end a bank drag over the preset table, repaint the
+    // active rows (started by the editor after a preset announcement).
+    static constexpr int folderReselectTimer = 7;
+    static constexpr int bankDragTimer = 8;
     static constexpr int rowRepaintTimer = 10;
 
     PluginAudioProcessor* processor = nullptr;
-    std::unique_ptr<HardwareBank> hardwareBank;
+
+    // The sync comes first: the bank table shows its mirror from its construction on.
+    std::unique_ptr<HardwareSync> sync;
+
     std::unique_ptr<PresetsDisplay> presetsDisplay;
-    std::unique_ptr<Presetsbrowser> presetsBrowser;
-    std::unique_ptr<juce::ImageButton> getAllPresetsButton;
     std::unique_ptr<juce::ImageButton> autoSendButton;
+    std::unique_ptr<Presetsbrowser> presetsBrowser;
+    std::unique_ptr<HardwareBank> hardwareBank;
+    std::unique_ptr<juce::TextEditor> searchField;
+    std::unique_ptr<juce::ImageButton> searchSubfoldersButton;
+    std::unique_ptr<juce::ImageButton> clearSearchButton;
+    std::unique_ptr<juce::ImageButton> arrowUpButton, arrowDownButton;
+    std::unique_ptr<juce::ImageButton> closeButton;
+    std::unique_ptr<juce::ImageButton> sortButton1, sortButton2;
+    std::unique_ptr<juce::ImageButton> restoreButton, backupButton, newFolderButton, shareButton;
+    std::unique_ptr<juce::ImageButton> categoriesButton;
+    std::unique_ptr<juce::ImageButton> getAllPresetsButton, sendButton;
+    std::unique_ptr<juce::TextButton> folderDeselectButton;
+    std::unique_ptr<juce::ImageButton> headerHitArea1, headerHitArea2;
 
     // Created by the main editor, owned here.
     std::unique_ptr<ProgressWindow> progressWindow;
-
-    // The preset file last loaded from disk.
-    juce::File currentPresetFile;
 
     // Set when the preset lists changed; the main editor refills its selectors and clears it.
     std::atomic<bool> selectorsNeedUpdate { false };
 
 private:
+    void buttonClicked (juce::Button* button) override;
+    void textEditorTextChanged (juce::TextEditor&) override;
+
+    // HardwareSync::View
+    void syncDisplayChanged() override;
+    void bankRowsChanged() override;
+    void activeRowsChanged (int bankSlot, int libraryRow) override;
+    void warnAboutSync() override;
+    void alert (const juce::String& title, const juce::String& text) override;
+    void chooseBankFileToSave (const juce::File& proposed, std::function<void (const juce::File&)> chosen) override;
+    void chooseBankFileToLoad (const juce::File& folder, std::function<void (const juce::File&)> chosen) override;
+
+    void askForNewFolder();
+    void createFolder (const juce::String& typedName);
+    juce::File getNewFolderParent() const;
+    void placeChild (juce::Component* child, const char* layoutName);
+
+    juce::Image background;
+    std::unique_ptr<EditorDialogs> ownDialogs;
+    std::unique_ptr<juce::LookAndFeel> scrollBarLook;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelLibrarian)
 };
