@@ -179,7 +179,7 @@ struct SyncRig
     // Lets the instrument answer and the answers reach the message thread.
     void settle()
     {
-        instrument->waitUntilIdle();
+        instrument->waitUntilIdle (20000);
         drainMessages();
         pumpMessages (5);
     }

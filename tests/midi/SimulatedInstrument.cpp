@@ -444,17 +444,18 @@ void SimulatedInstrument::handleSysex (const juce::uint8* d, int size)
                 {
                     // The bank dump: the header, then per slot its 732 preset bytes and 64 bytes of other data.
                     auto data = header (0x01, 0x00, 0, 0);
+                    data.setSize ((size_t) bankDumpSize - 1, true);
                     {
                         std::lock_guard<std::mutex> g (stateLock);
-                        const juce::uint8 other[64] = { 0x7f, 0x01, 0x02, 0x03 };
+                        constexpr int presetBytes = SysexReader::presetMessageSize - SysexReader::headerSize - 1;
+                        auto* record = static_cast<juce::uint8*> (data.getData()) + SysexReader::headerSize;
                         for (const auto& p : stored)
                         {
-                            data.append (static_cast<const char*> (p.sysexData.getData()) + SysexReader::headerSize,
-                                         (size_t) (SysexReader::presetMessageSize - SysexReader::headerSize - 1));
-                            data.append (other, sizeof (other));
+                            std::memcpy (record, static_cast<const char*> (p.sysexData.getData()) + SysexReader::headerSize, (size_t) presetBytes);
+                            record[presetBytes] = 0x7f; // the rest of the record: data of the instrument's own
+                            record += presetBytes + 64;
                         }
                     }
-                    jassert (data.getSize() == (size_t) bankDumpSize - 1);
                     const juce::uint8 end = 0xf7;
                     data.append (&end, 1);
                     answer (sysexOf (data), true);
