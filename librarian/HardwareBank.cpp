@@ -226,9 +226,13 @@ void HardwareBank::sendProgramChange (int slot)
 
 void HardwareBank::setPresetName (int row, juce::String name) { sync().renameRow (row, name); }
 
-void HardwareBank::setRowModified (int row, bool modified)
+void HardwareBank::setRowModified (int slot, bool modified)
 {
-    sync().getMirror().setSlotModified (sync().getMirror().getRowSlot (row), modified);
+    if (juce::isPositiveAndBelow (slot, numSlots))
+        rowModified[(size_t) slot] = modified;
+
+    sync().getMirror().setSlotModified (slot, modified);
+    listBox->repaint();
 }
 
 void HardwareBank::panelLibrarianAutoSync() { panelLibrarian->autoSync(); }

@@ -2,6 +2,8 @@
 
 #include "DragAndDropTableListBox.h"
 
+#include <array>
+
 class PluginAudioProcessor;
 class PanelLibrarian;
 class HardwareSync;
@@ -46,8 +48,8 @@ public:
     void sendProgramChange (int slot);
     // Renames a row's preset and writes it back.
     void setPresetName (int row, juce::String name);
-    // Stores whether a row's slot changed since the last sync.
-    void setRowModified (int row, bool modified);
+    // Stores whether a slot changed since the last sync (kept in the mirror and the preferences at once).
+    void setRowModified (int slot, bool modified);
     void panelLibrarianAutoSync();
     juce::String getPresetName (int row) const;
 
@@ -85,6 +87,8 @@ public:
     PanelLibrarian* panelLibrarian = nullptr;
     juce::File bankFolder;
     int activeRow = -1; // the slot last loaded or selected
+    // What callers marked; the flags that count are the mirror's (setRowModified keeps both).
+    std::array<bool, numSlots> rowModified {};
 
     std::unique_ptr<DragAndDropTableListBox> listBox;
     // Drawn over the list while the instrument is not reachable: "HARDWARE DISCONNECTED".
