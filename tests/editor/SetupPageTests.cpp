@@ -30,6 +30,8 @@ struct SetupPage : ::testing::Test
             beforeOpening (rig.prefs());
 
         rig.openEditor();
+        // The editor's own start-up requests would otherwise mix with what a test sends.
+        rig.editor()->stopTimer (PluginAudioProcessorEditor::startupTimer);
         page = rig.editor()->panelSetup.get();
         ASSERT_NE (page, nullptr);
         ASSERT_TRUE (page->isVisible());
