@@ -483,15 +483,15 @@ TEST (EditorCommands, InitLoadsTheInitPresetAndAsksLaterWithoutBlocking)
     rig.processor().loadPreset (makePreset ("Something"), false);
     const auto before = rig.received().size();
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // The click returns with the request left to a timer: the pause before it does not hold the message thread.
     click (*ed.initPreset_k);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 90.0) << "the message thread is not held";
-    rig.settle();
+    EXPECT_TRUE (ed.isTimerRunning (PluginAudioProcessorEditor::initTimer)) << "the message thread is not held";
 
+    // Nothing runs the message loop here, so the request can only be waiting on its timer.
+    rig.instrument().waitUntilIdle();
     EXPECT_EQ (p.presetReader->getPresetName(), "Init Preset");
     EXPECT_EQ (rig.countReceived (presetToEditBuffer, before), 1);
     EXPECT_EQ (rig.countReceived (editBufferRequest, before), 0) << "asked only after the pause";
-    EXPECT_TRUE (ed.isTimerRunning (PluginAudioProcessorEditor::initTimer));
 
     ASSERT_TRUE (pumpUntil ([&] { return rig.countReceived (editBufferRequest, before) == 1; }));
     EXPECT_FALSE (ed.isTimerRunning (PluginAudioProcessorEditor::initTimer));

@@ -49,12 +49,18 @@ struct SetupPage : ::testing::Test
 
         rig.processor().portAlert = [this] (const juce::String& text) { alerts.add ("Error: " + text); };
 
-        drainMessages();
+        // Showing the page asked the instrument for its settings; once its answer is in, the page shows it. The
+        // recall is made here rather than left to the editor's timer, so no test meets it half-way.
+        ASSERT_TRUE (pumpUntil ([this] { return rig.countReceived (globalsRequest) > 0; }));
+        ASSERT_TRUE (pumpUntil ([this] { return rig.prefs().getBoolValue ("HardwareIsConnected", false); }));
         rig.settle();
+        drainMessages();
 
         // The editor's start-up requests and the page's own globals request are not what these tests look at.
-        rig.editor()->stopTimer (1);
+        rig.editor()->stopTimer (PluginAudioProcessorEditor::startupTimer);
+        rig.editor()->stopTimer (PluginAudioProcessorEditor::recallTimer);
         page->stopTimer (PanelSetup::globalsRequestTimer);
+        page->recallSettingsFromPrefs();
     }
 
     // What the instrument received from `from` on, as hex texts, only messages that begin with `prefix`.
