@@ -163,6 +163,7 @@ TEST (PipeConnection, ServerWaitsForTheNextClientWhenOneLeaves)
     {
         RecordingEnd first;
         ASSERT_TRUE (first.connectToPipe (name, 50));
+        ASSERT_TRUE (waitFor ([&] { return first.isPeerAttached(); }));
         ASSERT_TRUE (first.sendMessage (makeTextPayload ("one")));
         ASSERT_TRUE (server.waitForMessages (1));
     }
@@ -174,6 +175,7 @@ TEST (PipeConnection, ServerWaitsForTheNextClientWhenOneLeaves)
 
     RecordingEnd second;
     ASSERT_TRUE (second.connectToPipe (name, 50));
+    ASSERT_TRUE (waitFor ([&] { return second.isPeerAttached(); }));
     ASSERT_TRUE (second.sendMessage (makeTextPayload ("two")));
     ASSERT_TRUE (server.waitForMessages (2));
     EXPECT_TRUE (server.sendMessage (makeKeepAlivePayload()));
@@ -187,6 +189,7 @@ TEST (PipeConnection, ClientReportsLossWhenTheServerGoes)
     auto server = std::make_unique<RecordingEnd>();
     ASSERT_TRUE (server->createPipe (name, 50));
     ASSERT_TRUE (client.connectToPipe (name, 50));
+    ASSERT_TRUE (waitFor ([&] { return client.isPeerAttached(); }));
     ASSERT_TRUE (client.sendMessage (makeTextPayload ("init")));
 
     server.reset();
@@ -256,6 +259,8 @@ TEST (PipeConnection, WholeBankDumpTravelsAsOneFrame)
     RecordingEnd server, client;
     ASSERT_TRUE (server.createPipe (name, 50));
     ASSERT_TRUE (client.connectToPipe (name, 50));
+    ASSERT_TRUE (waitFor ([&] { return client.isPeerAttached(); }));
+    ASSERT_TRUE (waitFor ([&] { return server.isPeerAttached(); }));
 
     std::vector<std::uint8_t> dump (largestMidiMessageSize);
 
@@ -293,7 +298,9 @@ TEST (PipeConnection, TwoPairsNeverCross)
     ASSERT_TRUE (serverA.createPipe (nameA, 50));
     ASSERT_TRUE (serverB.createPipe (nameB, 50));
     ASSERT_TRUE (clientB.connectToPipe (nameB, 50));
+    ASSERT_TRUE (waitFor ([&] { return clientB.isPeerAttached(); }));
     ASSERT_TRUE (clientA.connectToPipe (nameA, 50));
+    ASSERT_TRUE (waitFor ([&] { return clientA.isPeerAttached(); }));
     ASSERT_TRUE (clientA.sendMessage (makeTextPayload ("for A")));
     ASSERT_TRUE (clientB.sendMessage (makeTextPayload ("for B")));
     ASSERT_TRUE (serverA.waitForMessages (1));
@@ -309,6 +316,7 @@ TEST (PipeConnection, MessageThreadCallbacksStopWithTheConnection)
     auto server = std::make_unique<RecordingEnd> (PipeConnection::CallbackThread::messageThread);
     ASSERT_TRUE (server->createPipe (name, 50));
     ASSERT_TRUE (client.connectToPipe (name, 50));
+    ASSERT_TRUE (waitFor ([&] { return client.isPeerAttached(); }));
     ASSERT_TRUE (client.sendMessage (makeTextPayload ("first")));
     EXPECT_TRUE (dizoda::test::pumpUntil ([&]
                                           { return server->texts().size() == 1; },
