@@ -13,17 +13,18 @@ TEST (MidiLed, LightsForFiftyMillisecondsAfterATriggerFromAnotherThread)
 {
     MidiLed led;
     EXPECT_FALSE (led.isLit());
+    // Timed from the trigger: the moment this thread first sees the LED lit depends on how busy the machine is.
+    const auto triggered = juce::Time::getMillisecondCounterHiRes();
     std::thread midiThread ([&led]
                             { led.triggerLed(); });
     midiThread.join();
     ASSERT_TRUE (pumpUntil ([&]
                             { return led.isLit(); },
                             1000));
-    const auto lit = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! led.isLit(); },
                             1000));
-    const auto litFor = juce::Time::getMillisecondCounterHiRes() - lit;
+    const auto litFor = juce::Time::getMillisecondCounterHiRes() - triggered;
     EXPECT_GE (litFor, 40.0);
     EXPECT_LT (litFor, 600.0);
 }
