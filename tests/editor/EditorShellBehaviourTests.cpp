@@ -87,6 +87,8 @@ struct DialogLog
             askedTitle = title;
             proposed = start;
             askedPattern = pattern;
+            if (whileOpen)
+                whileOpen();
             if (answer != juce::File())
                 chosen (answer);
         };
@@ -101,6 +103,7 @@ struct DialogLog
     juce::String askedTitle, askedPattern;
     juce::File proposed, answer;
     bool agree = false;
+    std::function<void()> whileOpen; // what happens while a person would still be choosing the file
 };
 
 int countNrpnMessages (EditorRig& rig, size_t from)
@@ -377,6 +380,8 @@ TEST (EditorCommands, SaveAsWritesTheLegalNameThroughItsOwnQuestions)
             DialogLog dialogs;
             dialogs.install (ed);
             dialogs.agree = agree;
+            // The instrument's answer to the request sent as the dialog opens comes in before anyone has chosen a file.
+            dialogs.whileOpen = [&rig] { rig.settle(); };
 
             const auto folder = p.presetsLibraryFolder.getChildFile ("User");
             writePreset (folder.getChildFile ("Existing_x.syx"), "Was Here");
