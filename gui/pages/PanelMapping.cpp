@@ -1,24 +1,602 @@
 #include "PanelMapping.h"
 
+#include "AutomationTimers.h"
+#include "Dizoda_NumSlider.h"
+#include "MappingCV.h"
+#include "MappingEdits.h"
+#include "MappingLayout.h"
+#include "MappingMap.h"
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "SysexReader.h"
+
+#include <BinaryData.h>
+
+namespace layout = dizoda::mapping_layout;
+namespace edits = dizoda::mapping;
+
+const char* const PanelMapping::mapping_background_png = BinaryData::mapping_background_png;
+const int PanelMapping::mapping_background_pngSize = BinaryData::mapping_background_pngSize;
+const char* const PanelMapping::pushbutton_rectangleOff_png = BinaryData::pushbutton_rectangleOff_png;
+const int PanelMapping::pushbutton_rectangleOff_pngSize = BinaryData::pushbutton_rectangleOff_pngSize;
+const char* const PanelMapping::pushbutton_rectangleOn_png = BinaryData::pushbutton_rectangleOn_png;
+const int PanelMapping::pushbutton_rectangleOn_pngSize = BinaryData::pushbutton_rectangleOn_pngSize;
+
+namespace
+{
+juce::Image cached (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+template <size_t N>
+void addItems (juce::ComboBox& box, const char* const (&items)[N], int firstId)
+{
+    for (size_t i = 0; i < N; ++i)
+        box.addItem (TRANS (items[i]), firstId + (int) i);
+}
+
+// The CV-input preferences and the parameters that carry them in the current preset.
+struct CvInput
+{
+    const char* key;
+    const char* parameter;
+};
+
+constexpr CvInput cvInputs[] = { { "ext_vol_map", "Ext_Vol_Map" }, { "ext_pitch_map", "Ext_Pitch_Map" },
+                                 { "ext_gate_map", "Ext_Gate_Map" }, { "ext_gate_invert", "Ext_Gate_Invert" } };
+
+// The page's one road into a host parameter (the processor still speaks the index-based host interface).
+void setParameter (PluginAudioProcessor& p, int index, float hostValue)
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    p.setParameterNotifyingHost (index, hostValue);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+const char* parameterOf (const juce::String& key)
+{
+    for (const auto& c : cvInputs)
+        if (key == c.key)
+            return c.parameter;
+    return nullptr;
+}
+} // namespace
 
 PanelMapping::PanelMapping (PluginAudioProcessor* p)
     : processor (p)
 {
-    setSize (1440, 328);
+    auto makeList = [this] (const char* name)
+    {
+        auto box = std::make_unique<juce::ComboBox> (name);
+        addAndMakeVisible (*box);
+        box->setEditableText (false);
+        box->setJustificationType (juce::Justification::centredLeft);
+        box->setTextWhenNothingSelected ({});
+        box->setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
+        return box;
+    };
+
+    extVolCombo = makeList ("ext_vol_map");
+    addItems (*extVolCombo, layout::continuousTargets, 1);
+    extVolCombo->addListener (this);
+    extPitchCombo = makeList ("ext_pitch_map");
+    addItems (*extPitchCombo, layout::continuousTargets, 1);
+    extPitchCombo->addListener (this);
+    extGateCombo = makeList ("ext_gate_map");
+    addItems (*extGateCombo, layout::gateTargets, 1);
+    extGateCombo->addListener (this);
+
+    const auto off = cached (pushbutton_rectangleOff_png, pushbutton_rectangleOff_pngSize);
+    const auto on = cached (pushbutton_rectangleOn_png, pushbutton_rectangleOn_pngSize);
+
+    auto makeButton = [&] (const char* name)
+    {
+        auto b = std::make_unique<juce::ImageButton> (name);
+        addAndMakeVisible (*b);
+        b->addListener (this);
+        b->setImages (false, true, true, off, 1.0f, juce::Colours::transparentBlack, off, 1.0f, juce::Colours::transparentBlack, on,
+                      1.0f, juce::Colours::transparentBlack, 0.0f);
+        return b;
+    };
+
+    mapPerPresetButton = makeButton ("map_per_preset");
+    gateInvertButton = makeButton ("ext_gate_invert");
+    restoreMappingsButton = makeButton ("");
+
+    ccGridViewport = std::make_unique<juce::Viewport> ("new viewport");
+    addAndMakeVisible (*ccGridViewport);
+    ccGridViewport->setScrollBarsShown (true, false, false, false);
+    ccGridViewport->setScrollBarThickness (layout::scrollBarThickness);
+    ccGridViewport->setViewedComponent (new MappingMap(), true);
+
+    cvViewport = std::make_unique<juce::Viewport> ("new viewport");
+    addAndMakeVisible (*cvViewport);
+    cvViewport->setScrollBarsShown (true, false, false, false);
+    cvViewport->setScrollBarThickness (layout::scrollBarThickness);
+    cvViewport->setViewedComponent (new MappingCV(), true);
+
+    backgroundImage = cached (mapping_background_png, mapping_background_pngSize);
+
+    ccGridViewport->getVerticalScrollBar().setLookAndFeel (&scrollBarLook);
+    cvViewport->getVerticalScrollBar().setLookAndFeel (&scrollBarLook);
+
+    setSize (layout::designWidth, layout::designHeight);
+
+    styleApplied = false;
+    recentlyEdited = false;
+
+    buildComboboxes();
 }
 
-PanelMapping::~PanelMapping() = default;
+PanelMapping::~PanelMapping()
+{
+    stopTimer (graceTimer);
+
+    for (auto* c : ccCombos)
+    {
+        c->removeListener (this);
+        c->setLookAndFeel (nullptr);
+    }
+    for (auto* b : ccButtons)
+        b->removeListener (this);
+
+    for (auto* c : { extVolCombo.get(), extPitchCombo.get(), extGateCombo.get() })
+        c->setLookAndFeel (nullptr);
+
+    if (auto* panel = getRoutingPanel())
+        for (auto* child : panel->getChildren())
+            child->setLookAndFeel (nullptr);
+
+    ccGridViewport->getVerticalScrollBar().setLookAndFeel (nullptr);
+    cvViewport->getVerticalScrollBar().setLookAndFeel (nullptr);
+
+    extVolCombo = nullptr;
+    extPitchCombo = nullptr;
+    extGateCombo = nullptr;
+    mapPerPresetButton = nullptr;
+    gateInvertButton = nullptr;
+    restoreMappingsButton = nullptr;
+    ccGridViewport = nullptr;
+    cvViewport = nullptr;
+}
+
+MappingMap* PanelMapping::getMap() const
+{
+    return ccGridViewport != nullptr ? dynamic_cast<MappingMap*> (ccGridViewport->getViewedComponent()) : nullptr;
+}
+
+MappingCV* PanelMapping::getRoutingPanel() const
+{
+    return cvViewport != nullptr ? dynamic_cast<MappingCV*> (cvViewport->getViewedComponent()) : nullptr;
+}
+
+//==============================================================================
+void PanelMapping::buildComboboxes()
+{
+    styleApplied = false;
+
+    for (auto* c : ccCombos)
+        c->setLookAndFeel (nullptr);
+    ccCombos.clear();
+    ccLabels.clear();
+    ccButtons.clear();
+
+    auto* map = getMap();
+    const auto frame = cached (BinaryData::window_png, BinaryData::window_pngSize);
+
+    for (int cc = layout::firstCc; cc <= layout::lastCc; ++cc)
+    {
+        const juce::String number (cc);
+
+        auto* button = ccButtons.add (new juce::ImageButton (number));
+        map->addAndMakeVisible (button);
+        button->setImages (false, true, true, frame, 1.0f, juce::Colours::transparentBlack, {}, 1.0f, juce::Colours::transparentBlack, {},
+                           1.0f, juce::Colours::transparentBlack);
+        button->addListener (this);
+
+        auto* label = ccLabels.add (new juce::Label ("new label", number));
+        map->addAndMakeVisible (label);
+        label->setFont (juce::Font (14.0f, juce::Font::plain));
+        label->setJustificationType (juce::Justification::centred);
+        label->setEditable (false, false, false);
+        label->setColour (juce::Label::textColourId, juce::Colours::black);
+        label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        label->setInterceptsMouseClicks (false, false);
+
+        auto* box = new juce::ComboBox (number);
+        map->addAndMakeVisible (box);
+        box->setEditableText (false);
+        box->setJustificationType (juce::Justification::centredLeft);
+        box->setTextWhenNothingSelected (TRANS (edits::unassignedText));
+        box->addItem (TRANS (edits::unassignedText), 1);
+        box->addSeparator();
+        box->setColour (juce::ComboBox::textColourId, juce::Colour (0xff745a11));
+
+        switch (layout::ccClass (cc))
+        {
+            case layout::CcClass::reserved:
+                box->clear (juce::dontSendNotification);
+                box->setEnabled (false);
+                box->setText (TRANS (edits::reservedText), juce::dontSendNotification);
+                box->setTextWhenNothingSelected (TRANS (edits::reservedText));
+                break;
+            case layout::CcClass::notOffered:
+                box->setEnabled (false);
+                box->setTextWhenNothingSelected (TRANS (edits::disabledText));
+                break;
+            case layout::CcClass::assignable:
+                addItems (*box, layout::ccTargets, layout::firstCcTargetId);
+                break;
+        }
+
+        ccCombos.add (box);
+    }
+
+    positionElements();
+}
+
+void PanelMapping::positionElements()
+{
+    const float s = (float) getWidth() / (float) layout::designWidth;
+    const int comboHeight = extPitchCombo->getHeight();
+
+    for (int i = 0; i < ccCombos.size() && i < ccLabels.size() && i < ccButtons.size(); ++i)
+    {
+        const auto row = layout::gridRow (i, s, comboHeight);
+        ccButtons[i]->setBounds (row.button);
+        ccLabels[i]->setBounds (row.label);
+        ccLabels[i]->setFont (juce::Font (row.labelFontHeight, juce::Font::plain));
+        ccCombos[i]->setBounds (row.combo);
+    }
+}
 
 void PanelMapping::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1b1b));
+    g.fillAll (juce::Colour (0xff202020));
+    g.drawImage (backgroundImage, 0, 0, getWidth(), proportionOfHeight (layout::backgroundHeight), 0, 0, backgroundImage.getWidth(),
+                 backgroundImage.getHeight());
 }
 
-void PanelMapping::resized() {}
+void PanelMapping::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const std::pair<juce::Component*, const char*> placed[] = {
+        { extPitchCombo.get(), "extPitchCombo" },       { extVolCombo.get(), "extVolCombo" },
+        { extGateCombo.get(), "extGateCombo" },         { gateInvertButton.get(), "gateInvertButton" },
+        { mapPerPresetButton.get(), "mapPerPresetButton" }, { restoreMappingsButton.get(), "restoreMappingsButton" },
+        { cvViewport.get(), "cvViewport" },             { ccGridViewport.get(), "ccGridViewport" },
+    };
 
-void PanelMapping::recallSettingsFromPrefs() {}
+    for (const auto& [component, member] : placed)
+        if (component != nullptr)
+            component->setBounds (layout::boundsAt (layout::control (member), w, h));
 
-void PanelMapping::updateParametersFromFilter() {}
+    const float s = (float) w / (float) layout::designWidth;
+    const auto scaled = [s] (int length) { return (int) ((float) length * s); };
 
-void PanelMapping::setComboboxesLook() {}
+    if (auto* map = getMap())
+        map->setSize (scaled (layout::gridWidth), scaled (layout::gridHeight));
+    if (auto* panel = getRoutingPanel())
+        panel->setSize (scaled (layout::cv::designWidth), scaled (layout::cv::designHeight));
+
+    for (auto* v : { ccGridViewport.get(), cvViewport.get() })
+        if (v != nullptr)
+            v->setScrollBarThickness (scaled (layout::scrollBarThickness));
+
+    positionElements();
+}
+
+void PanelMapping::visibilityChanged()
+{
+    // The first showing styles the lists and hooks up the grid and the routing panel; the routing lists then show
+    // the parameters' values, not the first item the styling selects.
+    if (! isVisible())
+        return;
+
+    if (! styleApplied)
+    {
+        setComboboxesLook();
+        updateParametersFromFilter();
+    }
+
+    recallSettingsFromPrefs();
+}
+
+//==============================================================================
+void PanelMapping::setComboboxesLook()
+{
+    if (! styleApplied)
+    {
+        mapPerPresetButton->setClickingTogglesState (true);
+        gateInvertButton->setClickingTogglesState (true);
+
+        for (auto* c : { extVolCombo.get(), extPitchCombo.get(), extGateCombo.get() })
+            c->setLookAndFeel (&comboLook);
+
+        for (auto* c : ccCombos)
+        {
+            c->setLookAndFeel (&comboLook);
+            c->addListener (this);
+        }
+
+        setMappingCvLookAndFeel();
+    }
+
+    styleApplied = true;
+}
+
+void PanelMapping::setMappingCvLookAndFeel()
+{
+    auto* panel = getRoutingPanel();
+    if (panel == nullptr)
+        return;
+
+    for (auto* child : panel->getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+        {
+            box->setLookAndFeel (&comboLookSmall);
+            box->setSelectedId (1, juce::dontSendNotification);
+            box->addListener (this);
+        }
+        else if (auto* slider = dynamic_cast<Dizoda_NumSlider*> (child))
+        {
+            slider->addListener (this);
+        }
+    }
+}
+
+//==============================================================================
+void PanelMapping::startGracePeriod()
+{
+    startTimer (graceTimer, 1000);
+}
+
+void PanelMapping::timerCallback (int timerId)
+{
+    if (timerId != graceTimer)
+        return;
+
+    recentlyEdited = false;
+    stopTimer (graceTimer);
+}
+
+void PanelMapping::comboBoxChanged (juce::ComboBox* combo)
+{
+    if (combo == nullptr)
+        return;
+
+    startGracePeriod();
+
+    if (combo == extVolCombo.get() || combo == extPitchCombo.get() || combo == extGateCombo.get())
+        return cvInputChosen (*combo);
+
+    const int index = processor->getParameterIDFromName (combo->getName());
+
+    if (index >= 0)
+        routingListChosen (*combo, index);
+    else if (ccCombos.contains (combo))
+        ccTargetChosen (*combo);
+}
+
+void PanelMapping::cvInputChosen (juce::ComboBox& combo)
+{
+    const auto key = combo.getName();
+    const auto* row = settings.findRow (key);
+    std::optional<int> code;
+    {
+        const juce::ScopedLock sl (processor->ccMappingLock);
+        code = edits::cvCodeForLabel (processor->cvSpecialValues, combo.getText());
+    }
+
+    // A text that is no target's label has no code to send.
+    if (row == nullptr || ! code.has_value())
+        return;
+
+    if (row->isSent())
+        dizoda::SettingsBinding::send (*processor, dizoda::SettingsBinding::makeMessage (row->sysexId, *code));
+
+    if (auto* prefs = processor->getPropertiesFile())
+    {
+        prefs->setValue (key, *code);
+        prefs->saveIfNeeded();
+    }
+
+    // The preset's field and its host parameter move together, so a later push of the parameter cannot bring an
+    // old value back.
+    if (const auto* parameter = parameterOf (key))
+    {
+        const int index = processor->getParameterIDFromName (parameter);
+        if (index >= 0)
+            setParameter (*processor, index, processor->parametersManager.convertTo01 (index, (float) *code));
+    }
+}
+
+void PanelMapping::ccTargetChosen (juce::ComboBox& combo)
+{
+    if (combo.getText() == TRANS (edits::unassignedText))
+        combo.setSelectedId (0, juce::dontSendNotification);
+
+    const int cc = combo.getName().getIntValue();
+    bool changed;
+    {
+        const juce::ScopedLock sl (processor->ccMappingLock);
+        changed = edits::assignCc (processor->ccMapping, cc, combo.getText());
+    }
+
+    if (! changed)
+        return;
+
+    recallSettingsFromPrefs();
+    processor->sendCCMappingToHardware();
+}
+
+void PanelMapping::routingListChosen (juce::ComboBox& combo, int index)
+{
+    if (processor->automationTimers != nullptr)
+        processor->automationTimers->startAutomation (index);
+
+    const auto value = processor->parametersManager.convertTo01 (index, (float) (combo.getSelectedId() - 1));
+    processor->sendingEnabled = true;
+    setParameter (*processor, index, value);
+}
+
+void PanelMapping::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider == nullptr)
+        return;
+
+    const int index = processor->getParameterIDFromName (slider->getName());
+    if (index < 0)
+        return;
+
+    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+
+    if (mods.isAltDown())
+        slider->setValue (processor->parametersManager.getDefaultValue (index), juce::sendNotificationAsync);
+
+    slider->setMouseDragSensitivity (mods.isShiftDown() ? 400 : 100);
+
+    if (mods.isCtrlDown())
+        if (auto* source = juce::Desktop::getInstance().getDraggingMouseSource (0))
+            source->enableUnboundedMouseMovement (true, false);
+
+    setParameter (*processor, index, processor->parametersManager.convertTo01 (index, (float) slider->getValue()));
+}
+
+void PanelMapping::buttonClicked (juce::Button* button)
+{
+    recentlyEdited = true;
+    startGracePeriod();
+
+    if (button == mapPerPresetButton.get() || button == gateInvertButton.get())
+        toggleClicked (*button);
+    else if (button == restoreMappingsButton.get())
+        restoreMappings();
+}
+
+void PanelMapping::toggleClicked (juce::Button& button)
+{
+    const auto key = button.getName();
+    const auto* row = settings.findRow (key);
+    const int state = button.getToggleState() ? 1 : 0;
+
+    if (row != nullptr && row->isSent())
+        dizoda::SettingsBinding::send (*processor, dizoda::SettingsBinding::makeMessage (row->sysexId, state));
+
+    if (const auto* parameter = parameterOf (key))
+    {
+        const int index = processor->getParameterIDFromName (parameter);
+        if (index >= 0)
+            setParameter (*processor, index, (float) state);
+    }
+
+    if (auto* prefs = processor->getPropertiesFile())
+    {
+        prefs->setValue (key, state == 1);
+        prefs->saveIfNeeded();
+    }
+}
+
+EditorDialogs PanelMapping::dialogs() const
+{
+    // The open editor's dialogs (tests answer them there); JUCE's own while the page has no editor.
+    if (auto* editor = dynamic_cast<PluginAudioProcessorEditor*> (processor->editor))
+        return editor->dialogs;
+
+    return EditorDialogs::makeDefault();
+}
+
+void PanelMapping::restoreMappings()
+{
+    juce::Component::SafePointer<PanelMapping> page (this);
+
+    dialogs().askOkCancel (TRANS ("Warning"), TRANS ("This will restore all mappings to factory default values.") + "\n\n" + TRANS ("Are you sure ?"),
+                           [page] (bool confirmed)
+                           {
+                               if (page == nullptr || ! confirmed)
+                                   return;
+
+                               auto* p = page->processor;
+                               const int sysexId = p->getPropertiesFile() != nullptr ? p->getPropertiesFile()->getIntValue ("sysex_id", 0) : 0;
+                               p->createAndSendSysex (edits::restoreMappingText (sysexId));
+
+                               if (! page->mapPerPresetButton->getToggleState())
+                                   for (auto* c : { page->extPitchCombo.get(), page->extVolCombo.get(), page->extGateCombo.get() })
+                                       c->setSelectedId (1, juce::sendNotificationAsync);
+
+                               p->requestGlobal();
+                               p->requestMapping();
+                           });
+}
+
+//==============================================================================
+void PanelMapping::recallSettingsFromPrefs()
+{
+    if (recentlyEdited)
+        return;
+
+    auto* prefs = processor->getPropertiesFile();
+    if (prefs == nullptr)
+        return;
+
+    for (auto* combo : { extPitchCombo.get(), extVolCombo.get(), extGateCombo.get() })
+    {
+        const auto key = combo->getName();
+        if (settings.findRow (key) == nullptr)
+            continue;
+
+        combo->setText (edits::cvLabelForCode (processor->cvSpecialValues, prefs->getIntValue (key, 0)), juce::dontSendNotification);
+    }
+
+    for (auto* toggle : { gateInvertButton.get(), mapPerPresetButton.get() })
+    {
+        const auto key = toggle->getName();
+        if (settings.findRow (key) == nullptr || prefs->getValue (key).isEmpty())
+            continue;
+
+        toggle->setToggleState (prefs->getIntValue (key) != 0, juce::dontSendNotification);
+    }
+
+    for (auto* c : ccCombos)
+        c->setSelectedId (0, juce::dontSendNotification);
+
+    juce::ValueTree map;
+    {
+        const juce::ScopedLock sl (processor->ccMappingLock);
+        map = processor->ccMapping.createCopy();
+    }
+
+    for (int i = 0; i < map.getNumProperties(); ++i)
+    {
+        const auto name = map.getPropertyName (i);
+        const int cc = name.toString().getIntValue();
+
+        if (cc < layout::firstCc || cc > layout::lastCc || layout::ccClass (cc) == layout::CcClass::reserved)
+            continue;
+
+        ccCombos[cc - 1]->setText (map[name].toString(), juce::dontSendNotification);
+    }
+}
+
+void PanelMapping::updateParametersFromFilter()
+{
+    auto* panel = getRoutingPanel();
+    if (panel == nullptr)
+        return;
+
+    for (auto* child : panel->getChildren())
+    {
+        const int index = processor->getParameterIDFromName (child->getName());
+        if (index < 0)
+            continue;
+
+        const auto value = processor->parametersManager.getValue (index);
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            slider->setValue (juce::jlimit (slider->getMinimum(), slider->getMaximum(), (double) value), juce::dontSendNotification);
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            box->setSelectedId (juce::roundToInt (value) + 1, juce::dontSendNotification);
+    }
+}

@@ -1,11 +1,26 @@
 #pragma once
 
+#include "ComboboxQuartzMonoFont.h"
+#include "ComboboxQuartzMonoFontSmall.h"
+#include "SettingsBinding.h"
+#include "VerticalScrollBarLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PluginAudioProcessor;
+#include <memory>
 
-// The CC-mapping and CV-routing page.
-class PanelMapping : public juce::Component
+class PluginAudioProcessor;
+class MappingCV;
+class MappingMap;
+struct EditorDialogs;
+
+// The mapping page: what the instrument's CV inputs control, the CV and gate output routing panel, and the grid
+// that assigns a sound parameter to each MIDI controller 1 to 119.
+class PanelMapping : public juce::Component,
+                     public juce::MultiTimer,
+                     public juce::Slider::Listener,
+                     public juce::ComboBox::Listener,
+                     public juce::Button::Listener
 {
 public:
     explicit PanelMapping (PluginAudioProcessor* processor);
@@ -13,21 +28,65 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void timerCallback (int timerId) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void buttonClicked (juce::Button*) override;
+    void visibilityChanged() override;
 
-    // Sets the CV-input lists, the toggles and the CC grid from the preferences and the CC mapping.
+    // Builds the CC grid afresh (the constructor builds it once) and lays it out.
+    void buildComboboxes();
+    void positionElements();
+
+    // Sets the CV-input lists, the toggles and the CC grid from the preferences and the CC mapping; skipped for a
+    // second after the user's clicks.
     void recallSettingsFromPrefs();
 
     // Sets the CV and gate routing controls from the parameter values, without notification.
     void updateParametersFromFilter();
 
-    // One-time styling and listener hook-up of the selection lists.
+    // One-time styling and listener hook-up of the lists and the routing panel, at the first showing.
     void setComboboxesLook();
+    void setMappingCvLookAndFeel();
 
-    // Set by the main editor once it has prepared the page at its first showing.
-    bool firstShowingDone = false;
+    static const char* const mapping_background_png;
+    static const int mapping_background_pngSize;
+    static const char* const pushbutton_rectangleOff_png;
+    static const int pushbutton_rectangleOff_pngSize;
+    static const char* const pushbutton_rectangleOn_png;
+    static const int pushbutton_rectangleOn_pngSize;
+
+    static constexpr int graceTimer = 1;
 
     PluginAudioProcessor* processor = nullptr;
 
+    juce::OwnedArray<juce::ComboBox> ccCombos; // index = controller - 1
+    juce::OwnedArray<juce::Label> ccLabels;
+    juce::OwnedArray<juce::ImageButton> ccButtons;
+    dizoda::SettingsBinding settings; // the global-settings table, found by the controls' names
+    VerticalScrollBarLookAndFeel scrollBarLook;
+    ComboboxQuartzMonoFont comboLook;
+    ComboboxQuartzMonoFontSmall comboLookSmall;
+
+    bool styleApplied = false;
+    bool recentlyEdited = false;
+
+    std::unique_ptr<juce::ComboBox> extVolCombo, extPitchCombo, extGateCombo;
+    std::unique_ptr<juce::ImageButton> mapPerPresetButton, gateInvertButton, restoreMappingsButton;
+    std::unique_ptr<juce::Viewport> ccGridViewport, cvViewport;
+    juce::Image backgroundImage;
+
+    MappingMap* getMap() const;
+    MappingCV* getRoutingPanel() const;
+
 private:
+    void cvInputChosen (juce::ComboBox& combo);
+    void ccTargetChosen (juce::ComboBox& combo);
+    void routingListChosen (juce::ComboBox& combo, int index);
+    void toggleClicked (juce::Button& button);
+    void restoreMappings();
+    void startGracePeriod();
+    EditorDialogs dialogs() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelMapping)
 };

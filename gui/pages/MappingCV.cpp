@@ -1,0 +1,186 @@
+#include "MappingCV.h"
+
+#include "Dizoda_NumSlider.h"
+#include "EmbeddedFonts.h"
+#include "MappingLayout.h"
+
+#include <BinaryData.h>
+
+namespace layout = dizoda::mapping_layout::cv;
+namespace lists = dizoda::mapping_layout;
+
+const char* const MappingCV::arrow_downOffcrop_png = BinaryData::arrow_downOffcrop_png;
+const int MappingCV::arrow_downOffcrop_pngSize = BinaryData::arrow_downOffcrop_pngSize;
+const char* const MappingCV::arrow_downOncrop_png = BinaryData::arrow_downOncrop_png;
+const int MappingCV::arrow_downOncrop_pngSize = BinaryData::arrow_downOncrop_pngSize;
+const char* const MappingCV::arrow_upOffcrop_png = BinaryData::arrow_upOffcrop_png;
+const int MappingCV::arrow_upOffcrop_pngSize = BinaryData::arrow_upOffcrop_pngSize;
+const char* const MappingCV::arrow_upOncrop_png = BinaryData::arrow_upOncrop_png;
+const int MappingCV::arrow_upOncrop_pngSize = BinaryData::arrow_upOncrop_pngSize;
+const char* const MappingCV::dizoda_editor_mapping_3cvs_area_png = BinaryData::dizoda_editor_mapping_3cvs_area_png;
+const int MappingCV::dizoda_editor_mapping_3cvs_area_pngSize = BinaryData::dizoda_editor_mapping_3cvs_area_pngSize;
+const char* const MappingCV::dizoda_editor_mapping_1cv_2gates_area_png = BinaryData::dizoda_editor_mapping_1cv_2gates_area_png;
+const int MappingCV::dizoda_editor_mapping_1cv_2gates_area_pngSize = BinaryData::dizoda_editor_mapping_1cv_2gates_area_pngSize;
+
+void applyButtonBehavior (juce::ImageButton* button)
+{
+    if (button == nullptr)
+        return;
+
+    button->setClickingTogglesState (false);
+    button->setTriggeredOnMouseDown (true);
+    button->setRepeatSpeed (700, 150, 50);
+}
+
+namespace
+{
+template <size_t N>
+void addItems (juce::ComboBox& box, const char* const (&items)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        box.addItem (TRANS (items[i]), (int) i + 1);
+}
+
+void fillList (juce::ComboBox& box, layout::List list)
+{
+    switch (list)
+    {
+        case layout::List::cvSource: addItems (box, lists::cvSources); break;
+        case layout::List::cvRange:
+            addItems (box, lists::cvRanges);
+            box.addSeparator();
+            break;
+        case layout::List::gateSource: addItems (box, lists::gateSources); break;
+        case layout::List::gateLevel: addItems (box, lists::gateLevels); break;
+        case layout::List::none: break;
+    }
+}
+
+juce::Image cached (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+} // namespace
+
+MappingCV::MappingCV()
+{
+    for (int i = 0; i < numControls; ++i)
+    {
+        const auto& row = layout::controls[i];
+
+        if (row.list == layout::List::none)
+        {
+            auto slider = std::make_unique<Dizoda_NumSlider> (row.name);
+            slider->setRange (layout::sliderMin, layout::sliderMax, 1);
+            slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+            slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+            slider->addListener (this);
+            controls[(size_t) i] = std::move (slider);
+        }
+        else
+        {
+            auto box = std::make_unique<juce::ComboBox> (row.name);
+            box->setEditableText (false);
+            box->setJustificationType (juce::Justification::centredLeft);
+            box->setTextWhenNothingSelected ({});
+            box->setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
+            fillList (*box, row.list);
+            box->addListener (this);
+            controls[(size_t) i] = std::move (box);
+        }
+
+        addAndMakeVisible (*controls[(size_t) i]);
+    }
+
+    const auto downOff = cached (arrow_downOffcrop_png, arrow_downOffcrop_pngSize);
+    const auto downOn = cached (arrow_downOncrop_png, arrow_downOncrop_pngSize);
+    const auto upOff = cached (arrow_upOffcrop_png, arrow_upOffcrop_pngSize);
+    const auto upOn = cached (arrow_upOncrop_png, arrow_upOncrop_pngSize);
+
+    for (int i = 0; i < numArrows; ++i)
+    {
+        const auto& a = layout::arrows[i];
+        auto arrow = std::make_unique<juce::ImageButton>();
+        addAndMakeVisible (*arrow);
+        arrow->setButtonText (TRANS ("new button"));
+        arrow->addListener (this);
+        const auto& dim = a.up ? upOff : downOff;
+        const auto& bright = a.up ? upOn : downOn;
+        arrow->setImages (false, true, true,
+                          dim, i == 0 ? 0.839f : 0.8f, juce::Colours::transparentBlack,
+                          dim, 1.0f, juce::Colour::fromRGBA (255, 255, 0, 48),
+                          bright, 1.0f, juce::Colours::transparentBlack, 0.0f);
+        arrows[(size_t) i] = std::move (arrow);
+    }
+
+    upperBackground = cached (dizoda_editor_mapping_3cvs_area_png, dizoda_editor_mapping_3cvs_area_pngSize);
+    lowerBackground = cached (dizoda_editor_mapping_1cv_2gates_area_png, dizoda_editor_mapping_1cv_2gates_area_pngSize);
+
+    setSize (layout::designWidth, layout::designHeight);
+
+    panelFont = dizoda::fonts::makeFont (dizoda::fonts::quartzMono());
+
+    for (auto& c : controls)
+        if (auto* s = dynamic_cast<Dizoda_NumSlider*> (c.get()))
+            if (auto* label = s->getLabel())
+                label->setFont (panelFont.withHeight (panelFont.getHeight() * 0.85f));
+
+    for (auto& c : controls)
+        if (auto* s = dynamic_cast<Dizoda_NumSlider*> (c.get()))
+            s->setOffset (layout::sliderOffset);
+
+    for (auto& a : arrows)
+        applyButtonBehavior (a.get());
+}
+
+MappingCV::~MappingCV()
+{
+    for (auto& c : controls)
+        c.reset();
+    for (auto& a : arrows)
+        a.reset();
+}
+
+void MappingCV::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::black);
+    g.drawImage (upperBackground, 0, 0, proportionOfWidth (1.0f), proportionOfHeight (0.5f), 0, 0,
+                 upperBackground.getWidth(), upperBackground.getHeight());
+    g.setColour (juce::Colours::black);
+    g.drawImage (lowerBackground, 0, proportionOfHeight (0.5f), proportionOfWidth (1.0f), proportionOfHeight (0.5f), 0, 0,
+                 lowerBackground.getWidth(), lowerBackground.getHeight());
+}
+
+void MappingCV::resized()
+{
+    const int w = getWidth(), h = getHeight();
+
+    for (int i = 0; i < numControls; ++i)
+        if (controls[(size_t) i] != nullptr)
+            controls[(size_t) i]->setBounds (layout::boundsAt (layout::controls[i], w, h));
+
+    for (int i = 0; i < numArrows; ++i)
+        if (arrows[(size_t) i] != nullptr)
+            arrows[(size_t) i]->setBounds (layout::boundsAt (layout::arrows[i], w, h));
+}
+
+void MappingCV::comboBoxChanged (juce::ComboBox*) {}
+
+void MappingCV::sliderValueChanged (juce::Slider*) {}
+
+void MappingCV::buttonClicked (juce::Button* button)
+{
+    for (int i = 0; i < numArrows; ++i)
+    {
+        if (arrows[(size_t) i].get() != button)
+            continue;
+
+        const auto& a = layout::arrows[i];
+        if (auto* slider = dynamic_cast<juce::Slider*> (controls[(size_t) a.control].get()))
+        {
+            const auto next = juce::jlimit (slider->getMinimum(), slider->getMaximum(), slider->getValue() + a.step);
+            slider->setValue (next, juce::sendNotificationAsync);
+        }
+        return;
+    }
+}

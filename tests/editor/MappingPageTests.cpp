@@ -1,0 +1,505 @@
+// The mapping page on a real editor and processor with the simulated instrument: the CC grid's classes and
+// geometry, its item lists against the engine's data, CC edits and what reaches the instrument, the CV inputs,
+// the factory-mapping restore, the refresh from the preferences and the routing panel.
+#include "ControlRoads.h"
+#include "Dizoda_NumSlider.h"
+#include "EditorFixture.h"
+#include "MappingCV.h"
+#include "MappingEdits.h"
+#include "MappingLayout.h"
+#include "MappingMap.h"
+#include "ParameterRows.h"
+#include "SysexReader.h"
+
+namespace layout = dizoda::mapping_layout;
+using namespace dizoda::test;
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+// The routing panel's controls are hooked to the page at its first showing: a user reaches them only there.
+const bool routingRoads = []
+{
+    for (const auto& c : layout::cv::controls)
+        controlRoads()[c.name].move = [] (juce::Component& control, float target)
+        {
+            if (auto* page = control.findParentComponentOfClass<PanelMapping>())
+                page->setComboboxesLook();
+            const ParameterRow* row = nullptr;
+            if (auto* page = control.findParentComponentOfClass<PanelMapping>())
+                row = ParameterRows::get().find (page->processor->getParameterIDFromName (control.getName()));
+            if (auto* s = dynamic_cast<juce::Slider*> (&control))
+                return s->setValue (s->getMinimum() + target * (s->getMaximum() - s->getMinimum()), juce::sendNotificationSync);
+            if (auto* b = dynamic_cast<juce::ComboBox*> (&control); b != nullptr && row != nullptr)
+                b->setSelectedId (juce::roundToInt (row->min + target * (row->max - row->min)) + 1, juce::sendNotificationSync);
+        };
+    return true;
+}();
+
+struct MappingPage : ::testing::Test
+{
+    void SetUp() override
+    {
+        rig.prefs().setValue ("currentPanel", "Mapping");
+        rig.openEditor();
+        rig.settle();
+        page = rig.editor()->panelMapping.get();
+        ASSERT_NE (page, nullptr);
+        rig.editor()->buttonClicked (rig.editor()->showMapping_k.get());
+        ASSERT_TRUE (page->isVisible());
+        ASSERT_TRUE (page->styleApplied);
+        rig.editor()->dialogs.askOkCancel = [this] (const juce::String& title, const juce::String& text, std::function<void (bool)> answered)
+        {
+            questions.add (title + ": " + text);
+            answered (answerOk);
+        };
+    }
+
+    juce::ComboBox& grid (int cc) { return *page->ccCombos[cc - 1]; }
+
+    juce::Component& routing (const char* name)
+    {
+        for (auto* c : page->getRoutingPanel()->getChildren())
+            if (c->getName() == name)
+                return *c;
+        throw std::runtime_error (name);
+    }
+
+    void setMap (std::initializer_list<std::pair<int, const char*>> entries)
+    {
+        const juce::ScopedLock sl (rig.processor().ccMappingLock);
+        rig.processor().ccMapping.removeAllProperties (nullptr);
+        for (const auto& [cc, target] : entries)
+            rig.processor().ccMapping.setProperty (juce::String (cc), target, nullptr);
+    }
+
+    std::vector<std::pair<int, juce::String>> mapNow()
+    {
+        const juce::ScopedLock sl (rig.processor().ccMappingLock);
+        std::vector<std::pair<int, juce::String>> out;
+        const auto& m = rig.processor().ccMapping;
+        for (int i = 0; i < m.getNumProperties(); ++i)
+            out.push_back ({ m.getPropertyName (i).toString().getIntValue(), m[m.getPropertyName (i)].toString() });
+        return out;
+    }
+
+    // The entries of the last CC-map message the instrument received (controller -> target ID + 1).
+    std::map<int, int> lastMapMessage (size_t from)
+    {
+        std::map<int, int> entries;
+        bool found = false;
+        for (const auto& m : rig.received (from))
+            if (m.size() > 17 && m[3] == 0x18 && m[4] == 0x00)
+            {
+                entries.clear();
+                found = true;
+                for (size_t i = 16; i + 3 < m.size(); i += 3)
+                    entries[m[i]] = m[i + 1] * 128 + m[i + 2];
+            }
+        EXPECT_TRUE (found) << "no CC-map message";
+        return entries;
+    }
+
+    int targetId (const juce::String& description)
+    {
+        const auto tree = rig.processor().parametersManager.getParameterTree();
+        for (const auto& row : tree)
+            if (row["Description"].toString() == description)
+                return (int) row["ID"] + 1;
+        return -1;
+    }
+
+    EditorRig rig;
+    PanelMapping* page = nullptr;
+    juce::StringArray questions;
+    bool answerOk = true;
+};
+
+bool startsWith (const std::vector<int>& m, const std::vector<int>& prefix)
+{
+    return m.size() >= prefix.size() && std::equal (prefix.begin(), prefix.end(), m.begin());
+}
+} // namespace
+
+//==============================================================================
+TEST_F (MappingPage, EveryControllerFallsInItsClass)
+{
+    struct Case
+    {
+        int cc;
+        bool enabled;
+        int items; // items with an id
+        const char* shown;
+    };
+
+    const Case cases[] = {
+        { 2, false, 0, "--Reserved--" },   { 101, false, 0, "--Reserved--" }, { 32, false, 1, "--Disabled--" },
+        { 63, false, 1, "--Disabled--" }, { 1, true, 133, "--Unassigned--" }, { 31, true, 133, "--Unassigned--" },
+        { 65, true, 133, "--Unassigned--" }, { 119, true, 133, "--Unassigned--" },
+    };
+
+    setMap ({});
+    page->recallSettingsFromPrefs();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.cc);
+        auto& box = grid (c.cc);
+        EXPECT_EQ (box.isEnabled(), c.enabled);
+        EXPECT_EQ (box.getNumItems(), c.items);
+        EXPECT_EQ (box.getSelectedId(), 0);
+        EXPECT_EQ (box.getText().isEmpty() ? box.getTextWhenNothingSelected() : box.getText(), c.shown);
+        EXPECT_EQ (box.indexOfItemId (2), -1);
+    }
+
+    auto& assignable = grid (74);
+    EXPECT_EQ (assignable.getItemText (0), "--Unassigned--");
+    EXPECT_EQ (assignable.getItemId (1), 3);
+    EXPECT_EQ (assignable.getItemText (1), "Mod Wheel");
+    EXPECT_EQ (assignable.getItemId (132), 134);
+    EXPECT_EQ (assignable.getItemText (132), "Ratchet Count");
+
+    int assignableCount = 0;
+    for (int cc = 1; cc <= 119; ++cc)
+        assignableCount += grid (cc).isEnabled() ? 1 : 0;
+    EXPECT_EQ (assignableCount, 77);
+}
+
+TEST_F (MappingPage, GridRowsSitInTheirColumnsAndHideTheControllersNotOffered)
+{
+    ASSERT_EQ (page->getWidth(), 1440);
+    struct Case
+    {
+        int cc;
+        juce::Rectangle<int> button;
+    };
+
+    const Case cases[] = {
+        { 1, { 0, 0, 250, 29 } },       { 31, { 292, 40, 250, 29 } },   { 64, { 292, 80, 250, 29 } },
+        { 90, { 292, 1120, 250, 29 } }, { 91, { 584, 0, 250, 29 } },    { 119, { 584, 1120, 250, 29 } },
+        { 32, { 292, 80, 250, 29 } },   { 63, { 292, 1240, 250, 29 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.cc);
+        EXPECT_EQ (page->ccButtons[c.cc - 1]->getBounds(), c.button);
+        EXPECT_EQ (grid (c.cc).getBounds(), juce::Rectangle<int> (c.button.getX() + 52, c.button.getY() + 4, 190, page->extPitchCombo->getHeight()));
+    }
+
+    EXPECT_EQ (page->getMap()->getBounds().getWidth(), 1168);
+    EXPECT_EQ (page->getMap()->getHeight(), 1200);
+    EXPECT_EQ (page->ccGridViewport->getScrollBarThickness(), 14);
+
+    // A click on the shared row reaches controller 64, which lies above 32.
+    const auto inside = grid (64).getBounds().getCentre();
+    EXPECT_EQ (page->getMap()->getComponentAt (inside), &grid (64));
+    EXPECT_EQ (page->getMap()->getComponentAt (page->ccButtons[63]->getBounds().getPosition() + juce::Point<int> (20, 14)), page->ccButtons[63]);
+}
+
+TEST_F (MappingPage, ListsNameOnlyTheEnginesLabelsAndParameters)
+{
+    const auto& cv = rig.processor().cvSpecialValues;
+    for (auto* box : { page->extPitchCombo.get(), page->extVolCombo.get(), page->extGateCombo.get() })
+        for (int i = 0; i < box->getNumItems(); ++i)
+        {
+            SCOPED_TRACE (box->getItemText (i).toStdString());
+            EXPECT_EQ (box->getItemText (i).length(), 8);
+            EXPECT_TRUE (dizoda::mapping::cvCodeForLabel (cv, box->getItemText (i)).has_value());
+        }
+
+    for (const auto* target : layout::ccTargets)
+        EXPECT_GT (targetId (target), 1) << target;
+}
+
+//==============================================================================
+TEST_F (MappingPage, CcEditsRewriteTheMapAndSendItWhole)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, const char*>> start;
+        int cc;
+        const char* chosen;
+        std::vector<std::pair<int, juce::String>> map; // the tree after the edit, in order
+        std::vector<std::pair<int, const char*>> sent; // controller -> target description ("" = unassigned)
+    };
+
+    const Case cases[] = {
+        { "a new assignment is appended", { { 7, "Arp Rate" } }, 74, "Filter Cutoff",
+          { { 7, "Arp Rate" }, { 74, "Filter Cutoff" } }, { { 7, "Arp Rate" }, { 74, "Filter Cutoff" } } },
+        { "an existing entry keeps its place", { { 74, "Arp Rate" }, { 7, "Glide On" } }, 74, "Filter Cutoff",
+          { { 74, "Filter Cutoff" }, { 7, "Glide On" } }, { { 74, "Filter Cutoff" }, { 7, "Glide On" } } },
+        // The controller that loses its target is told so, instead of being left out of the message.
+        { "stealing a target", { { 20, "Filter Cutoff" } }, 74, "Filter Cutoff",
+          { { 20, "" }, { 74, "Filter Cutoff" } }, { { 20, "" }, { 74, "Filter Cutoff" } } },
+        { "unassigning", { { 3, "" }, { 9, "" }, { 74, "Arp Rate" } }, 74, "--Unassigned--",
+          { { 3, "" }, { 9, "" }, { 74, "" } }, { { 3, "" }, { 9, "" }, { 74, "" } } },
+        { "entries without a grid row stay and go out again", { { 0, "Arp On" }, { 127, "Glide On" } }, 5, "Arp Rate",
+          { { 0, "Arp On" }, { 127, "Glide On" }, { 5, "Arp Rate" } }, { { 0, "Arp On" }, { 127, "Glide On" }, { 5, "Arp Rate" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setMap ({});
+        {
+            const juce::ScopedLock sl (rig.processor().ccMappingLock);
+            for (const auto& [cc, t] : c.start)
+                rig.processor().ccMapping.setProperty (juce::String (cc), t, nullptr);
+        }
+        page->recentlyEdited = false;
+        page->recallSettingsFromPrefs();
+        const auto from = rig.instrument().getReceived().size();
+
+        grid (c.cc).setText (c.chosen, juce::sendNotificationSync);
+        rig.settle();
+
+        EXPECT_EQ (mapNow(), c.map);
+        std::map<int, int> expected;
+        for (const auto& [cc, t] : c.sent)
+            expected[cc] = juce::String (t).isEmpty() ? 1 : targetId (t);
+        EXPECT_EQ (lastMapMessage (from), expected);
+        EXPECT_EQ (rig.instrument().getCcMap(), expected);
+
+        // The grid shows the tree.
+        for (const auto& [cc, t] : c.map)
+        {
+            if (cc >= 1 && cc <= 119)
+                EXPECT_EQ (grid (cc).getText(), t) << cc;
+        }
+    }
+}
+
+TEST_F (MappingPage, ChoosingACvInputTargetSendsStoresAndKeepsPresetAndParameterTogether)
+{
+    const auto from = rig.instrument().getReceived().size();
+    page->extVolCombo->setText ("FILT RES", juce::sendNotificationSync);
+    rig.settle();
+
+    const std::vector<int> expected { 0xF0, 0x04, 0x0C, 0x23, 0x36, 0x00, 0x64, 0x00, 0xF7 };
+    EXPECT_EQ (rig.countReceived (expected, from), 1);
+    EXPECT_EQ (rig.prefs().getIntValue ("ext_vol_map"), 100);
+    const int index = rig.processor().getParameterIDFromName ("Ext_Vol_Map");
+    EXPECT_NEAR (rig.processor().parametersManager.getValue (index), 100.0f, 0.01f);
+    {
+        const juce::ScopedLock sl (rig.processor().presetLock);
+        EXPECT_EQ (rig.processor().presetReader->preset[180], 100);
+    }
+
+    // A text that is no label sends nothing.
+    const auto before = rig.instrument().getReceived().size();
+    page->extGateCombo->setText ("NOTHING!", juce::sendNotificationSync);
+    rig.settle();
+    EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, before), 0);
+}
+
+TEST_F (MappingPage, GateInvertToggleSendsAndWritesThroughItsParameter)
+{
+    const auto from = rig.instrument().getReceived().size();
+    page->gateInvertButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return page->gateInvertButton->getToggleState(); }, 2000));
+    rig.settle();
+    EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23, 0x39, 0x00, 0x01, 0x00, 0xF7 }, from), 1);
+    EXPECT_TRUE (rig.prefs().getBoolValue ("ext_gate_invert"));
+    EXPECT_EQ (rig.processor().parametersManager.getValue (rig.processor().getParameterIDFromName ("Ext_Gate_Invert")), 1.0f);
+    const juce::ScopedLock sl (rig.processor().presetLock);
+    EXPECT_EQ (rig.processor().presetReader->preset[182], 1);
+}
+
+TEST_F (MappingPage, RestoreSendsTheRestoreThenTheRequestsThenTheDeferredDefaults)
+{
+    struct Case
+    {
+        int sysexId;
+        int byte;
+    };
+    for (const auto& c : { Case { 10, 0x0A }, Case { 3, 0x03 }, Case { 200, 0x48 } })
+    {
+        SCOPED_TRACE (c.sysexId);
+        rig.prefs().setValue ("sysex_id", c.sysexId);
+        page->mapPerPresetButton->setToggleState (false, juce::dontSendNotification);
+        page->extPitchCombo->setText ("FILT RES", juce::dontSendNotification);
+        page->extVolCombo->setSelectedId (1, juce::dontSendNotification);
+        page->extGateCombo->setSelectedId (1, juce::dontSendNotification);
+        const auto from = rig.instrument().getReceived().size();
+
+        page->restoreMappingsButton->triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, from) >= 1; }, 3000));
+        rig.settle();
+
+        std::vector<std::vector<int>> sysex;
+        for (const auto& m : rig.received (from))
+            if (! m.empty() && m[0] == 0xF0)
+                sysex.push_back (m);
+
+        ASSERT_GE (sysex.size(), 4u);
+        EXPECT_EQ (sysex[0], (std::vector<int> { 0xF0, 0x04, 0x0C, 0x18, 0x7D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, c.byte, 0xF7 }));
+        EXPECT_TRUE (startsWith (sysex[1], globalsRequest));
+        EXPECT_TRUE (startsWith (sysex[2], mappingRequest));
+        // Only the pitch input was away from " Default".
+        EXPECT_EQ (sysex[3], (std::vector<int> { 0xF0, 0x04, 0x0C, 0x23, 0x37, 0x00, 0x00, 0x00, 0xF7 }));
+        EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, from), 1);
+        page->recentlyEdited = false;
+    }
+
+    // With a mapping per preset the inputs are left alone; a cancelled box sends nothing.
+    page->mapPerPresetButton->setToggleState (true, juce::dontSendNotification);
+    page->extPitchCombo->setText ("FILT RES", juce::dontSendNotification);
+    auto from = rig.instrument().getReceived().size();
+    page->restoreMappingsButton->triggerClick();
+    rig.settle();
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x18, 0x7D }, from), 1);
+    EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, from), 0);
+
+    answerOk = false;
+    from = rig.instrument().getReceived().size();
+    page->restoreMappingsButton->triggerClick();
+    rig.settle();
+    EXPECT_EQ (rig.countReceived ({ 0xF0 }, from), 0);
+    EXPECT_TRUE (questions[0].startsWith ("Warning: This will restore all mappings to factory default values."));
+}
+
+TEST_F (MappingPage, RecallShowsThePreferencesAndTheMapAndWaitsAfterClicks)
+{
+    rig.prefs().setValue ("ext_pitch_map", 100);
+    rig.prefs().setValue ("ext_vol_map", 254);
+    rig.prefs().setValue ("ext_gate_map", 77); // no label
+    rig.prefs().setValue ("ext_gate_invert", 1);
+    rig.prefs().removeValue ("map_per_preset");
+    page->mapPerPresetButton->setToggleState (true, juce::dontSendNotification);
+    setMap ({ { 2, "Arp Rate" }, { 5, "Filter Cutoff" }, { 9, "Not A Parameter" }, { 120, "Arp On" }, { 0, "Glide On" } });
+    page->recentlyEdited = false;
+    const auto from = rig.instrument().getReceived().size();
+
+    page->recallSettingsFromPrefs();
+
+    EXPECT_EQ (page->extPitchCombo->getText(), "FILT RES");
+    EXPECT_EQ (page->extVolCombo->getText(), "ST1 RSET");
+    EXPECT_EQ (page->extGateCombo->getText(), "");
+    EXPECT_TRUE (page->gateInvertButton->getToggleState());
+    EXPECT_TRUE (page->mapPerPresetButton->getToggleState()); // absent: unchanged
+    EXPECT_EQ (grid (2).getText(), "--Reserved--");
+    EXPECT_EQ (grid (5).getText(), "Filter Cutoff");
+    EXPECT_EQ (grid (9).getText(), "Not A Parameter");
+    rig.settle();
+    EXPECT_EQ (rig.received (from).size(), 0u) << "a refresh sends nothing";
+
+    // After a click the page keeps what the user sees for a second.
+    page->mapPerPresetButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return page->recentlyEdited; }, 2000));
+    rig.prefs().setValue ("ext_pitch_map", "0");
+    page->recallSettingsFromPrefs();
+    EXPECT_EQ (page->extPitchCombo->getText(), "FILT RES");
+    ASSERT_TRUE (pumpUntil ([&] { return ! page->recentlyEdited; }, 3000));
+    page->recallSettingsFromPrefs();
+    EXPECT_EQ (page->extPitchCombo->getText(), " Default");
+}
+
+TEST_F (MappingPage, MappingDumpFromTheInstrumentReachesTheGrid)
+{
+    rig.instrument().setCcMap ({ { 5, targetId ("Filter Cutoff") }, { 74, targetId ("Arp Rate") }, { 9, 1 } });
+    rig.processor().requestMapping();
+    rig.settle();
+    ASSERT_TRUE (pumpUntil ([&] { return mapNow().size() == 3; }, 3000));
+    page->recentlyEdited = false;
+    page->recallSettingsFromPrefs();
+    EXPECT_EQ (grid (5).getText(), "Filter Cutoff");
+    EXPECT_EQ (grid (74).getText(), "Arp Rate");
+    EXPECT_EQ (grid (9).getText(), "");
+
+    // Sent back unchanged by an edit elsewhere.
+    const auto from = rig.instrument().getReceived().size();
+    grid (20).setText ("Glide On", juce::sendNotificationSync);
+    rig.settle();
+    const std::map<int, int> expected { { 5, targetId ("Filter Cutoff") }, { 74, targetId ("Arp Rate") }, { 9, 1 }, { 20, targetId ("Glide On") } };
+    EXPECT_EQ (lastMapMessage (from), expected);
+}
+
+//==============================================================================
+TEST_F (MappingPage, RoutingArrowsStepByOneAndStopAtTheEnds)
+{
+    auto* panel = page->getRoutingPanel();
+    auto& scale1 = dynamic_cast<juce::Slider&> (routing ("p_CVOut_1_Scale"));
+    auto& offset4 = dynamic_cast<juce::Slider&> (routing ("p_CVOut_4_Offset"));
+    std::vector<juce::Button*> arrows;
+    for (auto* c : panel->getChildren())
+        if (auto* b = dynamic_cast<juce::ImageButton*> (c))
+            arrows.push_back (b);
+    ASSERT_EQ (arrows.size(), 16u);
+
+    struct Case
+    {
+        juce::Slider* slider;
+        int arrow; // 1-based, as in the panel's table
+        double start, expected;
+    };
+    const Case cases[] = {
+        { &scale1, 16, 100, 101 }, { &scale1, 1, 100, 99 }, { &scale1, 1, 0, 0 }, { &scale1, 16, 200, 200 },
+        { &offset4, 14, 57, 58 },  { &offset4, 8, 57, 56 }, { &offset4, 14, 200, 200 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arrow);
+        c.slider->setValue (c.start, juce::sendNotificationSync);
+        const int index = rig.processor().getParameterIDFromName (c.slider->getName());
+        panel->buttonClicked (arrows[(size_t) c.arrow - 1]);
+        EXPECT_EQ (c.slider->getValue(), c.expected);
+        // The page hears of it later, on the message thread, and moves the parameter.
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (rig.processor().parametersManager.getValue (index) - (float) c.expected) < 0.01f; }, 2000));
+    }
+}
+
+TEST_F (MappingPage, RoutingListChangeReachesTheInstrumentAsItsRowsNrpn)
+{
+    auto& source = dynamic_cast<juce::ComboBox&> (routing ("p_CVOut_2_Src"));
+    const auto* row = ParameterRows::get().find (rig.processor().getParameterIDFromName ("p_CVOut_2_Src"));
+    ASSERT_NE (row, nullptr);
+    rig.link.host_.clear();
+    const auto from = rig.instrument().getReceived().size();
+
+    source.setSelectedId (5, juce::sendNotificationSync); // "MOD1 X CTRL", value 4
+    rig.settle();
+
+    EXPECT_NEAR (rig.processor().parametersManager.getValue (row->id), 4.0f, 0.01f);
+    EXPECT_FALSE (rig.link.host_.changesOf (row->id).empty());
+    bool nrpn = false;
+    const auto messages = rig.received (from);
+    for (const auto& m : messages)
+        nrpn = nrpn || (m.size() == 3 && m[1] == 99 && m[2] == row->nrpnMsb)
+               || (m.size() >= 7 && m[3] == 0x37 && m[5] == row->nrpnMsb && m[6] == row->nrpnLsb);
+    EXPECT_TRUE (nrpn);
+
+    // The page's refresh brings the parameter back to the list.
+    rig.processor().setParameterNotifyingHost (row->id, rig.processor().parametersManager.convertTo01 (row->id, 12.0f));
+    page->updateParametersFromFilter();
+    EXPECT_EQ (source.getSelectedId(), 13);
+}
+
+TEST_F (MappingPage, FirstShowingLeavesTheRoutingListsOnTheirParameters)
+{
+    // The fixture showed the page: each list shows its parameter, not item 1.
+    for (const auto& c : layout::cv::controls)
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (&routing (c.name));
+        if (box == nullptr)
+            continue;
+        const int index = rig.processor().getParameterIDFromName (c.name);
+        EXPECT_EQ (box->getSelectedId(), juce::roundToInt (rig.processor().parametersManager.getValue (index)) + 1) << c.name;
+    }
+}
+
+TEST_F (MappingPage, Screenshot)
+{
+    setMap ({ { 1, "Mod Wheel" }, { 7, "Output Volume" }, { 74, "Filter Cutoff" }, { 71, "Filter Resonance" } });
+    rig.prefs().setValue ("ext_pitch_map", 100);
+    page->recentlyEdited = false;
+    page->recallSettingsFromPrefs();
+    const auto file = rig.screenshot ("mapping");
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
