@@ -178,7 +178,7 @@ TEST_F (MappingPage, GridRowsSitInTheirColumnsAndHideTheControllersNotOffered)
     const Case cases[] = {
         { 1, { 0, 0, 250, 29 } },       { 31, { 292, 40, 250, 29 } },   { 64, { 292, 80, 250, 29 } },
         { 90, { 292, 1120, 250, 29 } }, { 91, { 584, 0, 250, 29 } },    { 119, { 584, 1120, 250, 29 } },
-        { 32, { 292, 80, 250, 29 } },   { 63, { 292, 1240, 250, 29 } },
+        { 32, { 292, 80, 250, 29 } },   { 63, { 584, 160, 250, 29 } },  { 95, { 584, 160, 250, 29 } },
     };
 
     for (const auto& c : cases)
@@ -194,7 +194,8 @@ TEST_F (MappingPage, GridRowsSitInTheirColumnsAndHideTheControllersNotOffered)
 
     // A click on the shared row reaches controller 64, which lies above 32.
     const auto inside = grid (64).getBounds().getCentre();
-    EXPECT_EQ (page->getMap()->getComponentAt (inside), &grid (64));
+    auto* hit = page->getMap()->getComponentAt (inside);
+    EXPECT_TRUE (hit == &grid (64) || grid (64).isParentOf (hit));
     EXPECT_EQ (page->getMap()->getComponentAt (page->ccButtons[63]->getBounds().getPosition() + juce::Point<int> (20, 14)), page->ccButtons[63]);
 }
 
@@ -381,7 +382,8 @@ TEST_F (MappingPage, RecallShowsThePreferencesAndTheMapAndWaitsAfterClicks)
     EXPECT_EQ (page->extGateCombo->getText(), "");
     EXPECT_TRUE (page->gateInvertButton->getToggleState());
     EXPECT_TRUE (page->mapPerPresetButton->getToggleState()); // absent: unchanged
-    EXPECT_EQ (grid (2).getText(), "--Reserved--");
+    EXPECT_EQ (grid (2).getText(), "");
+    EXPECT_EQ (grid (2).getTextWhenNothingSelected(), "--Reserved--");
     EXPECT_EQ (grid (5).getText(), "Filter Cutoff");
     EXPECT_EQ (grid (9).getText(), "Not A Parameter");
     rig.settle();
@@ -479,16 +481,26 @@ TEST_F (MappingPage, RoutingListChangeReachesTheInstrumentAsItsRowsNrpn)
     EXPECT_EQ (source.getSelectedId(), 13);
 }
 
-TEST_F (MappingPage, FirstShowingLeavesTheRoutingListsOnTheirParameters)
+TEST (MappingPageFirstShowing, LeavesTheRoutingListsOnTheirParameters)
 {
-    // The fixture showed the page: each list shows its parameter, not item 1.
+    EditorRig rig;
+    auto& p = rig.processor();
     for (const auto& c : layout::cv::controls)
     {
-        auto* box = dynamic_cast<juce::ComboBox*> (&routing (c.name));
-        if (box == nullptr)
-            continue;
-        const int index = rig.processor().getParameterIDFromName (c.name);
-        EXPECT_EQ (box->getSelectedId(), juce::roundToInt (rig.processor().parametersManager.getValue (index)) + 1) << c.name;
+        const int index = p.getParameterIDFromName (c.name);
+        p.setParameterNotifyingHost (index, p.parametersManager.convertTo01 (index, c.list == layout::cv::List::none ? 150.0f : 2.0f));
+    }
+
+    PanelMapping page (&p);
+    page.setVisible (true);
+    ASSERT_TRUE (page.styleApplied);
+
+    for (auto* child : page.getRoutingPanel()->getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            EXPECT_EQ (box->getSelectedId(), 3) << box->getName();
+        else if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            EXPECT_EQ (slider->getValue(), 150.0) << slider->getName();
     }
 }
 
