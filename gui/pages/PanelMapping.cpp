@@ -289,17 +289,11 @@ void PanelMapping::resized()
 
 void PanelMapping::visibilityChanged()
 {
-    // The first showing styles the lists and hooks up the grid and the routing panel; the routing lists then show
-    // the parameters' values, not the first item the styling selects.
+    // The first showing styles the lists and hooks up the grid and the routing panel.
     if (! isVisible())
         return;
 
-    if (! styleApplied)
-    {
-        setComboboxesLook();
-        updateParametersFromFilter();
-    }
-
+    setComboboxesLook();
     recallSettingsFromPrefs();
 }
 
@@ -321,6 +315,10 @@ void PanelMapping::setComboboxesLook()
         }
 
         setMappingCvLookAndFeel();
+        styleApplied = true;
+
+        // The styling put the routing lists on their first item: show the parameters again.
+        updateParametersFromFilter();
     }
 
     styleApplied = true;

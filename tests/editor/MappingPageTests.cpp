@@ -331,8 +331,9 @@ TEST_F (MappingPage, RestoreSendsTheRestoreThenTheRequestsThenTheDeferredDefault
         rig.settle();
 
         std::vector<std::vector<int>> sysex;
+        // The restore's own messages (the editor's start-up requests may fall in between).
         for (const auto& m : rig.received (from))
-            if (! m.empty() && m[0] == 0xF0)
+            if (m.size() > 4 && m[0] == 0xF0 && (m[3] == 0x18 || m[3] == 0x23 || startsWith (m, globalsRequest)))
                 sysex.push_back (m);
 
         ASSERT_GE (sysex.size(), 4u);
