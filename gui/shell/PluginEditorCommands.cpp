@@ -103,9 +103,9 @@ void PluginAudioProcessorEditor::showPageOfButton (juce::Button* button)
     {
         processor->requestGlobal();
         processor->requestMapping();
-        if (! mapping->firstShowingDone)
+        if (! mapping->styleApplied)
             mapping->setComboboxesLook();
-        mapping->firstShowingDone = true;
+        mapping->styleApplied = true;
         shown = { main, mapping };
         panelName = "Mapping";
     }

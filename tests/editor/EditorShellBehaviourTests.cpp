@@ -575,7 +575,7 @@ TEST (EditorCommands, PageButtonsShowTheirPagesAndPrepareOnce)
 
     EXPECT_TRUE (ed.panelSequencer->firstShowingDone);
     EXPECT_TRUE (ed.panelSetup->styleApplied);
-    EXPECT_TRUE (ed.panelMapping->firstShowingDone);
+    EXPECT_TRUE (ed.panelMapping->styleApplied);
 }
 
 //==============================================================================
