@@ -196,6 +196,87 @@ Image singleKey (int w, int h, bool lit, const String& text)
     return image;
 }
 
+//==============================================================================
+namespace page
+{
+const Colour panelTop { 0xff303236 };
+const Colour panelBottom { 0xff1f2023 };
+const Colour bandColour { 0xff121315 };
+const Colour lineColour { 0xff55585e };
+const Colour captionColour { 0xffd9d9d9 };
+const Colour titleColour { 0xffe6e6e6 };
+
+void brushedPanel (Graphics& g, float w, float h, int seed, int strokes)
+{
+    g.setGradientFill (ColourGradient (panelTop, 0, 0, panelBottom, w * 0.3f, h, false));
+    g.fillAll();
+    Random grain (seed);
+    for (int i = 0; i < strokes; ++i)
+    {
+        g.setColour (Colours::white.withAlpha (0.006f + grain.nextFloat() * 0.008f));
+        const float y = grain.nextFloat() * h;
+        g.drawHorizontalLine ((int) y, grain.nextFloat() * w, w);
+    }
+}
+
+void drawDisplayWindow (Graphics& g, Rectangle<float> r, float corner)
+{
+    g.setColour (Colours::white.withAlpha (0.07f));
+    g.drawRoundedRectangle (r.translated (0, 1.0f), corner, 1.0f);
+    g.setGradientFill (ColourGradient (Colour (0xff050505), r.getX(), r.getY(), Colour (0xff141414), r.getX(), r.getBottom(), false));
+    g.fillRoundedRectangle (r, corner);
+    g.setColour (Colours::black);
+    g.drawRoundedRectangle (r, corner, 1.0f);
+    g.setColour (amber.withAlpha (0.06f));
+    g.fillRoundedRectangle (r.reduced (1.5f), jmax (0.0f, corner - 1.0f));
+}
+
+void drawCaption (Graphics& g, const String& caption, Rectangle<float> anchor, Side side)
+{
+    const auto lines = StringArray::fromLines (caption);
+    if (lines.isEmpty() || lines[0].isEmpty())
+        return;
+
+    const float blockHeight = lineStep * (float) lines.size();
+    const float wide = 120.0f;
+    Rectangle<float> area;
+    Justification just = Justification::centred;
+    switch (side)
+    {
+        case Side::above:
+            area = { anchor.getCentreX() - wide / 2, anchor.getY() - 1.0f - blockHeight, wide, blockHeight };
+            just = Justification::centredBottom;
+            break;
+        case Side::below:
+            area = { anchor.getCentreX() - wide / 2, anchor.getBottom() + 2.0f, wide, blockHeight };
+            just = Justification::centredTop;
+            break;
+        case Side::left:
+            area = { anchor.getX() - 4.0f - wide, anchor.getCentreY() - blockHeight / 2, wide, blockHeight };
+            just = Justification::centredRight;
+            break;
+        case Side::right:
+            area = { anchor.getRight() + 4.0f, anchor.getCentreY() - blockHeight / 2, wide, blockHeight };
+            just = Justification::centredLeft;
+            break;
+    }
+
+    g.setColour (captionColour);
+    g.setFont (labelFont (captionHeight));
+    for (int i = 0; i < lines.size(); ++i)
+        g.drawText (lines[i], area.withY (area.getY() + (float) i * lineStep).withHeight (lineStep), just, false);
+}
+} // namespace page
+
+Path arrowTriangle (Rectangle<float> box, bool up)
+{
+    Path triangle;
+    if (up)
+        triangle.addTriangle (box.getCentreX(), box.getY(), box.getRight(), box.getBottom(), box.getX(), box.getBottom());
+    else
+        triangle.addTriangle (box.getCentreX(), box.getBottom(), box.getX(), box.getY(), box.getRight(), box.getY());
+    return triangle;
+}
 
 std::vector<ArtEntry>& registry()
 {

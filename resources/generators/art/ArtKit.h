@@ -38,6 +38,30 @@ void drawKey (Graphics& g, Rectangle<float> area, float corner, bool lit, bool p
 void drawRoundKey (Graphics& g, Rectangle<float> area, bool lit, bool pressed);
 Image singleKey (int w, int h, bool lit, const String& text = {});
 
+// The settings pages' panel (setup, mapping): colours, a dark plate lit from the top left with a faint brushed
+// grain, recessed display windows behind lists and numeric fields, and captions placed beside a control.
+namespace page
+{
+extern const Colour panelTop;
+extern const Colour panelBottom;
+extern const Colour bandColour;    // the title band across the top
+extern const Colour lineColour;    // lines between sections
+extern const Colour captionColour;
+extern const Colour titleColour;   // section titles
+constexpr float captionHeight = 9.5f;
+constexpr float lineStep = 10.0f;  // between the lines of a caption
+
+void brushedPanel (Graphics& g, float w, float h, int seed, int strokes);
+void drawDisplayWindow (Graphics& g, Rectangle<float> r, float corner = 3.0f);
+
+enum class Side { above, below, left, right };
+// Draws each line of a caption (lines split at '\n') on the given side of the anchor, centred on it.
+void drawCaption (Graphics& g, const String& caption, Rectangle<float> anchor, Side side);
+} // namespace page
+
+// A triangle filling the box, pointing up or down: the small arrows of the numeric fields.
+Path arrowTriangle (Rectangle<float> box, bool up);
+
 struct ArtEntry
 {
     const char* name;

@@ -10,55 +10,12 @@ namespace cvl = dizoda::mapping_layout::cv;
 
 namespace
 {
-const Colour panelTop { 0xff303236 };
-const Colour panelBottom { 0xff1f2023 };
-const Colour bandColour { 0xff121315 };
-const Colour lineColour { 0xff55585e };
-const Colour captionColour { 0xffd9d9d9 };
-const Colour titleColour { 0xffe6e6e6 };
+using page::bandColour;
+using page::lineColour;
+using page::titleColour;
 const Colour arrowColour { 255, 182, 0 };
 
 constexpr int bandHeight = 20;
-constexpr float captionHeight = 9.5f;
-constexpr float lineStep = 10.0f;
-
-void brushedPanel (Graphics& g, float w, float h, int seed)
-{
-    g.setGradientFill (ColourGradient (panelTop, 0, 0, panelBottom, w * 0.3f, h, false));
-    g.fillAll();
-    Random grain (seed);
-    for (int i = 0; i < (int) (w * h / 500.0f); ++i)
-    {
-        g.setColour (Colours::white.withAlpha (0.006f + grain.nextFloat() * 0.008f));
-        g.drawHorizontalLine ((int) (grain.nextFloat() * h), grain.nextFloat() * w, w);
-    }
-}
-
-// A recessed display window.
-void drawWindow (Graphics& g, Rectangle<float> r, float corner = 3.0f)
-{
-    g.setColour (Colours::white.withAlpha (0.07f));
-    g.drawRoundedRectangle (r.translated (0, 1.0f), corner, 1.0f);
-    g.setGradientFill (ColourGradient (Colour (0xff050505), r.getX(), r.getY(), Colour (0xff141414), r.getX(), r.getBottom(), false));
-    g.fillRoundedRectangle (r, corner);
-    g.setColour (Colours::black);
-    g.drawRoundedRectangle (r, corner, 1.0f);
-    g.setColour (amber.withAlpha (0.06f));
-    g.fillRoundedRectangle (r.reduced (1.5f), jmax (0.0f, corner - 1.0f));
-}
-
-void drawCaptionBelow (Graphics& g, const char* caption, Rectangle<float> anchor)
-{
-    const auto lines = StringArray::fromLines (caption);
-    if (lines.isEmpty() || lines[0].isEmpty())
-        return;
-
-    g.setColour (captionColour);
-    g.setFont (labelFont (captionHeight));
-    for (int i = 0; i < lines.size(); ++i)
-        g.drawText (lines[i], Rectangle<float> (anchor.getCentreX() - 60.0f, anchor.getBottom() + 2.0f + (float) i * lineStep, 120.0f, lineStep),
-                    Justification::centredTop, false);
-}
 
 // A scroll-bar track at the right edge of a viewport.
 void drawTrack (Graphics& g, Rectangle<int> viewport)
@@ -75,7 +32,7 @@ Image mappingBackground()
     const int W = layout::designWidth, H = layout::designHeight;
     auto image = Image (Image::RGB, W, H, true);
     Graphics g (image);
-    brushedPanel (g, (float) W, (float) H, 23);
+    page::brushedPanel (g, (float) W, (float) H, 23, W * H / 500);
 
     // The page draws this image squeezed into the upper 98.78 % of its height: draw taller to land on the controls.
     g.addTransform (AffineTransform::scale (1.0f, (float) H / (float) layout::proportion (H, layout::backgroundHeight)));
@@ -108,9 +65,9 @@ Image mappingBackground()
     {
         const auto r = layout::boundsAt (c, W, H).toFloat();
         if (c.kind == layout::Kind::list)
-            drawWindow (g, r.expanded (2.0f));
+            page::drawDisplayWindow (g, r.expanded (2.0f));
         if (c.kind != layout::Kind::viewport)
-            drawCaptionBelow (g, c.caption, c.kind == layout::Kind::list ? r.expanded (2.0f) : r);
+            page::drawCaption (g, c.caption, c.kind == layout::Kind::list ? r.expanded (2.0f) : r, page::Side::below);
     }
 
     return image;
@@ -125,7 +82,7 @@ Image gridRowFrame()
     const auto box = Rectangle<float> (1.0f, 1.0f, 47.0f, (float) layout::rowHeight - 2.0f);
     g.setGradientFill (ColourGradient (Colour (0xffe4e1d8), 0, 0, Colour (0xffb9b5aa), 0, (float) layout::rowHeight, false));
     g.fillRoundedRectangle (box, 3.0f);
-    drawWindow (g, Rectangle<float> (50.5f, 1.5f, (float) layout::rowWidth - 52.0f, (float) layout::rowHeight - 3.0f));
+    page::drawDisplayWindow (g, Rectangle<float> (50.5f, 1.5f, (float) layout::rowWidth - 52.0f, (float) layout::rowHeight - 3.0f));
     return image;
 }
 
@@ -134,7 +91,7 @@ Image routingHalf (int top)
 {
     auto image = Image (Image::RGB, cvl::designWidth, cvl::halfHeight, true);
     Graphics g (image);
-    brushedPanel (g, (float) cvl::designWidth, (float) cvl::halfHeight, 31 + top);
+    page::brushedPanel (g, (float) cvl::designWidth, (float) cvl::halfHeight, 31 + top, cvl::designWidth * cvl::halfHeight / 500);
     g.addTransform (AffineTransform::translation (0.0f, (float) -top));
 
     for (int i = 0; i < cvl::controlCount; ++i)
@@ -150,11 +107,11 @@ Image routingHalf (int top)
         if (slider)
             field = field.withRight ((float) cvl::boundsAt (cvl::arrows[0], cvl::designWidth, cvl::designHeight).getWidth() + field.getRight());
         field = field.expanded (2.0f);
-        drawWindow (g, field);
+        page::drawDisplayWindow (g, field);
         g.setColour (lineColour.withAlpha (0.7f));
         const float divider = field.getRight() - (slider ? 15.0f : 17.0f);
         g.drawLine (divider, field.getY() + 3.0f, divider, field.getBottom() - 3.0f, 1.0f);
-        drawCaptionBelow (g, c.caption, field);
+        page::drawCaption (g, c.caption, field, page::Side::below);
     }
 
     return image;
@@ -164,13 +121,8 @@ Image arrowImage (bool up, bool on)
 {
     auto image = blankImage (12, 6);
     Graphics g (image);
-    Path triangle;
-    if (up)
-        triangle.addTriangle (6.0f, 0.5f, 11.0f, 5.5f, 1.0f, 5.5f);
-    else
-        triangle.addTriangle (6.0f, 5.5f, 1.0f, 0.5f, 11.0f, 0.5f);
     g.setColour (arrowColour.withAlpha (on ? 0.7f : 0.3f));
-    g.fillPath (triangle);
+    g.fillPath (arrowTriangle (Rectangle<float> (1.0f, 0.5f, 10.0f, 5.0f), up));
     return image;
 }
 } // namespace

@@ -8,18 +8,14 @@ namespace layout = dizoda::setup_layout;
 
 namespace
 {
-const Colour panelTop { 0xff303236 };
-const Colour panelBottom { 0xff1f2023 };
-const Colour bandColour { 0xff121315 };
-const Colour lineColour { 0xff55585e };
+using page::bandColour;
+using page::captionHeight;
+using page::lineColour;
+using page::titleColour;
 const Colour frameColour { 0xff4a4d52 };
-const Colour captionColour { 0xffd9d9d9 };
 const Colour markColour { 0xffa8a8a8 };
-const Colour titleColour { 0xffe6e6e6 };
 
-constexpr float captionHeight = 9.5f;
 constexpr float markHeight = 8.0f;
-constexpr float lineStep = 10.0f;
 
 bool hasWindow (layout::Kind kind)
 {
@@ -38,55 +34,17 @@ Rectangle<float> captionAnchor (const layout::Control& c)
     return hasWindow (c.kind) ? r.expanded (2.0f) : r;
 }
 
-void drawLines (Graphics& g, const StringArray& lines, Rectangle<float> area, Justification just, float height)
-{
-    g.setFont (labelFont (height));
-    for (int i = 0; i < lines.size(); ++i)
-        g.drawText (lines[i], area.withY (area.getY() + (float) i * lineStep).withHeight (lineStep), just, false);
-}
-
 void drawCaption (Graphics& g, const layout::Control& c)
 {
-    const auto lines = StringArray::fromLines (c.caption);
-    if (lines.isEmpty() || lines[0].isEmpty())
-        return;
-
     const auto anchor = captionAnchor (c);
-    const float blockHeight = lineStep * (float) lines.size();
-    const float wide = 120.0f;
-    g.setColour (captionColour);
-
     switch (c.place)
     {
-        case layout::Place::above:
-            drawLines (g, lines, { anchor.getCentreX() - wide / 2, anchor.getY() - 1.0f - blockHeight, wide, blockHeight }, Justification::centredBottom, captionHeight);
-            break;
-        case layout::Place::below:
-            drawLines (g, lines, { anchor.getCentreX() - wide / 2, anchor.getBottom() + 2.0f, wide, blockHeight }, Justification::centredTop, captionHeight);
-            break;
-        case layout::Place::left:
-            drawLines (g, lines, { anchor.getX() - 4.0f - wide, anchor.getCentreY() - blockHeight / 2, wide, blockHeight }, Justification::centredRight, captionHeight);
-            break;
-        case layout::Place::right:
-            drawLines (g, lines, { anchor.getRight() + 4.0f, anchor.getCentreY() - blockHeight / 2, wide, blockHeight }, Justification::centredLeft, captionHeight);
-            break;
-        case layout::Place::none:
-            break;
+        case layout::Place::above: page::drawCaption (g, c.caption, anchor, page::Side::above); break;
+        case layout::Place::below: page::drawCaption (g, c.caption, anchor, page::Side::below); break;
+        case layout::Place::left: page::drawCaption (g, c.caption, anchor, page::Side::left); break;
+        case layout::Place::right: page::drawCaption (g, c.caption, anchor, page::Side::right); break;
+        case layout::Place::none: break;
     }
-}
-
-// A recessed display window behind a list or a numeric field.
-void drawWindow (Graphics& g, Rectangle<float> r)
-{
-    r = r.expanded (2.0f);
-    g.setColour (Colours::white.withAlpha (0.07f));
-    g.drawRoundedRectangle (r.translated (0, 1.0f), 3.0f, 1.0f);
-    g.setGradientFill (ColourGradient (Colour (0xff050505), r.getX(), r.getY(), Colour (0xff141414), r.getX(), r.getBottom(), false));
-    g.fillRoundedRectangle (r, 3.0f);
-    g.setColour (Colours::black);
-    g.drawRoundedRectangle (r, 3.0f, 1.0f);
-    g.setColour (amber.withAlpha (0.06f));
-    g.fillRoundedRectangle (r.reduced (1.5f), 2.0f);
 }
 
 // The groove of a bar slider, with its ends marked.
@@ -189,16 +147,7 @@ Image setupBackground()
     Graphics g (image);
     const float w = (float) layout::designWidth, h = (float) layout::designHeight;
 
-    // Panel, lit from the top left, with a faint brushed grain.
-    g.setGradientFill (ColourGradient (panelTop, 0, 0, panelBottom, w * 0.3f, h, false));
-    g.fillAll();
-    Random grain (19);
-    for (int i = 0; i < 900; ++i)
-    {
-        g.setColour (Colours::white.withAlpha (0.006f + grain.nextFloat() * 0.008f));
-        const float y = grain.nextFloat() * h;
-        g.drawHorizontalLine ((int) y, grain.nextFloat() * w, w);
-    }
+    page::brushedPanel (g, w, h, 19, 900);
 
     // The title band and the section titles.
     g.setColour (bandColour);
@@ -220,7 +169,7 @@ Image setupBackground()
     for (const auto& c : layout::controls)
     {
         if (hasWindow (c.kind))
-            drawWindow (g, designBounds (c).toFloat());
+            page::drawDisplayWindow (g, designBounds (c).toFloat().expanded (2.0f));
         else if (c.kind == layout::Kind::linearSlider)
             drawBar (g, designBounds (c).toFloat());
     }
@@ -239,11 +188,7 @@ Image smallArrow (bool up, bool on)
 {
     auto image = blankImage (10, 10);
     Graphics g (image);
-    Path triangle;
-    if (up)
-        triangle.addTriangle (5.0f, 1.5f, 9.0f, 8.0f, 1.0f, 8.0f);
-    else
-        triangle.addTriangle (5.0f, 8.5f, 1.0f, 2.0f, 9.0f, 2.0f);
+    const auto triangle = arrowTriangle (Rectangle<float> (1.0f, up ? 1.5f : 2.0f, 8.0f, 6.5f), up);
 
     if (on)
     {
