@@ -21,18 +21,6 @@ bool assignCc (juce::ValueTree& map, int cc, const juce::String& description)
     return true;
 }
 
-std::optional<int> cvCodeForLabel (const juce::ValueTree& cvSpecialValues, const juce::String& label)
-{
-    for (int i = 0; i < cvSpecialValues.getNumProperties(); ++i)
-    {
-        const auto name = cvSpecialValues.getPropertyName (i);
-        if (cvSpecialValues[name].toString() == label)
-            return name.toString().getIntValue();
-    }
-
-    return std::nullopt;
-}
-
 juce::String cvLabelForCode (const juce::ValueTree& cvSpecialValues, int code)
 {
     const juce::Identifier key { juce::String (code) };

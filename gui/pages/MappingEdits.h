@@ -1,10 +1,8 @@
 // The mapping page's edits of the engine's data, apart from any component: the CC map, the CV-input codes and
-// the factory-mapping restore message.
+// the factory-mapping restore message. (A label's code is the engine's findCvCodeForLabel.)
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
-
-#include <optional>
 
 namespace dizoda::mapping
 {
@@ -17,9 +15,6 @@ constexpr const char* disabledText = "--Disabled--";
     the instrument to let go of it. An existing entry keeps its place; a new one is appended. Controllers outside
     0..127 change nothing (false). The caller holds the engine's guard of the tree. */
 bool assignCc (juce::ValueTree& map, int cc, const juce::String& description);
-
-/** The CV-input code whose label is exactly `label` (leading blanks count), or nothing. */
-std::optional<int> cvCodeForLabel (const juce::ValueTree& cvSpecialValues, const juce::String& label);
 
 /** The label of a CV-input code, or "" when the code has none. */
 juce::String cvLabelForCode (const juce::ValueTree& cvSpecialValues, int code);

@@ -1,6 +1,7 @@
 #include "PanelMapping.h"
 
 #include "AutomationTimers.h"
+#include "DataFolder.h"
 #include "Dizoda_NumSlider.h"
 #include "MappingCV.h"
 #include "MappingEdits.h"
@@ -382,22 +383,18 @@ void PanelMapping::cvInputChosen (juce::ComboBox& combo)
 {
     const auto key = combo.getName();
     const auto* row = settings.findRow (key);
-    std::optional<int> code;
-    {
-        const juce::ScopedLock sl (processor->ccMappingLock);
-        code = edits::cvCodeForLabel (processor->cvSpecialValues, combo.getText());
-    }
+    const int code = dizoda::findCvCodeForLabel (processor->cvSpecialValues, combo.getText());
 
     // A text that is no target's label has no code to send.
-    if (row == nullptr || ! code.has_value())
+    if (row == nullptr || code < 0)
         return;
 
     if (row->isSent())
-        dizoda::SettingsBinding::send (*processor, dizoda::SettingsBinding::makeMessage (row->sysexId, *code));
+        dizoda::SettingsBinding::send (*processor, dizoda::SettingsBinding::makeMessage (row->sysexId, code));
 
     if (auto* prefs = processor->getPropertiesFile())
     {
-        prefs->setValue (key, *code);
+        prefs->setValue (key, code);
         prefs->saveIfNeeded();
     }
 
@@ -407,7 +404,7 @@ void PanelMapping::cvInputChosen (juce::ComboBox& combo)
     {
         const int index = processor->getParameterIDFromName (parameter);
         if (index >= 0)
-            setParameter (*processor, index, processor->parametersManager.convertTo01 (index, (float) *code));
+            setParameter (*processor, index, processor->parametersManager.convertTo01 (index, (float) code));
     }
 }
 

@@ -2,6 +2,7 @@
 // geometry, its item lists against the engine's data, CC edits and what reaches the instrument, the CV inputs,
 // the factory-mapping restore, the refresh from the preferences and the routing panel.
 #include "ControlRoads.h"
+#include "DataFolder.h"
 #include "Dizoda_NumSlider.h"
 #include "EditorFixture.h"
 #include "MappingCV.h"
@@ -43,12 +44,27 @@ struct MappingPage : ::testing::Test
     {
         rig.prefs().setValue ("currentPanel", "Mapping");
         rig.openEditor();
+        // The editor's own start-up requests would otherwise mix with what a test sends, and their answers
+        // would overwrite the map and the preferences a test has set.
+        rig.editor()->stopTimer (PluginAudioProcessorEditor::startupTimer);
         rig.settle();
         page = rig.editor()->panelMapping.get();
         ASSERT_NE (page, nullptr);
+
+        // Showing the page asks the instrument for its settings and its map; wait for both answers, then stop
+        // the editor's refresh that they start, so no test meets it half-way.
+        rig.editor()->mappingReceived = false;
         rig.editor()->buttonClicked (rig.editor()->showMapping_k.get());
         ASSERT_TRUE (page->isVisible());
         ASSERT_TRUE (page->styleApplied);
+        ASSERT_TRUE (pumpUntil ([this] { return rig.editor()->mappingReceived.load(); }));
+        // (the firmware version comes only with the instrument's settings)
+        ASSERT_TRUE (pumpUntil ([this] { return rig.prefs().getValue ("FirmwareVersion") != "disconnected"; }));
+        rig.settle();
+        drainMessages();
+        rig.editor()->stopTimer (PluginAudioProcessorEditor::recallTimer);
+        page->recentlyEdited = false;
+        page->recallSettingsFromPrefs();
         rig.editor()->dialogs.askOkCancel = [this] (const juce::String& title, const juce::String& text, std::function<void (bool)> answered)
         {
             questions.add (title + ": " + text);
@@ -207,7 +223,7 @@ TEST_F (MappingPage, ListsNameOnlyTheEnginesLabelsAndParameters)
         {
             SCOPED_TRACE (box->getItemText (i).toStdString());
             EXPECT_EQ (box->getItemText (i).length(), 8);
-            EXPECT_TRUE (dizoda::mapping::cvCodeForLabel (cv, box->getItemText (i)).has_value());
+            EXPECT_GE (dizoda::findCvCodeForLabel (cv, box->getItemText (i)), 0);
         }
 
     for (const auto* target : layout::ccTargets)
@@ -289,11 +305,14 @@ TEST_F (MappingPage, ChoosingACvInputTargetSendsStoresAndKeepsPresetAndParameter
         EXPECT_EQ (rig.processor().presetReader->preset[180], 100);
     }
 
-    // A text that is no label sends nothing.
+    // A text that is no label sends nothing: once the next real choice has arrived, it is the only global sent.
     const auto before = rig.instrument().getReceived().size();
     page->extGateCombo->setText ("NOTHING!", juce::sendNotificationSync);
-    rig.settle();
-    EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, before), 0);
+    page->extGateCombo->setText ("SUST PED", juce::sendNotificationSync);
+    const std::vector<int> sustain { 0xF0, 0x04, 0x0C, 0x23, 0x38, 0x01, 0x7C, 0x00, 0xF7 };
+    ASSERT_TRUE (pumpUntil ([&] { return rig.countReceived (sustain, before) == 1; }));
+    EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, before), 1);
+    EXPECT_EQ (rig.prefs().getIntValue ("ext_gate_map"), 252);
 }
 
 TEST_F (MappingPage, GateInvertToggleSendsAndWritesThroughItsParameter)
