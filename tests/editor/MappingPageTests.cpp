@@ -57,12 +57,9 @@ struct MappingPage : ::testing::Test
         rig.editor()->buttonClicked (rig.editor()->showMapping_k.get());
         ASSERT_TRUE (page->isVisible());
         ASSERT_TRUE (page->styleApplied);
-        ASSERT_TRUE (pumpUntil ([this] { return rig.editor()->mappingReceived.load(); }));
         // (the firmware version comes only with the instrument's settings)
         ASSERT_TRUE (pumpUntil ([this] { return rig.prefs().getValue ("FirmwareVersion") != "disconnected"; }));
-        rig.settle();
-        drainMessages();
-        rig.editor()->stopTimer (PluginAudioProcessorEditor::recallTimer);
+        waitForTheMap();
         page->recentlyEdited = false;
         page->recallSettingsFromPrefs();
         rig.editor()->dialogs.askOkCancel = [this] (const juce::String& title, const juce::String& text, std::function<void (bool)> answered)
@@ -70,6 +67,21 @@ struct MappingPage : ::testing::Test
             questions.add (title + ": " + text);
             answered (answerOk);
         };
+    }
+
+    // Waits for the instrument's CC map asked for since mappingReceived was cleared (its settings, asked for
+    // first, came before it), then stops the editor's refresh that the answers started.
+    void waitForTheMap()
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return rig.editor()->mappingReceived.load(); }));
+        {
+            // The engine raises the flag and asks for the refresh under this lock: once it is free, both are done.
+            const juce::ScopedLock sl (rig.processor().editorLock);
+        }
+        rig.settle();
+        drainMessages();
+        rig.editor()->stopTimer (PluginAudioProcessorEditor::startupTimer);
+        rig.editor()->stopTimer (PluginAudioProcessorEditor::recallTimer);
     }
 
     juce::ComboBox& grid (int cc) { return *page->ccCombos[cc - 1]; }
@@ -319,7 +331,7 @@ TEST_F (MappingPage, GateInvertToggleSendsAndWritesThroughItsParameter)
 {
     const auto from = rig.instrument().getReceived().size();
     page->gateInvertButton->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return page->gateInvertButton->getToggleState(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return page->gateInvertButton->getToggleState(); }));
     rig.settle();
     EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23, 0x39, 0x00, 0x01, 0x00, 0xF7 }, from), 1);
     EXPECT_TRUE (rig.prefs().getBoolValue ("ext_gate_invert"));
@@ -345,9 +357,11 @@ TEST_F (MappingPage, RestoreSendsTheRestoreThenTheRequestsThenTheDeferredDefault
         page->extGateCombo->setSelectedId (1, juce::dontSendNotification);
         const auto from = rig.instrument().getReceived().size();
 
+        rig.editor()->mappingReceived = false;
         page->restoreMappingsButton->triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, from) >= 1; }, 3000));
-        rig.settle();
+        ASSERT_TRUE (pumpUntil ([&] { return rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, from) >= 1; }));
+        // The instrument's answers start a refresh; it must not fall into the next case.
+        waitForTheMap();
 
         std::vector<std::vector<int>> sysex;
         // The restore's own messages (the editor's start-up requests may fall in between).
@@ -369,9 +383,10 @@ TEST_F (MappingPage, RestoreSendsTheRestoreThenTheRequestsThenTheDeferredDefault
     page->mapPerPresetButton->setToggleState (true, juce::dontSendNotification);
     page->extPitchCombo->setText ("FILT RES", juce::dontSendNotification);
     auto from = rig.instrument().getReceived().size();
+    rig.editor()->mappingReceived = false;
     page->restoreMappingsButton->triggerClick();
-    rig.settle();
-    pumpUntil ([] { return false; }, 100);
+    // Deferred settings would have been posted before the click returned: they are handled by now.
+    waitForTheMap();
     EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x18, 0x7D }, from), 1);
     EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23 }, from), 0);
 
@@ -411,11 +426,11 @@ TEST_F (MappingPage, RecallShowsThePreferencesAndTheMapAndWaitsAfterClicks)
 
     // After a click the page keeps what the user sees for a second.
     page->mapPerPresetButton->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return page->recentlyEdited; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return page->recentlyEdited; }));
     rig.prefs().setValue ("ext_pitch_map", "0");
     page->recallSettingsFromPrefs();
     EXPECT_EQ (page->extPitchCombo->getText(), "FILT RES");
-    ASSERT_TRUE (pumpUntil ([&] { return ! page->recentlyEdited; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! page->recentlyEdited; }));
     page->recallSettingsFromPrefs();
     EXPECT_EQ (page->extPitchCombo->getText(), " Default");
 }
@@ -423,9 +438,10 @@ TEST_F (MappingPage, RecallShowsThePreferencesAndTheMapAndWaitsAfterClicks)
 TEST_F (MappingPage, MappingDumpFromTheInstrumentReachesTheGrid)
 {
     rig.instrument().setCcMap ({ { 5, targetId ("Filter Cutoff") }, { 74, targetId ("Arp Rate") }, { 9, 1 } });
+    rig.editor()->mappingReceived = false;
     rig.processor().requestMapping();
-    rig.settle();
-    ASSERT_TRUE (pumpUntil ([&] { return mapNow().size() == 3; }, 3000));
+    waitForTheMap();
+    ASSERT_EQ (mapNow().size(), 3u);
     page->recentlyEdited = false;
     page->recallSettingsFromPrefs();
     EXPECT_EQ (grid (5).getText(), "Filter Cutoff");
@@ -471,7 +487,7 @@ TEST_F (MappingPage, RoutingArrowsStepByOneAndStopAtTheEnds)
         panel->buttonClicked (arrows[(size_t) c.arrow - 1]);
         EXPECT_EQ (c.slider->getValue(), c.expected);
         // The page hears of it later, on the message thread, and moves the parameter.
-        ASSERT_TRUE (pumpUntil ([&] { return std::abs (rig.processor().parametersManager.getValue (index) - (float) c.expected) < 0.01f; }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (rig.processor().parametersManager.getValue (index) - (float) c.expected) < 0.01f; }));
     }
 }
 
@@ -532,6 +548,16 @@ TEST_F (MappingPage, Screenshot)
     page->recallSettingsFromPrefs();
     const auto file = rig.screenshot ("mapping");
     EXPECT_TRUE (file.existsAsFile());
+
+    // The routing panel scrolls inside the page: its whole height as a picture of its own.
+    auto* panel = page->getRoutingPanel();
+    const auto routing = file.getSiblingFile ("mapping-routing.png");
+    routing.deleteFile();
+    {
+        juce::FileOutputStream out (routing);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (panel->createComponentSnapshot (panel->getLocalBounds()), out));
+    }
+    EXPECT_TRUE (routing.existsAsFile());
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
