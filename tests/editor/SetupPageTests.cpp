@@ -60,7 +60,14 @@ struct SetupPage : ::testing::Test
         rig.editor()->stopTimer (PluginAudioProcessorEditor::startupTimer);
         rig.editor()->stopTimer (PluginAudioProcessorEditor::recallTimer);
         page->stopTimer (PanelSetup::globalsRequestTimer);
+        // A request that one of them sent while the messages above were handled is answered now, not in the
+        // middle of a test (its settings dump would overwrite the preferences a test has just set), and the
+        // refresh the answer asks for is stopped too.
+        rig.settle();
+        drainMessages();
+        rig.editor()->stopTimer (PluginAudioProcessorEditor::recallTimer);
         page->recallSettingsFromPrefs();
+        page->stopTimer (PanelSetup::globalsRequestTimer);
     }
 
     // What the instrument received from `from` on, as hex texts, only messages that begin with `prefix`.
