@@ -489,7 +489,8 @@ TEST (EditorCommands, InitLoadsTheInitPresetAndAsksLaterWithoutBlocking)
     const auto before = rig.received().size();
 
     // The click returns with the request left to a timer: the pause before it does not hold the message thread.
-    click (*ed.initPreset_k);
+    // The button's handler is called straight, so no message loop runs that could let the timer fire already.
+    ed.buttonClicked (ed.initPreset_k.get());
     EXPECT_TRUE (ed.isTimerRunning (PluginAudioProcessorEditor::initTimer)) << "the message thread is not held";
 
     // Nothing runs the message loop here, so the request can only be waiting on its timer.
