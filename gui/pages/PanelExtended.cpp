@@ -1,24 +1,589 @@
 #include "PanelExtended.h"
 
+#include "DizodaSlider.h"
+#include "Extended_Arp_BF_Mode.h"
+#include "Extended_AttackCurve.h"
+#include "InstrumentProtocol.h"
+#include "PanelExtendedLayout.h"
 #include "PluginProcessor.h"
 
+#include <BinaryData.h>
+
+#include <algorithm>
+
+const char* const PanelExtended::extended_background_png = BinaryData::extended_background_png;
+const int PanelExtended::extended_background_pngSize = BinaryData::extended_background_pngSize;
+const char* const PanelExtended::pushbutton_rectangleOff_png = BinaryData::pushbutton_rectangleOff_png;
+const int PanelExtended::pushbutton_rectangleOff_pngSize = BinaryData::pushbutton_rectangleOff_pngSize;
+const char* const PanelExtended::pushbutton_rectangleOn_png = BinaryData::pushbutton_rectangleOn_png;
+const int PanelExtended::pushbutton_rectangleOn_pngSize = BinaryData::pushbutton_rectangleOn_pngSize;
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+namespace layout = panel_extended_layout;
+
+// What the constructor makes of each child.
+enum class Make
+{
+    knob, // DizodaSlider, rotary, 0..16383
+    wheel, // DizodaSlider, vertical, 0..16383
+    modAmount, // DizodaSlider, horizontal, 0..16383
+    swing, // plain slider, horizontal, 0..16383
+    attackCurve,
+    bfMode,
+    toggle, // image button that toggles on click
+    list,
+    offSlider, // plain rotary slider below the page, 0..16383
+    offSwitch, // the same, 0..1
+    offButton, // image button below the page that does not toggle
+    label,
+};
+
+struct Child
+{
+    const char* name;
+    Make make;
+};
+
+// Creation order, which is also the stacking order.
+constexpr Child creationOrder[] = {
+    { "p_F_EG_Attk_Exp", Make::attackCurve },  { "p_Pitch_Wheel", Make::wheel },
+    { "p_Arp_Gate_Len", Make::knob },          { "p_Arp_Swing", Make::swing },
+    { "p_Seq_Mod_Amt", Make::knob },           { "p_LFO1_KB_Track", Make::knob },
+    { "p_LFO2_KB_Track", Make::knob },         { "p_Preset_Volume", Make::knob },
+    { "p_F_EG_Delay", Make::knob },            { "p_F_EG_Hold", Make::knob },
+    { "p_F_EG_Vel_Amt", Make::knob },          { "p_F_EG_KB_Track", Make::knob },
+    { "p_A_EG_Delay", Make::knob },            { "p_A_EG_Hold", Make::knob },
+    { "p_A_EG_Vel_Amt", Make::knob },          { "p_A_EG_KB_Track", Make::knob },
+    { "new label", Make::label },              { "p_LFO1_Phase", Make::offSlider },
+    { "p_LFO1_DutyCycle", Make::offSlider },   { "p_LFO1_Delay", Make::offSlider },
+    { "p_LFO1_Delay_Ramp", Make::offSlider },  { "p_LFO1_Slew", Make::offSlider },
+    { "p_Mod1_Ctl1_Amt", Make::modAmount },    { "p_Mod1_Ctl2_Amt", Make::modAmount },
+    { "p_Mod1_Ctl3_Amt", Make::modAmount },    { "p_LFO2_Phase", Make::offSlider },
+    { "p_LFO2_DutyCycle", Make::offSlider },   { "p_LFO2_Delay", Make::offSlider },
+    { "p_LFO2_Delay_Ramp", Make::offSlider },  { "p_LFO2_Slew", Make::offSlider },
+    { "p_Mod2_Ctl1_Amt", Make::modAmount },    { "p_Mod2_Ctl2_Amt", Make::modAmount },
+    { "p_Mod2_Ctl3_Amt", Make::modAmount },    { "p_Mod3_Amt", Make::offSlider },
+    { "p_Mod4_Amt", Make::offSlider },         { "p_F_EG_Decay_Curve", Make::offSlider },
+    { "p_F_EG_Rel_Curve", Make::offSlider },   { "p_F_EG_Decay_Exp", Make::offButton },
+    { "p_F_EG_Rel_Exp", Make::offButton },     { "p_A_EG_Rel_Curve", Make::offSlider },
+    { "p_A_EG_Decay_Curve", Make::offSlider }, { "p_Output_Volume", Make::offSlider },
+    { "p_A_EG_Decay_Exp", Make::offButton },   { "p_A_EG_Rel_Exp", Make::offButton },
+    { "p_Output_Mute", Make::offButton },      { "p_Release_On", Make::offButton },
+    { "p_F_EG_Sync_Mode", Make::offSwitch },   { "p_A_EG_Sync_Mode", Make::offSwitch },
+    { "p_Pitch_Wheel_Dest", Make::list },      { "p_Arp_Clk_Div", Make::list },
+    { "p_Mod1_Pgm_Dest", Make::list },         { "p_LFO1_Clk_Div", Make::list },
+    { "p_LFO2_Clk_Div", Make::list },          { "p_Note_Priority", Make::list },
+    { "p_F_EG_Clk_Div", Make::list },          { "p_Bend_Up_Amt", Make::list },
+    { "p_Bend_Down_Amt", Make::list },         { "p_A_EG_Clk_Div", Make::list },
+    { "p_Mod1_Ctl4_Src", Make::list },         { "p_Arp_Sync_Src ", Make::list },
+    { "p_Mod2_Ctl4_Src", Make::list },         { "p_Mod2_Pgm_Dest", Make::list },
+    { "p_Mod1_Pgm_Src", Make::list },          { "p_Mod2_Pgm_Src", Make::list },
+    { "p_KB_Transpose", Make::list },          { "p_KB_Octave", Make::list },
+    { "p_Seq_MW_Ctrl", Make::toggle },         { "p_Seq_ModOnly", Make::toggle },
+    { "p_Arp_Step1_Reset", Make::toggle },     { "p_Mod1_Ctl4_Amt", Make::modAmount },
+    { "p_Mod2_Ctl4_Amt", Make::modAmount },    { "p_Seq_Mod_Dest", Make::list },
+    { "p_Mod_Wheel", Make::wheel },            { "p_LFO1_Swing_Sync", Make::toggle },
+    { "p_LFO2_Swing_Sync", Make::toggle },     { "p_A_EG_GateSrc", Make::list },
+    { "p_F_EG_GateSrc", Make::list },          { "p_F_EG_Attk_Curve", Make::offSlider },
+    { "p_A_EG_Attk_Curve", Make::offSlider },  { "p_A_EG_Attk_Exp", Make::attackCurve },
+    { "p_Arp_BF_Mode", Make::bfMode },
+};
+
+//==============================================================================
+// The lists' items: id = the parameter's value + 1.
+using Items = std::vector<std::pair<int, const char*>>;
+
+Items numbered (std::initializer_list<const char*> texts, int firstId = 1)
+{
+    Items items;
+    int id = firstId;
+    for (auto* text : texts)
+        items.push_back ({ id++, text });
+    return items;
+}
+
+const Items& clockDivisions()
+{
+    static const Items items = numbered ({ "4", "2.", "2", "1.", "1", "1/2.", "1T", "1/2", "1/4T.", "1/2T", "1/4", "1/8.", "1/4T",
+                                           "1/8", "1/16.", "1/8T", "1/16", "1/16T", "1/32", "1/32T", "1/64T" });
+    return items;
+}
+
+// Items with ids counted from each run's first id; the runs leave the gaps between them.
+Items runs (std::initializer_list<std::pair<int, std::initializer_list<const char*>>> parts)
+{
+    Items items;
+    for (const auto& [firstId, texts] : parts)
+    {
+        const auto run = numbered (texts, firstId);
+        items.insert (items.end(), run.begin(), run.end());
+    }
+    return items;
+}
+
+const Items& programDestinations()
+{
+    static const Items items = runs ({
+        { 1, { "EG TIMES", "FILT RES", "FILT DRV", "FILT SLP", "F EG AMT", "F KB AMT", "OSC1 LEV", "SUB LEV", "OSC2 LEV", "EXFB LEV",
+               "OSC1 ON", "SUB ON", "OSC2 ON", "NOISE ON", "EXTFB ON", "ARP RATE", "ARP CKDV", "ARP RNGE", "ARP BKFT", "ARP BFMD",
+               "ARP INV" } },
+        { 23, { "ARP GLEN", "ARP ON", "GLD TIME", "GLD OSC", "GLD TYPE", "GLD GATE", "GLD LGTO", "GLD ON", "LFO1CKDV", "LFO1RNGE",
+                "LFO1SYNC", "LFO1KBRS" } },
+        { 37, { "LFO1KTRK", "MOD1PAMT", "MOD1FAMT", "MOD1PGMA", "MOD1PDST", "LFO2CKDV", "LFO2RNGE", "LFO2SYNC", "LFO2KBRS" } },
+        { 48, { "LFO2KTRK", "MOD2PAMT", "MOD2FAMT", "MOD2PGMA", "MOD2PDST", "OSC1 OCT", "OSC2SYNC", "OSCKBRST", "OSC2 OCT", "OSC2KCTL",
+                "OSC2 DUO", "OSC2FREQ", "OSC2BEAT", "F EG ATK", "F EG DCY", "F EG SUS", "F EG REL", "F EG DLY", "F EG HLD", "FEG VAMT",
+                "FEG KTRK", "FEG MTRG", "FEG RST", "FEG SYNC", "FEG LOOP", "FEG LTCH", "A EG ATK", "A EG DCY", "A EG SUS", "A EG REL",
+                "A EG DLY", "A EG HLD", "AEG VAMT", "AEG KTRK", "AEG MTRG", "A EG RST", "AEG SYNC", "AEG LOOP", "AEG LTCH" } },
+        { 88, { "BEND UP", "BEND DWN", "ARP SWNG", "LFO1SWNG", "LFO2SWNG", "SQMODAMT", "RTCHT CT" } },
+    });
+    return items;
+}
+
+const Items& sequenceModulationDestinations()
+{
+    static const Items items = runs ({
+        { 1, { "NONE", "FILT RES", "FILT DRV", "FILT SLP", "F EG AMT", "F KB AMT", "OSC1 LEV", " SUB LEV", "OSC2 LEV", "EXFB LEV",
+               " OSC1 ON", "  SUB ON", " OSC2 ON", "NOISE ON", "EXTFB ON", "ARP RATE", "ARP CKDV", "ARP RNGE", "ARP BKFT", "ARP BFMD",
+               " ARP INV" } },
+        { 23, { "ARP GLEN", " ARP ON", "GLD TIME", " GLD OSC", "GLD TYPE", "GLD GATE", "GLD LGTO", "  GLD ON", "LFO1CKDV", "LFO1RNGE",
+                "LFO1SYNC", "LFO1KBRS" } },
+        { 37, { "LFO1KTRK", "MOD1PAMT", "MOD1FAMT", "MOD1PGMA", "MOD1PDST", "LFO2CKDV", "LFO2RNGE", "LFO2SYNC", "LFO2KBRS" } },
+        { 48, { "LFO2KTRK", "MOD2PAMT", "MOD2FAMT", "MOD2PGMA", "MOD2PDST", "OSC1 OCT", "OSC2SYNC", "OSCKBRST", "OSC2 OCT", "OSC2KCTL",
+                "OSC2 DUO", "OSC2FREQ", "OSC2BEAT", "F EG ATK", "F EG DCY", "F EG SUS", "F EG REL", "F EG DLY", "F EG HLD", "FEG VAMT",
+                "FEG KTRK", "FEG MTRG", " FEG RST", "FEG SYNC", "FEG LOOP", "FEG LTCH", "A EG ATK", "A EG DCY", "A EG SUS", "A EG REL",
+                "A EG DLY", "A EG HLD", "AEG VAMT", "AEG KTRK", "AEG MTRG", "A EG RST", "AEG SYNC", "AEG LOOP", "AEG LTCH", "F CUTOFF",
+                "BEND UP", "BEND DWN", "ARP SWNG", "LFO1SWNG", "LFO2SWNG" } },
+        { 94, { "RTCHT CT", "MODWHEEL" } },
+    });
+    return items;
+}
+
+const Items& bendRanges()
+{
+    static const Items items = numbered ({ " 0", " 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", "10", "11", "12",
+                                           "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24" });
+    return items;
+}
+
+const Items& controllerSources()
+{
+    static const Items items = numbered ({ "BREATH  ", "FLT EG  ", "AMP EG  ", "LFO1    ", "LFO2    " });
+    return items;
+}
+
+const Items& programSources()
+{
+    static const Items items = numbered ({ "FILT EG", "AMP EG", "CONST ON", "SINE LFO", "NOIS.LFO", "OSC1 PCH", "OSC2 PCH", "SEQ NOTE",
+                                           "SEQ VEL", "SEQ MOD", "PRESSURE", "VELOCITY", "KB TRACK" });
+    return items;
+}
+
+const Items& gateSources()
+{
+    static const Items items = numbered ({ "NOTES", "EXTERNAL", "BOTH" });
+    return items;
+}
+
+struct ListSpec
+{
+    const char* name;
+    const Items& items;
+    const char* nothingSelected;
+    bool separatorAfterLast = false;
+    bool isLong = false; // filled after the other controls exist; its texts are not translated
+};
+
+const std::vector<ListSpec>& listSpecs()
+{
+    static const Items wheelDestinations = numbered ({ "NONE", "OSC 1", "OSC 2", "BOTH" });
+    static const Items priorities = numbered ({ "LOW", "HIGH", "LAST" });
+    static const Items syncSources = numbered ({ "MIDI/TAP" });
+    static const Items transpositions = numbered ({ "-12", "-11", "-10", " -9", " -8", " -7", " -6", " -5", " -4", " -3", " -2", " -1", "OFF",
+                                                    "  1", "  2", "  3", "  4", "  5", "  6", "  7", "  8", "  9", " 10", " 11", " 12" });
+    static const Items octaves = numbered ({ " -2", " -1", "  0", "  1", "  2" });
+
+    static const std::vector<ListSpec> specs = {
+        { "p_Pitch_Wheel_Dest", wheelDestinations, "CHOOSE" },
+        { "p_Arp_Clk_Div", clockDivisions(), "CHOOSE" },
+        { "p_Mod1_Pgm_Dest", programDestinations(), "CHOOSE", false, true },
+        { "p_LFO1_Clk_Div", clockDivisions(), "CHOOSE" },
+        { "p_LFO2_Clk_Div", clockDivisions(), "CHOOSE" },
+        { "p_Note_Priority", priorities, "CHOOSE" },
+        { "p_F_EG_Clk_Div", clockDivisions(), "CHOOSE" },
+        { "p_Bend_Up_Amt", bendRanges(), "0" },
+        { "p_Bend_Down_Amt", bendRanges(), "0", true },
+        { "p_A_EG_Clk_Div", clockDivisions(), "CHOOSE" },
+        { "p_Mod1_Ctl4_Src", controllerSources(), "CHOOSE", true },
+        { "p_Arp_Sync_Src ", syncSources, "CHOOSE" },
+        { "p_Mod2_Ctl4_Src", controllerSources(), "CHOOSE", true },
+        { "p_Mod2_Pgm_Dest", programDestinations(), "CHOOSE", false, true },
+        { "p_Mod1_Pgm_Src", programSources(), "CHOOSE" },
+        { "p_Mod2_Pgm_Src", programSources(), "CHOOSE" },
+        { "p_KB_Transpose", transpositions, "0" },
+        { "p_KB_Octave", octaves, "0" },
+        { "p_Seq_Mod_Dest", sequenceModulationDestinations(), "CHOOSE", false, true },
+        { "p_A_EG_GateSrc", gateSources(), "CHOOSE" },
+        { "p_F_EG_GateSrc", gateSources(), "CHOOSE" },
+    };
+    return specs;
+}
+
+const ListSpec& listSpecFor (const juce::String& name)
+{
+    const auto& specs = listSpecs();
+    const auto found = std::find_if (specs.begin(), specs.end(), [&] (const ListSpec& s) { return name == s.name; });
+    jassert (found != specs.end());
+    return *found;
+}
+
+// A clock division whose new position its rate takes while the sync switch is on: division, sync, rate.
+struct LinkedRate
+{
+    int division, sync, rate;
+};
+
+constexpr LinkedRate linkedRates[] = {
+    { 12, 3, 2 }, // "p_Arp_Clk_Div", "p_Arp_Sync", "p_Arp_Rate"
+    { 26, 24, 22 }, // "p_LFO1_Clk_Div", "p_LFO1_Sync", "p_LFO1_Rate"
+    { 51, 49, 47 }, // "p_LFO2_Clk_Div", "p_LFO2_Sync", "p_LFO2_Rate"
+};
+
+//==============================================================================
+juce::Image imageOf (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+std::unique_ptr<juce::ImageButton> makeImageButton (const char* name, bool overShowsNormal)
+{
+    auto button = std::make_unique<juce::ImageButton> (name);
+    button->setButtonText ("new button");
+    const auto off = imageOf (PanelExtended::pushbutton_rectangleOff_png, PanelExtended::pushbutton_rectangleOff_pngSize);
+    const auto on = imageOf (PanelExtended::pushbutton_rectangleOn_png, PanelExtended::pushbutton_rectangleOn_pngSize);
+    button->setImages (false, true, true,
+                       off, 1.0f, juce::Colours::transparentBlack,
+                       overShowsNormal ? off : juce::Image(), 1.0f, juce::Colours::transparentBlack,
+                       on, 1.0f, juce::Colours::transparentBlack, 0.0f);
+    return button;
+}
+
+void setUpSlider (juce::Slider& slider, double maximum, juce::Slider::SliderStyle style)
+{
+    slider.setRange (0, maximum, 1);
+    slider.setSliderStyle (style);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+}
+
+const layout::Control* placedControl (const juce::String& name)
+{
+    for (const auto& c : layout::controls)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+} // namespace
+
+//==============================================================================
 PanelExtended::PanelExtended (PluginAudioProcessor* p)
     : processor (p)
 {
-    valuePopup = std::make_unique<DizodaPopValue>();
-    addChildComponent (valuePopup.get());
-    valuePopup->setVisible (false);
+    createChildren();
 
-    setSize (1440, 328);
+    backgroundImage = imageOf (extended_background_png, extended_background_pngSize);
+
+    for (auto& child : children)
+        if (auto* list = dynamic_cast<juce::ComboBox*> (child.get()))
+            if (listSpecFor (list->getName()).isLong)
+                addListItems (*list, true);
+
+    setSize (layout::designWidth, layout::designHeight);
+
+    for (auto& child : children)
+        if (auto* button = dynamic_cast<juce::ImageButton*> (child.get()))
+            if (placedControl (button->getName()) != nullptr)
+                button->setClickingTogglesState (true);
+
+    pitchWheel->setValue (wheelCentre, juce::dontSendNotification);
+    arpSyncSource->setSelectedId (1, juce::dontSendNotification);
+
+    for (auto& child : children)
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (child.get()); slider != nullptr && processor != nullptr)
+        {
+            const int index = processor->getParameterIDFromName (slider->getName());
+            if (index != -1)
+                slider->setDoubleClickReturnValue (true, (double) processor->parametersManager.getDefaultValue (index));
+        }
+    }
+
+    valuePopup->getLabel()->addListener (this);
+    valuePopup->hide();
+
+    if (processor != nullptr)
+        binding = std::make_unique<SoundPageBinding> (*processor, *this, *this,
+                                                      SoundPageBinding::PageState { currentParamId, isDragging, valuePopup },
+                                                      SoundPageBinding::extendedPage());
 }
 
-PanelExtended::~PanelExtended() = default;
+PanelExtended::~PanelExtended()
+{
+    for (auto& child : children)
+        child.reset();
 
+    valuePopup.reset();
+    backgroundImage = {};
+}
+
+void PanelExtended::createChildren()
+{
+    for (const auto& c : creationOrder)
+    {
+        std::unique_ptr<juce::Component> child;
+        juce::Slider* slider = nullptr;
+
+        switch (c.make)
+        {
+            case Make::knob:
+            case Make::wheel:
+            case Make::modAmount:
+            {
+                auto knob = std::make_unique<DizodaSlider> (c.name);
+                const auto style = c.make == Make::wheel       ? juce::Slider::LinearVertical
+                                   : c.make == Make::modAmount ? juce::Slider::LinearHorizontal
+                                   : juce::String (c.name) == "p_F_EG_Hold" ? juce::Slider::Rotary
+                                                                           : juce::Slider::RotaryVerticalDrag;
+                setUpSlider (*knob, 16383, style);
+                if (c.make != Make::wheel)
+                    knob->setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
+                if (juce::String (c.name) == "p_Pitch_Wheel")
+                    pitchWheel = knob.get();
+                slider = knob.get();
+                child = std::move (knob);
+                break;
+            }
+            case Make::swing:
+            {
+                auto s = std::make_unique<juce::Slider> (c.name);
+                setUpSlider (*s, 16383, juce::Slider::LinearHorizontal);
+                s->setColour (juce::Slider::thumbColourId, juce::Colour (0xffbbbbff));
+                s->setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
+                slider = s.get();
+                child = std::move (s);
+                break;
+            }
+            case Make::attackCurve:
+            case Make::bfMode:
+            {
+                std::unique_ptr<juce::Slider> widget;
+                if (c.make == Make::attackCurve)
+                    widget = std::make_unique<Extended_AttackCurve> (c.name);
+                else
+                    widget = std::make_unique<Arp_BF_Mode> (c.name);
+                setUpSlider (*widget, 10, juce::Slider::Rotary);
+                slider = widget.get();
+                child = std::move (widget);
+                break;
+            }
+            case Make::offSlider:
+            case Make::offSwitch:
+            {
+                auto s = std::make_unique<juce::Slider> (c.name);
+                setUpSlider (*s, c.make == Make::offSwitch ? 1 : 16383, juce::Slider::RotaryVerticalDrag);
+                slider = s.get();
+                child = std::move (s);
+                break;
+            }
+            case Make::toggle:
+            case Make::offButton:
+            {
+                auto button = makeImageButton (c.name, c.make == Make::offButton);
+                button->addListener (this);
+                child = std::move (button);
+                break;
+            }
+            case Make::list:
+            {
+                auto list = std::make_unique<juce::ComboBox> (c.name);
+                const auto& spec = listSpecFor (c.name);
+                list->setEditableText (false);
+                list->setJustificationType (juce::Justification::centredLeft);
+                list->setTextWhenNothingSelected (TRANS (spec.nothingSelected));
+                list->setTextWhenNoChoicesAvailable (juce::String (c.name) == "p_Arp_Sync_Src " ? juce::String() : TRANS ("(no choices)"));
+                list->addListener (this);
+                if (! spec.isLong)
+                    addListItems (*list, false);
+                if (juce::String (c.name) == "p_Arp_Sync_Src ")
+                    arpSyncSource = list.get();
+                child = std::move (list);
+                break;
+            }
+            case Make::label:
+            {
+                auto label = std::make_unique<juce::Label> (c.name, TRANS ("NOT YET IMPLEMENTED"));
+                label->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+                label->setJustificationType (juce::Justification::centred);
+                label->setEditable (false, false, false);
+                label->setColour (juce::Label::backgroundColourId, juce::Colour (0xffe6f75a));
+                label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+                label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+                child = std::move (label);
+                break;
+            }
+        }
+
+        if (slider != nullptr)
+            slider->addListener (this);
+
+        addAndMakeVisible (*child);
+        children.push_back (std::move (child));
+    }
+
+    valuePopup = std::make_unique<DizodaPopValue>();
+    addAndMakeVisible (*valuePopup);
+}
+
+void PanelExtended::addListItems (juce::ComboBox& list, bool longLists)
+{
+    const auto& spec = listSpecFor (list.getName());
+
+    for (const auto& [id, text] : spec.items)
+        list.addItem (longLists ? juce::String (text) : TRANS (text), id);
+
+    if (spec.separatorAfterLast)
+        list.addSeparator();
+}
+
+juce::Component* PanelExtended::findControl (const juce::String& name) const
+{
+    for (auto& child : children)
+        if (child->getName() == name)
+            return child.get();
+    return nullptr;
+}
+
+//==============================================================================
 void PanelExtended::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1b1b));
+    g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight(), false);
 }
 
-void PanelExtended::resized() {}
+void PanelExtended::resized()
+{
+    for (auto& child : children)
+    {
+        if (const auto* placed = placedControl (child->getName()))
+        {
+            const auto b = layout::boundsAt (*placed, getWidth(), getHeight());
+            child->setBounds (b.x, b.y, b.w, b.h);
+        }
+        else
+        {
+            for (const auto& off : layout::offPage)
+                if (child->getName() == off.name)
+                    child->setBounds (off.bounds.x, off.bounds.y, off.bounds.w, off.bounds.h);
+        }
+    }
 
-void PanelExtended::updateParametersFromFilter() {}
+    if (valuePopup != nullptr)
+    {
+        const auto b = layout::boundsAt (*placedControl (""), getWidth(), getHeight());
+        valuePopup->setBounds (b.x, b.y, b.w, b.h);
+    }
+}
+
+//==============================================================================
+void PanelExtended::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (binding != nullptr)
+        binding->openValueEditor (e.getEventRelativeTo (this).getPosition());
+}
+
+bool PanelExtended::keyPressed (const juce::KeyPress& key)
+{
+    return binding != nullptr && binding->keyPressed (key);
+}
+
+void PanelExtended::sliderDragStarted (juce::Slider* slider)
+{
+    if (binding != nullptr)
+        binding->sliderDragStarted (*slider);
+}
+
+void PanelExtended::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider == pitchWheel)
+    {
+        slider->setVelocityBasedMode (false);
+        pitchWheel->setValue (wheelCentre, juce::sendNotificationSync);
+    }
+
+    if (binding != nullptr)
+        binding->sliderDragEnded (*slider);
+}
+
+void PanelExtended::labelTextChanged (juce::Label* label)
+{
+    if (binding != nullptr)
+        binding->labelTextChanged (*label);
+}
+
+void PanelExtended::sliderValueChanged (juce::Slider* slider)
+{
+    if (binding != nullptr)
+        binding->sliderValueChanged (*slider);
+
+    if (slider == pitchWheel)
+        sendPitchBend ((int) pitchWheel->getValue());
+}
+
+void PanelExtended::buttonClicked (juce::Button* button)
+{
+    if (binding != nullptr)
+        binding->buttonClicked (*button);
+}
+
+void PanelExtended::comboBoxChanged (juce::ComboBox* list)
+{
+    if (binding == nullptr)
+        return;
+
+    const int index = binding->comboBoxChanged (*list);
+
+    if (index >= 0)
+        followDivisionWithRate (index);
+}
+
+void PanelExtended::followDivisionWithRate (int divisionIndex)
+{
+    for (const auto& link : linkedRates)
+        if (link.division == divisionIndex && processor->getParameter (link.sync) != 0.0f)
+            processor->setParameter (link.rate, processor->getParameter (link.division));
+}
+
+void PanelExtended::sendPitchBend (int position)
+{
+    position = juce::jlimit (0, 16383, position);
+    const auto* prefs = processor != nullptr ? processor->getPropertiesFile() : nullptr;
+    const int channel = dizoda::protocol::channelFromPreference (prefs != nullptr ? prefs->getIntValue ("midi_channel_in", 0) : 0);
+
+    if (processor != nullptr)
+    {
+        processor->sendMidiMessage (juce::MidiMessage (0xE0 | (channel - 1), position & 0x7F, (position >> 7) & 0x7F));
+        processor->pitchWheel = position;
+    }
+}
+
+//==============================================================================
+void PanelExtended::updateParametersFromFilter()
+{
+    if (binding == nullptr)
+        return;
+
+    binding->refreshControls();
+    pitchWheel->setValue (processor->pitchWheel.load(), juce::dontSendNotification);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,6 +1,7 @@
 // The main panel page's artwork: its background, with every section and control caption placed from the page's
 // own layout table, and the page's switch images.
 #include "ArtKit.h"
+#include "SoundPanelArt.h"
 #include "pages/PanelEditorLayout.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace layout = panel_editor_layout;
 namespace
 {
 const Colour captionColour (0xffddd6c6); // warm white, printed on the panel
-const Colour sectionTitleColour = amber;
 
 // Where a control's caption is printed: centred above or below it. Knobs carry theirs inside their own frame, in
 // the transparent band under the knob's skirt.
@@ -31,56 +31,6 @@ Rectangle<float> captionArea (const layout::Control& c)
     if (c.kind == layout::Kind::octaveKnob || c.kind == layout::Kind::sourceKnob)
         return { left, (float) (b.y + b.h) - 14.0f, width, 10.0f };
     return { left, (float) (b.y + b.h) + 1.0f, width, 10.0f };
-}
-
-void drawSpacedText (Graphics& g, const String& text, Rectangle<float> area, float tracking)
-{
-    // Letter-spaced capitals, centred in the area.
-    const auto font = g.getCurrentFont();
-    g.setFont (font.withExtraKerningFactor (tracking / font.getHeight()));
-    g.drawText (text, area, Justification::centred, false);
-    g.setFont (font);
-}
-
-void drawPanelBody (Graphics& g, int w, int h)
-{
-    g.setGradientFill (ColourGradient (Colour (0xff2f3136), 0.0f, 0.0f, Colour (0xff17181b), 0.0f, (float) h, false));
-    g.fillAll();
-
-    // Fine brushing across the metal.
-    Random random (1440526);
-    for (int y = 0; y < h; ++y)
-    {
-        g.setColour (Colours::white.withAlpha (random.nextFloat() * 0.022f));
-        g.drawHorizontalLine (y, 0.0f, (float) w);
-    }
-
-    // Light from the top left.
-    ColourGradient sheen (Colours::white.withAlpha (0.06f), 0.0f, 0.0f, Colours::transparentWhite, (float) w * 0.6f, (float) h, false);
-    g.setGradientFill (sheen);
-    g.fillAll();
-}
-
-void drawSection (Graphics& g, const layout::Section& s)
-{
-    auto box = Rectangle<float> ((float) s.x, (float) s.y, (float) s.w, (float) s.h).reduced (1.5f);
-    g.setColour (Colours::black.withAlpha (0.22f));
-    g.fillRoundedRectangle (box, 7.0f);
-    g.setColour (Colours::white.withAlpha (0.07f));
-    g.drawRoundedRectangle (box.translated (0.0f, 1.0f), 7.0f, 1.0f);
-    g.setColour (Colours::black.withAlpha (0.65f));
-    g.drawRoundedRectangle (box, 7.0f, 1.0f);
-
-    // The title on the frame's top edge, with rules either side.
-    g.setFont (labelFont (12.5f));
-    const auto titleArea = Rectangle<float> (box.getX(), box.getY() + 2.0f, box.getWidth(), 14.0f);
-    const float textWidth = g.getCurrentFont().withExtraKerningFactor (1.6f / 12.5f).getStringWidthFloat (s.title);
-    const float ruleY = titleArea.getCentreY();
-    g.setColour (sectionTitleColour.withAlpha (0.45f));
-    g.drawLine (box.getX() + 8.0f, ruleY, titleArea.getCentreX() - textWidth * 0.5f - 7.0f, ruleY, 1.0f);
-    g.drawLine (titleArea.getCentreX() + textWidth * 0.5f + 7.0f, ruleY, box.getRight() - 8.0f, ruleY, 1.0f);
-    g.setColour (sectionTitleColour);
-    drawSpacedText (g, s.title, titleArea, 1.6f);
 }
 
 void drawBankRow (Graphics& g)
@@ -129,10 +79,10 @@ Image panelBackground()
 {
     auto image = blankImage (layout::designWidth, layout::designHeight);
     Graphics g (image);
-    drawPanelBody (g, layout::designWidth, layout::designHeight);
+    drawPanelBody (g, layout::designWidth, layout::designHeight, 1440526);
 
     for (const auto& s : layout::sections)
-        drawSection (g, s);
+        drawSection (g, s.title, { s.x, s.y, s.w, s.h });
 
     drawBankRow (g);
     drawMaker (g);
