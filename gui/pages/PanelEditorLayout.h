@@ -7,7 +7,7 @@
 // stacking order: later children lie above and take the mouse), with its kind, its bounds as proportions of the
 // page's width and height (made for the design size 1440 x 526) and the caption the background carries for it.
 
-#include <cmath>
+#include "ProportionalBounds.h"
 
 namespace panel_editor_layout
 {
@@ -65,21 +65,9 @@ struct Section
     int x, y, w, h; // design pixels
 };
 
-struct PixelBounds
-{
-    int x, y, w, h;
-};
-
-// One proportion of a size, as the layout rounds it: the single-precision product, halves to even.
-inline int scaled (float proportion, int size)
-{
-    return (int) std::nearbyint (proportion * (float) size);
-}
-
-inline PixelBounds boundsAt (const Control& c, int width, int height)
-{
-    return { scaled (c.x, width), scaled (c.y, height), scaled (c.w, width), scaled (c.h, height) };
-}
+using proportional_bounds::boundsAt;
+using proportional_bounds::PixelBounds;
+using proportional_bounds::scaled;
 
 inline constexpr Control controls[] = {
     { "p_Mod2_Pitch_Dest", Kind::choiceWidget, Widget::modPitchDest, 0.2986f, 0.6793f, 0.0514f, 0.0472f, "PITCH DEST", CaptionPlace::below },

@@ -288,7 +288,7 @@ const layout::Control* placedControl (const juce::String& name)
 
 //==============================================================================
 PanelExtended::PanelExtended (PluginAudioProcessor* p)
-    : processor (p)
+    : SoundPage (p, SoundPageBinding::extendedPage())
 {
     createChildren();
 
@@ -319,13 +319,7 @@ PanelExtended::PanelExtended (PluginAudioProcessor* p)
         }
     }
 
-    valuePopup->getLabel()->addListener (this);
-    valuePopup->hide();
-
-    if (processor != nullptr)
-        binding = std::make_unique<SoundPageBinding> (*processor, *this, *this,
-                                                      SoundPageBinding::PageState { currentParamId, isDragging, valuePopup },
-                                                      SoundPageBinding::extendedPage());
+    bindPopupLabel();
 }
 
 PanelExtended::~PanelExtended()
@@ -495,23 +489,6 @@ void PanelExtended::resized()
 }
 
 //==============================================================================
-void PanelExtended::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (binding != nullptr)
-        binding->openValueEditor (e.getEventRelativeTo (this).getPosition());
-}
-
-bool PanelExtended::keyPressed (const juce::KeyPress& key)
-{
-    return binding != nullptr && binding->keyPressed (key);
-}
-
-void PanelExtended::sliderDragStarted (juce::Slider* slider)
-{
-    if (binding != nullptr)
-        binding->sliderDragStarted (*slider);
-}
-
 void PanelExtended::sliderDragEnded (juce::Slider* slider)
 {
     if (slider == pitchWheel)
@@ -520,29 +497,15 @@ void PanelExtended::sliderDragEnded (juce::Slider* slider)
         pitchWheel->setValue (wheelCentre, juce::sendNotificationSync);
     }
 
-    if (binding != nullptr)
-        binding->sliderDragEnded (*slider);
-}
-
-void PanelExtended::labelTextChanged (juce::Label* label)
-{
-    if (binding != nullptr)
-        binding->labelTextChanged (*label);
+    SoundPage::sliderDragEnded (slider);
 }
 
 void PanelExtended::sliderValueChanged (juce::Slider* slider)
 {
-    if (binding != nullptr)
-        binding->sliderValueChanged (*slider);
+    SoundPage::sliderValueChanged (slider);
 
     if (slider == pitchWheel)
         sendPitchBend ((int) pitchWheel->getValue());
-}
-
-void PanelExtended::buttonClicked (juce::Button* button)
-{
-    if (binding != nullptr)
-        binding->buttonClicked (*button);
 }
 
 void PanelExtended::comboBoxChanged (juce::ComboBox* list)

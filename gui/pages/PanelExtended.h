@@ -1,7 +1,6 @@
 #pragma once
 
-#include "DizodaPopValue.h"
-#include "SoundPageBinding.h"
+#include "SoundPage.h"
 
 #include <vector>
 
@@ -13,7 +12,7 @@ class PluginAudioProcessor;
     has no room for (keyboard, bend ranges, the arpeggiator's and the LFOs' timing, the programmable modulation
     slots, the envelopes' delay, hold and tracking, the sequencer's modulation, the wheels).
 
-    Every control bears the name of the parameter it edits and goes the sound pages' shared road (SoundPageBinding,
+    Every control bears the name of the parameter it edits and goes the sound pages' shared road (SoundPage,
     extended-page options). Beyond that road the page:
     - gives each clock-division list's new position to its rate while that rate's Sync is on (arpeggiator, LFO 1,
       LFO 2); the rate is set through the processor's own setter, so the host hears only of the division;
@@ -25,26 +24,18 @@ class PluginAudioProcessor;
     82 children in creation order (= stacking order): the 54 placed by PanelExtendedLayout.h, 27 sliders and
     buttons and a label that lie below the page (bound to their parameters, never seen), and the value pop-up last.
 */
-class PanelExtended : public juce::Component,
-                      public juce::Label::Listener,
-                      public juce::Slider::Listener,
-                      public juce::Button::Listener,
+class PanelExtended : public SoundPage,
                       public juce::ComboBox::Listener
 {
 public:
     explicit PanelExtended (PluginAudioProcessor* processor);
     ~PanelExtended() override;
 
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
-    void sliderDragStarted (juce::Slider* slider) override;
-    void sliderDragEnded (juce::Slider* slider) override;
-    void labelTextChanged (juce::Label* label) override;
-    void sliderValueChanged (juce::Slider* slider) override;
-    void buttonClicked (juce::Button* button) override;
-    void comboBoxChanged (juce::ComboBox* list) override;
+    void sliderDragEnded (juce::Slider* slider) override; // the pitch wheel springs back
+    void sliderValueChanged (juce::Slider* slider) override; // the pitch wheel plays pitch bend
+    void comboBoxChanged (juce::ComboBox* list) override; // a clock division moves its rate under Sync
 
     // Sets the named controls from the parameter values, without notification (nothing is sent), then the pitch
     // wheel from the instrument's last pitch bend.
@@ -52,15 +43,6 @@ public:
 
     // The page's child of that component name (the parameter's name), or nullptr.
     juce::Component* findControl (const juce::String& name) const;
-
-    PluginAudioProcessor* processor = nullptr;
-
-    // The hover value pop-up the main editor drives, and the page's hover state.
-    int currentParamId = -1;
-    int hoverTime = 0;
-    juce::String hoverName;
-    bool isDragging = false;
-    std::unique_ptr<DizodaPopValue> valuePopup;
 
     static constexpr int wheelCentre = 8192;
 
@@ -81,7 +63,6 @@ private:
     DizodaSlider* pitchWheel = nullptr;
     juce::ComboBox* arpSyncSource = nullptr;
     juce::Image backgroundImage;
-    std::unique_ptr<SoundPageBinding> binding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelExtended)
 };

@@ -8,7 +8,7 @@
 // size 1440 x 328, four decimals) and the caption the background carries for them. The controls that lie below the
 // page (bound, never seen) keep fixed pixel rectangles that do not follow the page's size.
 
-#include <cmath>
+#include "ProportionalBounds.h"
 
 namespace panel_extended_layout
 {
@@ -37,21 +37,9 @@ struct Control
     const char* caption; // printed under the control (inside the lower band of a knob's frame)
 };
 
-struct PixelBounds
-{
-    int x, y, w, h;
-};
-
-// One proportion of a size, as the layout rounds it: the single-precision product, halves to even.
-inline int scaled (float proportion, int size)
-{
-    return (int) std::nearbyint (proportion * (float) size);
-}
-
-inline PixelBounds boundsAt (const Control& c, int width, int height)
-{
-    return { scaled (c.x, width), scaled (c.y, height), scaled (c.w, width), scaled (c.h, height) };
-}
+using proportional_bounds::boundsAt;
+using proportional_bounds::PixelBounds;
+using proportional_bounds::scaled;
 
 inline constexpr Control controls[] = {
     { "p_F_EG_Attk_Exp", Kind::attackCurve, 0.7250f, 0.2317f, 0.0278f, 0.1738f, "ATK CURVE" }, // 1044, 76, 40 x 57

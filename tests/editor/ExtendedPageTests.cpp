@@ -65,15 +65,17 @@ bool hasLook (juce::Component& c)
     return dynamic_cast<Look*> (&c.getLookAndFeel()) != nullptr;
 }
 
-// Opens the editor, lets the instrument's answers to its start-up requests arrive, and stops its timers so the
-// test drives the change poll itself.
+// Opens the editor with its timers stopped, so the test drives the change poll itself, and lets the instrument's
+// answers to the requests sent at opening (the edit buffer, the settings) arrive.
 PanelExtended& openQuietly (EditorRig& rig)
 {
     auto& editor = rig.openEditor();
-    rig.settle();
-    editor.startupTick = 8;
+    // Stopped before anything can tick: the current-NRPN request of the first ticks would be answered in the
+    // middle of the NRPN a test has the instrument send.
     editor.stopTimer (PluginAudioProcessorEditor::startupTimer);
     editor.stopTimer (PluginAudioProcessorEditor::recallTimer);
+    editor.startupTick = 8;
+    rig.settle();
     return *editor.panelExtended;
 }
 } // namespace

@@ -51,13 +51,10 @@ void drawGroove (Graphics& g, Rectangle<float> r, bool centreMark)
 // The well a wheel turns in.
 void drawWell (Graphics& g, Rectangle<float> r)
 {
-    auto well = r.expanded (4.0f, 5.0f);
-    g.setColour (Colours::white.withAlpha (0.07f));
-    g.drawRoundedRectangle (well.translated (0.0f, 1.0f), 5.0f, 1.0f);
+    const auto well = r.expanded (4.0f, 5.0f);
+    drawRecess (g, well, 5.0f, 1.0f, 1.0f);
     g.setGradientFill (ColourGradient (Colour (0xff050505), well.getX(), well.getY(), Colour (0xff1a1a1c), well.getRight(), well.getY(), false));
-    g.fillRoundedRectangle (well, 5.0f);
-    g.setColour (Colours::black);
-    g.drawRoundedRectangle (well, 5.0f, 1.0f);
+    g.fillRoundedRectangle (well.reduced (1.0f), 4.0f);
 }
 
 void drawGroup (Graphics& g, const layout::Group& group)
@@ -70,12 +67,7 @@ void drawGroup (Graphics& g, const layout::Group& group)
     if (group.h > 0)
     {
         // A recessed box with the title in its top edge.
-        g.setColour (Colours::black.withAlpha (0.2f));
-        g.fillRoundedRectangle (area, 5.0f);
-        g.setColour (Colours::white.withAlpha (0.06f));
-        g.drawRoundedRectangle (area.translated (0.0f, 1.0f), 5.0f, 1.0f);
-        g.setColour (Colours::black.withAlpha (0.55f));
-        g.drawRoundedRectangle (area, 5.0f, 1.0f);
+        drawRecess (g, area, 5.0f, 0.2f, 0.55f);
         g.setColour (Colour (0xff202124));
         g.fillRect (titleArea.withSizeKeepingCentre (textWidth + 10.0f, 9.0f));
     }

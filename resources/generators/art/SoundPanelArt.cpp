@@ -29,15 +29,20 @@ void drawPanelBody (Graphics& g, int w, int h, int64 brushingSeed)
     g.fillAll();
 }
 
+void drawRecess (Graphics& g, Rectangle<float> box, float corner, float fillAlpha, float edgeAlpha)
+{
+    g.setColour (Colours::black.withAlpha (fillAlpha));
+    g.fillRoundedRectangle (box, corner);
+    g.setColour (Colours::white.withAlpha (0.07f));
+    g.drawRoundedRectangle (box.translated (0.0f, 1.0f), corner, 1.0f);
+    g.setColour (Colours::black.withAlpha (edgeAlpha));
+    g.drawRoundedRectangle (box, corner, 1.0f);
+}
+
 void drawSection (Graphics& g, const String& title, Rectangle<int> area)
 {
     auto box = area.toFloat().reduced (1.5f);
-    g.setColour (Colours::black.withAlpha (0.22f));
-    g.fillRoundedRectangle (box, 7.0f);
-    g.setColour (Colours::white.withAlpha (0.07f));
-    g.drawRoundedRectangle (box.translated (0.0f, 1.0f), 7.0f, 1.0f);
-    g.setColour (Colours::black.withAlpha (0.65f));
-    g.drawRoundedRectangle (box, 7.0f, 1.0f);
+    drawRecess (g, box, 7.0f, 0.22f, 0.65f);
 
     // The title on the frame's top edge, with rules either side.
     g.setFont (labelFont (12.5f));

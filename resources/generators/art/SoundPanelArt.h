@@ -11,6 +11,9 @@ void drawSpacedText (Graphics& g, const String& text, Rectangle<float> area, flo
 // The panel's metal: a dark vertical gradient, fine brushing (from the seed) and light from the top left.
 void drawPanelBody (Graphics& g, int w, int h, int64 brushingSeed);
 
+// A recessed, rounded box: a dark fill, a light lower lip and a dark edge.
+void drawRecess (Graphics& g, Rectangle<float> box, float corner, float fillAlpha, float edgeAlpha);
+
 // A recessed, rounded section frame with its title on the top edge between two rules.
 void drawSection (Graphics& g, const String& title, Rectangle<int> area);
 } // namespace art
