@@ -1,6 +1,6 @@
 # The editor's plug-in deliverables. Both variants are the same engine; they differ only in name, plug-in code and
-# category. JUCE's wrappers (VST3, LV2, Standalone) are the only JUCE sources a plug-in compiles itself: the modules
-# come from the one dizoda_juce library through dizoda_engine.
+# category. JUCE's wrappers (VST3, LV2) are the only JUCE sources a plug-in compiles itself: the modules come from the
+# one dizoda_juce library through dizoda_engine. The editor's standalone program is standalone/, not JUCE's wrapper.
 function(dizoda_add_editor_plugin target)
     cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;IS_SYNTH;LV2URI;BUNDLE_ID" "VST3_CATEGORIES" ${ARGN})
 
@@ -17,7 +17,7 @@ function(dizoda_add_editor_plugin target)
         EDITOR_WANTS_KEYBOARD_FOCUS TRUE
         VST3_CATEGORIES ${ARG_VST3_CATEGORIES}
         LV2URI "${ARG_LV2URI}"
-        FORMATS VST3 LV2 Standalone
+        FORMATS VST3 LV2
         VERSION 1.0.0)
 
     # Debian's JUCE reads JucePlugin_LV2URI before the generated LV2 defines: give it the real URI. Host controllers
@@ -29,7 +29,7 @@ function(dizoda_add_editor_plugin target)
     dizoda_target_defaults(${target})
     target_link_libraries(${target} PRIVATE dizoda_shell)
 
-    foreach(format VST3 LV2 Standalone)
+    foreach(format VST3 LV2)
         if(TARGET ${target}_${format})
             target_link_libraries(${target}_${format} PRIVATE dizoda_sanitize)
         endif()

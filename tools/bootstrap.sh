@@ -36,10 +36,7 @@ case "$mode" in
         ctest --output-on-failure -j "$jobs" --timeout 600
         ;;
     run)
-        app="$(find "$build" -type f -perm -u+x -name 'Dizoda Editor Standalone' | head -n 1)"
-        [ -n "$app" ] || app="$(find "$build" -type f -perm -u+x -path '*Standalone*' -name 'Dizoda Editor' | head -n 1)"
-        if [ -z "$app" ]; then echo "Built; no editor program exists yet."; exit 0; fi
-        exec "$app"
+        exec "$build/standalone/Dizoda Editor Standalone"
         ;;
     *) echo "usage: $0 test|run" >&2; exit 2 ;;
 esac

@@ -1,0 +1,146 @@
+// Cold start of "Dizoda Editor Standalone" to its first paint with a warm data folder (a first run has laid it out
+// and extracted the factory presets), and its resident memory at that moment, next to a bare JUCE application with
+// one window, both on an Xvfb server of this program's own. Each iteration starts a fresh process.
+//
+//   build-run/bench/standalone/standalone_bench
+#include "XSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+using namespace dizoda::test;
+
+namespace
+{
+struct Session
+{
+    Session()
+    {
+        prepareXlibForTests();
+        home.createDirectory();
+        runtime.createDirectory();
+        ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+    }
+
+    ~Session()
+    {
+        home.deleteRecursively();
+        runtime.deleteRecursively();
+    }
+
+    juce::StringArray environment() const
+    {
+        return environmentWith ({ "HOME=" + home.getFullPathName(), "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
+                                  "DISPLAY=" + server.getDisplayName(), "ASAN_OPTIONS=detect_leaks=0" });
+    }
+
+    XvfbServer server;
+    juce::File home { juce::File::createTempFile ("standalone-bench-home") };
+    juce::File runtime { juce::File::createTempFile ("standalone-bench-runtime") };
+};
+
+Session& session()
+{
+    static Session s;
+    return s;
+}
+
+bool isPainted (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+
+    const auto first = image.getPixelAt (0, 0);
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            if (image.getPixelAt (x, y) != first)
+                return true;
+    return false;
+}
+
+long residentKilobytes (pid_t pid)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+    for (const auto& line : juce::StringArray::fromLines (status))
+        if (line.startsWith ("VmRSS:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    return 0;
+}
+
+struct StartResult
+{
+    double seconds = 0;
+    long rssKb = 0;
+    bool ok = false;
+};
+
+// Starts the program, waits for its window to be painted, notes the time and the memory, and closes it.
+StartResult startOnce (const juce::String& program, const juce::String& title)
+{
+    auto& s = session();
+    StartResult result;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    Process process ({ program }, s.environment());
+
+    while (process.isRunning() && juce::Time::getMillisecondCounterHiRes() - start < 120000)
+    {
+        const auto windows = findWindows (s.server.getDisplayName(), title);
+        if (! windows.isEmpty() && isPainted (grabWindow (s.server.getDisplayName(), windows.getFirst().id)))
+        {
+            result.seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+            result.rssKb = residentKilobytes (process.getPid());
+            result.ok = true;
+            requestClose (s.server.getDisplayName(), windows.getFirst().id);
+            break;
+        }
+        juce::Thread::sleep (1);
+    }
+
+    int code = 0;
+    if (! process.waitForExit (60000, code))
+        process.terminate();
+    return result;
+}
+
+void runStarts (benchmark::State& state, const juce::String& program, const juce::String& title)
+{
+    double rssTotal = 0;
+    int runs = 0;
+
+    for (auto _ : state)
+    {
+        const auto r = startOnce (program, title);
+        if (! r.ok)
+        {
+            state.SkipWithError ("the window was not painted");
+            return;
+        }
+        state.SetIterationTime (r.seconds);
+        rssTotal += (double) r.rssKb;
+        ++runs;
+    }
+
+    state.counters["rss_MiB"] = runs > 0 ? rssTotal / runs / 1024.0 : 0.0;
+}
+
+void BM_StandaloneEditorFirstPaint (benchmark::State& state)
+{
+    // Warms the data folder: the first start lays it out and extracts the factory presets.
+    static const bool warmed = startOnce (DIZODA_STANDALONE_PROGRAM, "Dizoda Editor").ok;
+    if (! warmed)
+    {
+        state.SkipWithError ("the standalone editor did not start");
+        return;
+    }
+    runStarts (state, DIZODA_STANDALONE_PROGRAM, "Dizoda Editor");
+}
+
+void BM_BareJuceWindowFirstPaint (benchmark::State& state)
+{
+    runStarts (state, DIZODA_BARE_WINDOW_PROGRAM, "Bare JUCE Window");
+}
+} // namespace
+
+BENCHMARK (BM_StandaloneEditorFirstPaint)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BareJuceWindowFirstPaint)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);

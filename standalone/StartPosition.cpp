@@ -1,0 +1,60 @@
+#include "StartPosition.h"
+
+namespace dizoda::standalone
+{
+std::optional<juce::Point<int>> chooseStartPosition (const StoredPosition& stored, juce::Rectangle<int> windowSize,
+                                                     const juce::Array<juce::Rectangle<int>>& displayAreas)
+{
+    if (! stored.hasX)
+        return std::nullopt;
+
+    const juce::Point<int> position { juce::jlimit (minimumPosition, maximumPosition, stored.x.getIntValue()),
+                                      juce::jlimit (minimumPosition, maximumPosition, stored.y.getIntValue()) };
+
+    if (displayAreas.isEmpty())
+        return position;
+
+    // The corner the user sees and grabs first: 100 x 40 pixels of the window's top left (the native title bar
+    // sits above it, so it stays reachable too).
+    const juce::Rectangle<int> corner { position.x, position.y, juce::jmin (100, juce::jmax (1, windowSize.getWidth())),
+                                        juce::jmin (40, juce::jmax (1, windowSize.getHeight())) };
+
+    for (const auto& area : displayAreas)
+        if (area.contains (corner))
+            return position;
+
+    return std::nullopt;
+}
+} // namespace dizoda::standalone
+
+#include "DataFolder.h"
+
+namespace dizoda::standalone
+{
+juce::File getStandalonePreferencesFile()
+{
+    const auto options = dizoda::getPreferencesOptions (true);
+    return dizoda::DataFolderPaths::getDefaultDataFolder().getChildFile (options.applicationName + "." + options.filenameSuffix);
+}
+
+StoredPosition readStoredPosition (const juce::File& preferencesFile)
+{
+    juce::PropertiesFile preferences (preferencesFile, dizoda::getPreferencesOptions (true));
+
+    StoredPosition stored;
+    stored.hasX = preferences.containsKey ("previousX");
+    stored.x = preferences.getValue ("previousX");
+    stored.y = preferences.getValue ("previousY");
+    return stored; // nothing was set, so closing it writes nothing
+}
+
+juce::Array<juce::Rectangle<int>> getDisplayUserAreas()
+{
+    juce::Array<juce::Rectangle<int>> areas;
+
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        areas.add (display.userArea);
+
+    return areas;
+}
+} // namespace dizoda::standalone
