@@ -3,6 +3,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "EngineProblems.h"
+
 class PluginAudioProcessor;
 
 // What the engine needs of an open editor. The editor's main component implements it and keeps the processor's
@@ -58,22 +60,18 @@ public:
     // The hardware bank: whether it has been synced with the instrument (ports opened again do not reconnect
     // then), the name of a slot's preset as the mirror holds it in memory (empty when it holds none), and whether
     // a bank dump has been written into the mirror since the page was made.
-    virtual bool isHardwareBankSynced() const { return false; }
-    virtual juce::String getMirrorPresetName (int slot) const
-    {
-        juce::ignoreUnused (slot);
-        return {};
-    }
-    virtual bool hasWrittenBankDump() const { return false; }
+    virtual bool isHardwareBankSynced() const = 0;
+    virtual juce::String getMirrorPresetName (int slot) const = 0;
+    virtual bool hasWrittenBankDump() const = 0;
 
     // Asks the editor to rebuild its preset and category selectors at its next refresh.
-    virtual void setSelectorsRefresh() {}
+    virtual void setSelectorsRefresh() = 0;
 
     // The preset file the page and the editor's save command work on.
-    virtual void setCurrentPresetFile (const juce::File& file) { juce::ignoreUnused (file); }
+    virtual void setCurrentPresetFile (const juce::File& file) = 0;
 
     // Loads the mirror file of a hardware slot, sets "BankNum" and marks the slot's row (HardwareBank).
-    virtual void loadHardwarePreset (int slot) { juce::ignoreUnused (slot); }
+    virtual void loadHardwarePreset (int slot) = 0;
 };
 
 // Builds the editor the host receives for this processor and gives back its main editor in mainEditor.

@@ -193,6 +193,11 @@ public:
     // Held while the engine uses `editor` or `panelLibrarian` (from any thread) and while they are set or
     // cleared, so an editor that closes never disappears under a MIDI thread that is calling into it.
     juce::CriticalSection editorLock;
+
+    // Reports a problem the musician should see (any thread). The engine opens no dialog: the open editor shows
+    // it, or the next one to open.
+    void reportProblem (const juce::String& title, const juce::String& message);
+    const std::shared_ptr<EngineProblemQueue> problems = std::make_shared<EngineProblemQueue>();
     ParametersManager parametersManager;
     int currentProgram = 0;
     juce::ValueTree ccMapping { "CCMAPPING" };

@@ -124,7 +124,12 @@ void PluginAudioProcessor::showPortAlert (const juce::String& message)
     if (portAlert)
         portAlert (message);
     else
-        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error", message);
+        reportProblem ("Error", message);
+}
+
+void PluginAudioProcessor::reportProblem (const juce::String& title, const juce::String& message)
+{
+    problems->report ({ title, message });
 }
 
 bool PluginAudioProcessor::openMidiIn (const juce::String& name, bool reconnect, int whichInput)

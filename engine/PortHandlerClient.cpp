@@ -77,6 +77,10 @@ int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor)
         warn = testSettings().warn;
     }
 
+    // The warning reaches the musician through the editor, which may not exist yet.
+    if (! warn)
+        warn = [&processor] (const juce::String& title, const juce::String& text) { processor.reportProblem (title, text); };
+
     auto& preferences = *processor.getPropertiesFile();
     const auto mode = dizoda::chooseTransport (preferences, dizoda::detectHostKind() == dizoda::HostKind::abletonLive);
     preferences.saveIfNeeded();

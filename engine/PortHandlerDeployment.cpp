@@ -216,16 +216,9 @@ bool startPortHandler (const juce::File& executable, const juce::PropertySet& pr
     const auto title = getUnreachableHandlerTitle();
     const auto text = getUnreachableHandlerMessage (executable);
 
+    // The caller shows it (the processor hands it to the editor); nothing here opens a dialog.
     if (warn)
-    {
         warn (title, text);
-    }
-    else
-    {
-        // The host's thread goes on; the box comes up on the message thread.
-        juce::MessageManager::callAsync ([title, text]
-                                         { juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text); });
-    }
 
     return false;
 }

@@ -100,8 +100,11 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
                                    (juce::Component*) panelSequencer.get(), (juce::Component*) panelSetup.get() })
         editorLook.setOverallStyle (page);
 
-    // Step 10.
-    juce::LookAndFeel::setDefaultLookAndFeel (&defaultLook);
+    // Step 10 (the shared default is already in place; this keeps it so if a host replaced it).
+    juce::LookAndFeel::setDefaultLookAndFeel (&defaultLook.get());
+
+    // Problems the engine reported, also those from before this editor existed.
+    processor->problems->setListener (this);
 
     // Step 11: the category selector's colours.
     categorySelector_k->setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
@@ -336,6 +339,8 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
     for (int id : { startupTimer, recallTimer, probeTimer, selectorTimer, hoverTimer, saveTimer, repaintTimer })
         stopTimer (id);
 
+    processor->problems->setListener (nullptr);
+
     for (auto* button : { randomize_k.get(), save_k.get(), saveAs_k.get(), initPreset_k.get() })
         button->removeListener (this);
     if (auto* nameLabel = presetSelector_k->label.get())
@@ -384,9 +389,6 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
 
     warningWindow = nullptr;
     noConnectionWindow = nullptr;
-
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &defaultLook)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -434,6 +436,10 @@ void PluginAudioProcessorEditor::resized()
 void PluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
     using namespace dizoda::layout;
+
+    // The editor is opaque: the strip between the top bar and the librarian page shows the frame's dark, not
+    // whatever was on the screen.
+    g.fillAll (juce::Colour (0xff141517));
     g.setColour (juce::Colours::black);
 
     const auto draw = [&] (const juce::Image& image, const EditorRect& r) {
@@ -461,6 +467,12 @@ void PluginAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 }
 
 void PluginAudioProcessorEditor::focusLost (FocusChangeType) {}
+
+void PluginAudioProcessorEditor::engineProblemReported (const EngineProblem& problem)
+{
+    if (dialogs.showMessage)
+        dialogs.showMessage (problem.title, problem.message, {});
+}
 
 //==============================================================================
 EditorDialogs EditorDialogs::makeDefault()

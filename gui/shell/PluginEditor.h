@@ -76,7 +76,8 @@ class PluginAudioProcessorEditor : public juce::Component,
                                    public dizoda::pipe::PipeConnection,
                                    public juce::ComboBox::Listener,
                                    public juce::Button::Listener,
-                                   public EditorServices
+                                   public EditorServices,
+                                   public EngineProblemListener
 {
 public:
     explicit PluginAudioProcessorEditor (PluginAudioProcessor* processor);
@@ -108,6 +109,9 @@ public:
 
     // Covers the editor with "Dizoda Editor is already running" and makes the instance inactive (message thread).
     void setUiActive (bool shouldBeActive) override;
+
+    // Shows a problem the engine reported (a port that will not open, an unreachable port handler).
+    void engineProblemReported (const EngineProblem& problem) override;
 
     // Shows the "not synchronized" overlay; its OK button posts command 101 to the editor.
     void warnAboutSync();
@@ -152,7 +156,18 @@ public:
     EditorLook editorLook;
     CategorySelectorLookAndFeel categorySelectorLook;
     std::unique_ptr<NoConnectionWindow> noConnectionWindow;
-    juce::LookAndFeel_V3 defaultLook;
+    // The process-wide default look-and-feel: one object shared by every open editor, made the default when the
+    // first editor opens and withdrawn when the last one closes, so the default never outlives it.
+    struct ProcessDefaultLook : juce::LookAndFeel_V3
+    {
+        ProcessDefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
+        ~ProcessDefaultLook() override
+        {
+            if (&juce::LookAndFeel::getDefaultLookAndFeel() == this)
+                juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+    };
+    juce::SharedResourcePointer<ProcessDefaultLook> defaultLook;
     std::unique_ptr<WarningWindow> warningWindow;
 
     std::unique_ptr<PanelEditor> panelEditor;

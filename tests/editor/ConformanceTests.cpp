@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "InstrumentProtocol.h"
 #include "ParameterRows.h"
+#include "SettingsBinding.h"
 
 using namespace dizoda;
 using namespace dizoda::test;
@@ -159,6 +160,97 @@ TEST (Conformance, EveryBoundControlReachesInstrumentAndHostAndFollowsTheInstrum
         rig.fireTimer (PluginAudioProcessorEditor::startupTimer);
 
         EXPECT_NEAR (readControl (*bound.control, *row), rig.processor().getParameter (bound.index), 0.01f)
+            << "the control did not follow the instrument";
+    }
+}
+
+
+//==============================================================================
+// The global settings: every control named after a sent setting of the global-settings table sends that
+// setting's one-global message when moved, and follows the instrument's own change of it.
+namespace
+{
+struct BoundSetting
+{
+    juce::Component* control;
+    const SettingRow* row;
+    juce::String page;
+};
+
+void collectSettings (juce::Component& c, const SettingsBinding& binding, const juce::String& page, std::vector<BoundSetting>& out)
+{
+    for (auto* child : c.getChildren())
+    {
+        const auto* row = binding.rowFor (*child);
+        if (row != nullptr && row->isSent() && SettingsBinding::kindOf (*child) != SettingsBinding::Kind::none)
+            out.push_back ({ child, row, page });
+        else
+            collectSettings (*child, binding, page, out);
+    }
+}
+
+// Moves a setting's control to another value as a user would; the value it now stands for.
+int moveSetting (juce::Component& c)
+{
+    if (auto* s = dynamic_cast<juce::Slider*> (&c))
+    {
+        const auto target = s->getValue() > s->getMinimum() ? s->getMinimum() : s->getMaximum();
+        s->setValue (target, juce::sendNotificationSync);
+        return juce::roundToInt (s->getValue());
+    }
+    if (auto* b = dynamic_cast<juce::ComboBox*> (&c))
+    {
+        const int index = b->getSelectedItemIndex() == b->getNumItems() - 1 ? 0 : b->getNumItems() - 1;
+        b->setSelectedItemIndex (index, juce::sendNotificationSync);
+        return b->getSelectedId() - 1;
+    }
+    if (auto* b = dynamic_cast<juce::Button*> (&c))
+    {
+        b->setToggleState (! b->getToggleState(), juce::sendNotificationSync);
+        return b->getToggleState() ? 1 : 0;
+    }
+    return -1;
+}
+
+int settingValueOf (juce::Component& c)
+{
+    if (auto* s = dynamic_cast<juce::Slider*> (&c))
+        return juce::roundToInt (s->getValue());
+    if (auto* b = dynamic_cast<juce::ComboBox*> (&c))
+        return b->getSelectedId() - 1;
+    if (auto* b = dynamic_cast<juce::Button*> (&c))
+        return b->getToggleState() ? 1 : 0;
+    return -1;
+}
+} // namespace
+
+TEST (Conformance, EveryGlobalSettingControlSendsItsSettingAndFollowsTheInstrument)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    rig.settle();
+    const SettingsBinding binding;
+
+    std::vector<BoundSetting> all;
+    collectSettings (*editor.panelSetup, binding, "PanelSetup", all);
+    collectSettings (*editor.panelMapping, binding, "PanelMapping", all);
+
+    for (const auto& bound : all)
+    {
+        SCOPED_TRACE ((bound.page + " / " + bound.row->name).toStdString());
+        const auto from = rig.instrument().getReceived().size();
+        const int value = moveSetting (*bound.control);
+        rig.settle();
+        EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23, bound.row->sysexId, value / 128, value % 128 }, from), 1)
+            << "the instrument did not get the setting's message";
+
+        if (! bound.row->isMirrored())
+            continue;
+
+        // The instrument changes it back; the page shows it after the engine's recall.
+        const int back = settingValueOf (*bound.control) == bound.row->min ? bound.row->max : bound.row->min;
+        rig.instrument().sendGlobalChanged (bound.row->sysexId, back);
+        EXPECT_TRUE (pumpUntil ([&] { return settingValueOf (*bound.control) == back; }, 4000))
             << "the control did not follow the instrument";
     }
 }

@@ -16,6 +16,7 @@
 #include "ProcessorLinkSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace dizoda::test
@@ -115,6 +116,7 @@ public:
     {
         closeEditor();
         container.reset (link.processor->createEditor());
+        answerDialogs (*editor());
         return *editor();
     }
 
@@ -127,10 +129,44 @@ public:
         container.reset (c);
         const juce::ScopedLock editorGuard (link.processor->editorLock);
         link.processor->editor = c->getEditor();
+        answerDialogs (*editor());
         return *editor();
     }
 
     void closeEditor() { container.reset(); }
+
+    // The editor's dialogs, answered here: messages are recorded, a text or file question gets the prepared
+    // answer (or is cancelled when there is none), menus are dismissed unless a choice is prepared, a quit is
+    // counted.
+    void answerDialogs (PluginAudioProcessorEditor& e)
+    {
+        e.dialogs.showMessage = [this] (const juce::String& title, const juce::String& text, std::function<void()> closed) {
+            messagesShown.push_back (title + ": " + text);
+            if (closed)
+                closed();
+        };
+        e.dialogs.askForText = [this] (const juce::String&, const juce::String&, const juce::String&, std::function<void (juce::String)> accepted) {
+            if (textAnswer.has_value() && accepted)
+                accepted (*textAnswer);
+        };
+        e.dialogs.chooseFileToSave = [this] (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> chosen) {
+            if (fileAnswer.has_value() && chosen)
+                chosen (*fileAnswer);
+        };
+        e.dialogs.showMenu = [this] (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> chosen) {
+            menusShown.push_back (menu);
+            if (chosen)
+                chosen (menuAnswer);
+        };
+        e.dialogs.quitApplication = [this] { ++quitRequests; };
+    }
+
+    std::vector<juce::String> messagesShown;
+    std::vector<juce::PopupMenu> menusShown;
+    std::optional<juce::String> textAnswer;
+    std::optional<juce::File> fileAnswer;
+    int menuAnswer = 0;
+    int quitRequests = 0;
 
     PluginAudioProcessorEditorContainer* getContainer() const
     {

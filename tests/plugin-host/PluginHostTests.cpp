@@ -1,5 +1,6 @@
 // Loads the built plug-ins through JUCE's own hosting classes, as a host would: instantiate, list the parameters,
-// run audio with MIDI, and carry the state into a second instance.
+// run audio with MIDI, carry the state into a second instance, and open, resize and close the editors.
+#include "ScreenGrab.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,96 @@ TEST (PluginHost, Lv2EffectLoadsAndKeepsItsState)
     checkInstance (*instance, false);
     instance.reset();
     checkStateRoundTrip (format, "https://zelk-music.example/dizoda/editor");
+}
+
+//==============================================================================
+// The editors of both plug-ins open as a host opens them, resize and close. They need a display: ctest runs this
+// test under Xvfb (plugin_host_editors); without a display it is skipped.
+namespace
+{
+bool haveDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+// The screen's pixels in an area.
+juce::Image grabScreenImage (juce::Rectangle<int> area)
+{
+    std::vector<std::uint32_t> pixels;
+    if (area.isEmpty() || ! grabScreen (area.getX(), area.getY(), area.getWidth(), area.getHeight(), pixels))
+        return {};
+
+    juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            result.setPixelAt (x, y, juce::Colour (0xff000000 | pixels[(size_t) (y * area.getWidth() + x)]));
+    return result;
+}
+
+void openResizeAndClose (juce::AudioPluginInstance& instance, const juce::String& screenshotName)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    // The editor frame comes at its full design size, one pixel lower than the window (the container's rule).
+    EXPECT_EQ (editor->getWidth(), 1440);
+    EXPECT_EQ (editor->getHeight(), 851);
+
+    juce::DocumentWindow window ("host", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    dizoda::test::pumpMessages (300);
+
+    editor->setSize (1080, 638);
+    dizoda::test::pumpMessages (300);
+    EXPECT_GT (editor->getWidth(), 0);
+
+    // The plug-in draws into a window of its own inside the host's: the picture is taken from the screen.
+    const auto image = grabScreenImage (window.getScreenBounds());
+    ASSERT_TRUE (image.isValid());
+    const auto folder = juce::File (DIZODA_HOST_SCREENSHOTS);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (screenshotName + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat().writeImageToStream (image, out);
+
+    window.clearContentComponent();
+    window.setVisible (false);
+    editor.reset();
+    dizoda::test::pumpMessages (100);
+}
+} // namespace
+
+TEST (PluginHostEditor, Vst3EditorOpensResizesAndCloses)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (ctest runs it under Xvfb)";
+
+    TempHome home;
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = load (format, DIZODA_FX_VST3, error);
+    ASSERT_NE (instance, nullptr) << error;
+    openResizeAndClose (*instance, "host-vst3-editor");
+}
+
+TEST (PluginHostEditor, Lv2EditorOpensResizesAndCloses)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (ctest runs it under Xvfb)";
+
+    TempHome home;
+    const auto bundle = juce::File (DIZODA_FX_LV2);
+    setenv ("LV2_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
+    juce::String error;
+    auto instance = load (format, "https://zelk-music.example/dizoda/editor", error);
+    ASSERT_NE (instance, nullptr) << error;
+    openResizeAndClose (*instance, "host-lv2-editor");
 }
 
 int main (int argc, char** argv)

@@ -1,0 +1,51 @@
+// Editors open and close while the instrument talks from its own thread: the engine never calls into a page that
+// is being destroyed (the sanitizers report any use after free).
+#include "EditorFixture.h"
+
+#include <thread>
+
+using namespace dizoda;
+using namespace dizoda::test;
+
+TEST (EditorTeardown, MidiFromAnotherThreadWhileEditorsOpenAndClose)
+{
+    EditorRig rig;
+    auto& instrument = rig.instrument();
+    std::atomic<bool> stop { false };
+    std::atomic<int> sent { 0 };
+
+    // Everything that reaches the editor or the librarian page: globals (current-preset file, row), stored presets
+    // (the mirror), program changes and reports (hardware preset), notes and controllers (the light, the page).
+    std::thread player ([&] {
+        const auto globals = instrument.makeGlobalsDump();
+        const auto stored = instrument.makeStoredPresetDump (3);
+        int i = 0;
+        while (! stop)
+        {
+            switch (i++ % 5)
+            {
+                case 0: instrument.sendRaw (globals); break;
+                case 1: instrument.sendRaw (stored); break;
+                case 2: instrument.sendProgramChange (0, 0, i % 128); break;
+                case 3: instrument.sendRaw (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)); break;
+                default: instrument.sendControlChange (74, i % 128); break;
+            }
+            ++sent;
+            std::this_thread::yield();
+        }
+    });
+
+    for (int round = 0; round < 25; ++round)
+    {
+        rig.openEditor();
+        pumpMessages (5);
+        rig.closeEditor();
+        EXPECT_EQ (rig.processor().panelLibrarian, nullptr);
+        EXPECT_EQ (rig.processor().editor, nullptr);
+    }
+
+    stop = true;
+    player.join();
+    rig.settle();
+    EXPECT_GT (sent.load(), 25);
+}
