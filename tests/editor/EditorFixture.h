@@ -145,6 +145,11 @@ public:
             if (closed)
                 closed();
         };
+        e.dialogs.askOkCancel = [this] (const juce::String& title, const juce::String& text, std::function<void (bool)> answered) {
+            messagesShown.push_back (title + ": " + text);
+            if (answered)
+                answered (okCancelAnswer);
+        };
         e.dialogs.askForText = [this] (const juce::String&, const juce::String&, const juce::String&, std::function<void (juce::String)> accepted) {
             if (textAnswer.has_value() && accepted)
                 accepted (*textAnswer);
@@ -166,6 +171,7 @@ public:
     std::optional<juce::String> textAnswer;
     std::optional<juce::File> fileAnswer;
     int menuAnswer = 0;
+    bool okCancelAnswer = false;
     int quitRequests = 0;
 
     PluginAudioProcessorEditorContainer* getContainer() const
