@@ -167,7 +167,7 @@ TEST (Conformance, EveryBoundControlReachesInstrumentAndHostAndFollowsTheInstrum
 
 //==============================================================================
 // The global settings: every control named after a sent setting of the global-settings table sends that
-// setting's one-global message when moved, and follows the instrument's own change of it.
+// setting's one-global message when moved.
 namespace
 {
 struct BoundSetting
@@ -211,20 +211,9 @@ int moveSetting (juce::Component& c)
     }
     return -1;
 }
-
-int settingValueOf (juce::Component& c)
-{
-    if (auto* s = dynamic_cast<juce::Slider*> (&c))
-        return juce::roundToInt (s->getValue());
-    if (auto* b = dynamic_cast<juce::ComboBox*> (&c))
-        return b->getSelectedId() - 1;
-    if (auto* b = dynamic_cast<juce::Button*> (&c))
-        return b->getToggleState() ? 1 : 0;
-    return -1;
-}
 } // namespace
 
-TEST (Conformance, EveryGlobalSettingControlSendsItsSettingAndFollowsTheInstrument)
+TEST (Conformance, EveryGlobalSettingControlSendsItsSetting)
 {
     EditorRig rig;
     auto& editor = rig.openEditor();
@@ -244,14 +233,8 @@ TEST (Conformance, EveryGlobalSettingControlSendsItsSettingAndFollowsTheInstrume
         EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23, bound.row->sysexId, value / 128, value % 128 }, from), 1)
             << "the instrument did not get the setting's message";
 
-        if (! bound.row->isMirrored())
-            continue;
-
-        // The instrument changes it back; the page shows it after the engine's recall.
-        const int back = settingValueOf (*bound.control) == bound.row->min ? bound.row->max : bound.row->min;
-        rig.instrument().sendGlobalChanged (bound.row->sysexId, back);
-        EXPECT_TRUE (pumpUntil ([&] { return settingValueOf (*bound.control) == back; }, 4000))
-            << "the control did not follow the instrument";
+        // The way back (the instrument's change shown on the page) goes through the page's recall from the
+        // preferences, which waits out the page's grace period after an edit; it is tested with each page.
     }
 }
 
