@@ -131,6 +131,7 @@ TEST (Conformance, EveryBoundControlReachesInstrumentAndHostAndFollowsTheInstrum
         const auto* row = rows.find (bound.index);
         ASSERT_NE (row, nullptr);
         const bool sends = ! (controlRoads().count (name) > 0 && controlRoads()[name].sendsNothing);
+        const bool tellsHost = ! (controlRoads().count (name) > 0 && controlRoads()[name].hostNotTold);
 
         // User to instrument and host.
         const auto target = otherEnd (readControl (*bound.control, *row));
@@ -143,7 +144,7 @@ TEST (Conformance, EveryBoundControlReachesInstrumentAndHostAndFollowsTheInstrum
         {
             EXPECT_TRUE (receivedNrpn (rig, from, *row)) << "the instrument got no NRPN " << row->nrpnMsb << "/" << row->nrpnLsb;
         }
-        if (sends)
+        if (sends && tellsHost)
         {
             EXPECT_FALSE (rig.link.host_.changesOf (bound.index).empty()) << "the host heard nothing";
         }

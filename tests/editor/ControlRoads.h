@@ -25,6 +25,9 @@ struct ControlRoad
 
     // The control is bound but never sends (shown for information only).
     bool sendsNothing = false;
+
+    // The control reaches the instrument but not the host (the instrument's own modes, such as its bank switch).
+    bool hostNotTold = false;
 };
 
 inline std::map<juce::String, ControlRoad>& controlRoads()
