@@ -275,5 +275,6 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    tolerateXErrors();
     return RUN_ALL_TESTS();
 }

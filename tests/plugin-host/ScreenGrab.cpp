@@ -4,6 +4,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace
+{
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+void tolerateXErrors()
+{
+    XSetErrorHandler (ignoreXError);
+}
+
 bool grabScreen (int x, int y, int width, int height, std::vector<std::uint32_t>& pixels)
 {
     auto* display = XOpenDisplay (nullptr);
