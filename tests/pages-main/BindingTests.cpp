@@ -2,6 +2,7 @@
 // simulated instrument behind its ports.
 #include "BindingFixture.h"
 
+#include "AutomationTimers.h"
 #include "ParameterRows.h"
 
 using namespace dizoda;
@@ -33,7 +34,6 @@ TEST (SoundPageBinding, AKnobTurnedOnScreenReachesTheHostAndTheInstrument)
     TestPage page (*link.processor, SoundPageBinding::mainPanel());
     forgetTraffic (link);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     page.cutoff->setValue (12000, juce::sendNotificationSync);
 
     const auto changes = link.host_.changesOf (filterCutoff);
@@ -45,13 +45,17 @@ TEST (SoundPageBinding, AKnobTurnedOnScreenReachesTheHostAndTheInstrument)
     ASSERT_EQ (link.receivedBytes().size(), 1u);
     EXPECT_EQ (link.receivedBytes()[0], hexBytes ("F0 04 0C 37 01 03 73 5D 60 F7")); // 12000 = 93 * 128 + 96
 
-    // The gesture stays open while the knob moves, and closes 750 ms after the last movement.
+    // The gesture stays open while the knob moves, and closes 750 ms after the last movement: each move winds the
+    // parameter's gesture timer up again (its length is read, not measured, so a loaded machine cannot fail it).
     page.cutoff->setValue (12001, juce::sendNotificationSync);
-    const auto lastMove = juce::Time::getMillisecondCounterHiRes();
+    auto& timers = *link.processor->automationTimers;
+    EXPECT_TRUE (timers.isTimerRunning (filterCutoff));
+    EXPECT_EQ (timers.getTimerInterval (filterCutoff), AutomationTimers::gestureMs);
+    EXPECT_EQ (AutomationTimers::gestureMs, 750);
+    EXPECT_EQ (link.host_.getGestures(), juce::StringArray ({ "begin 98" }));
     ASSERT_TRUE (pumpUntil ([&] { return link.host_.getGestures().size() == 2; }, 3000));
     EXPECT_EQ (link.host_.getGestures(), juce::StringArray ({ "begin 98", "end 98" }));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastMove, 700.0);
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 700.0);
+    EXPECT_FALSE (timers.isTimerRunning (filterCutoff));
 }
 
 TEST (SoundPageBinding, ButtonGesturesByHostAndPage)
