@@ -47,9 +47,9 @@ void PluginAudioProcessor::createDirectTransport()
 
 bool PluginAudioProcessor::startPipeTransport (const juce::String& pipeName)
 {
-    auto pipe = std::make_unique<dizoda::PipeMidiTransport> (transportReceiver);
-    const bool connected = pipe->connect (pipeName);
-    transport = std::move (pipe);
+    auto pipeTransport = std::make_unique<dizoda::PipeMidiTransport> (transportReceiver);
+    const bool connected = pipeTransport->connect (pipeName);
+    transport = std::move (pipeTransport);
     transportMode = dizoda::MidiTransport::namedPipe;
     return connected;
 }
@@ -65,8 +65,8 @@ bool PluginAudioProcessor::startChildProcessTransport (const juce::File& executa
 
 bool PluginAudioProcessor::sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body)
 {
-    if (auto* pipe = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
-        return pipe->sendMessageToPipe (kind, body);
+    if (auto* pipeTransport = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
+        return pipeTransport->sendMessageToPipe (kind, body);
 
     return false;
 }
@@ -278,8 +278,8 @@ void PluginAudioProcessor::sendToTransport (const juce::MidiMessage& message)
 
 void PluginAudioProcessor::messageReceived (const juce::MemoryBlock& message)
 {
-    if (auto* pipe = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
-        pipe->handlePayload (message);
+    if (auto* pipeTransport = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
+        pipeTransport->handlePayload (message);
 }
 
 void PluginAudioProcessor::handleMessageFromSlave (const juce::MemoryBlock& message)

@@ -308,22 +308,7 @@ void PanelLibrarian::setSelectorsRefresh()
     sync->setSelectorsRefresh();
 }
 
-void PanelLibrarian::setCurrentPresetFile (const juce::File& file)
-{
-    sync->setCurrentPresetFile (file);
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        currentPresetFile = file;
-        return;
-    }
-
-    juce::Component::SafePointer<PanelLibrarian> self (this);
-    juce::MessageManager::callAsync ([self, file]
-                                     {
-                                         if (self != nullptr)
-                                             self->currentPresetFile = file; });
-}
+void PanelLibrarian::setCurrentPresetFile (const juce::File& file) { sync->setCurrentPresetFile (file); }
 
 juce::File PanelLibrarian::getLoadedPresetFile() const { return sync->getLoadedPresetFile(); }
 

@@ -103,10 +103,6 @@ public:
     // Created by the main editor, owned here.
     std::unique_ptr<ProgressWindow> progressWindow;
 
-    // The preset file last loaded into the editor, for the message thread (the engine's calls from other threads
-    // reach it through a hand-over).
-    juce::File currentPresetFile;
-
     // Set when the preset lists changed; the main editor refills its selectors and clears it.
     std::atomic<bool> selectorsNeedUpdate { false };
 

@@ -166,7 +166,7 @@ void PluginAudioProcessorEditor::writeSavedPreset()
     const SysexReader current = copyOfCurrentPreset();
     juce::StringArray failures;
 
-    const auto presetFile = panelLibrarian->currentPresetFile;
+    const auto presetFile = panelLibrarian->getLoadedPresetFile();
 
     if (presetFile.existsAsFile())
     {
@@ -347,7 +347,7 @@ void PluginAudioProcessorEditor::labelTextChanged (juce::Label* label)
 void PluginAudioProcessorEditor::renamePreset (const juce::String& newName)
 {
     auto& bank = *panelLibrarian->hardwareBank;
-    const auto presetFile = panelLibrarian->currentPresetFile;
+    const auto presetFile = panelLibrarian->getLoadedPresetFile();
 
     if (presetFile.existsAsFile())
     {

@@ -53,7 +53,7 @@ void PluginAudioProcessorEditor::updateCategoryAndPresetSelectorsV1()
 {
     const auto previousCategory = categorySelector_k->getText();
     auto names = readCategoryNames();
-    const auto presetFile = panelLibrarian->currentPresetFile;
+    const auto presetFile = panelLibrarian->getLoadedPresetFile();
 
     presetSelector_k->clear();
     if (! categoryChangeInProgress)
@@ -229,7 +229,7 @@ void PluginAudioProcessorEditor::presetAnnounced()
     if (categorySelector_k->getText() != allCategories)
         categorySelector_k->setText (categoryName (names, current.getPresetCategory()), juce::dontSendNotification);
 
-    const SysexReader loaded (panelLibrarian->currentPresetFile);
+    const SysexReader loaded (panelLibrarian->getLoadedPresetFile());
     if (loaded.getPresetCategory() != current.getPresetCategory())
         categorySelector_k->setText (allCategories, juce::dontSendNotification);
 

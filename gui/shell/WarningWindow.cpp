@@ -1,6 +1,6 @@
 #include "WarningWindow.h"
 
-WarningWindow::WarningWindow (juce::Component* parentComponent, int overlayKind)
+WarningWindow::WarningWindow (juce::Component* overlayParent, int overlayKind)
 {
     messageLabel = std::make_unique<juce::Label> ("new label", juce::String());
     messageLabel->setFont (juce::Font (18.0f, juce::Font::plain));
@@ -10,10 +10,10 @@ WarningWindow::WarningWindow (juce::Component* parentComponent, int overlayKind)
     addAndMakeVisible (messageLabel.get());
 
     setSize (1440, 852);
-    if (parentComponent != nullptr)
-        setBounds (parentComponent->getBounds());
+    if (overlayParent != nullptr)
+        setBounds (overlayParent->getBounds());
     setAlwaysOnTop (true);
-    parent = parentComponent;
+    parent = overlayParent;
 
     okButton = std::make_unique<juce::TextButton> ("new button");
     okButton->setButtonText ("OK");

@@ -229,7 +229,9 @@ TEST (Conformance, EveryGlobalSettingControlSendsItsSetting)
     {
         SCOPED_TRACE ((bound.page + " / " + bound.row->name).toStdString());
         const auto from = rig.instrument().getReceived().size();
-        const int value = moveSetting (*bound.control);
+        int value = moveSetting (*bound.control);
+        if (auto road = controlRoads().find (bound.control->getName()); road != controlRoads().end() && road->second.settingValue)
+            value = road->second.settingValue (*bound.control);
         rig.settle();
         EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x23, bound.row->sysexId, value / 128, value % 128 }, from), 1)
             << "the instrument did not get the setting's message";

@@ -28,6 +28,10 @@ struct ControlRoad
 
     // The control reaches the instrument but not the host (the instrument's own modes, such as its bank switch).
     bool hostNotTold = false;
+
+    // For a global-setting control whose value is not its position (a list of labels standing for codes): the
+    // value its setting message carries now.
+    std::function<int (juce::Component& control)> settingValue;
 };
 
 inline std::map<juce::String, ControlRoad>& controlRoads()

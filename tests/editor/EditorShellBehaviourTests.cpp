@@ -61,6 +61,19 @@ void click (juce::Button& button)
     drainMessages();
 }
 
+// Messages as hex lines, for failure reports.
+std::string describe (const std::vector<std::vector<int>>& messages)
+{
+    std::string text;
+    for (const auto& m : messages)
+    {
+        text += "\n ";
+        for (int b : m)
+            text += " " + juce::String::toHexString (b).paddedLeft ('0', 2).toStdString();
+    }
+    return text;
+}
+
 void tick (EditorRig& rig, int id)
 {
     rig.fireTimer (id);
@@ -159,7 +172,8 @@ TEST (EditorStartup, TicksRequestAndWarnAsThePortsPreferenceAndRepliesSay)
                 tick (rig, 1);
                 rig.settle();
                 EXPECT_EQ (rig.countReceived (mappingRequest, before), portsOpen ? 1 : 0);
-                EXPECT_EQ (rig.received (before).size(), portsOpen ? 2u : 0u) << "ticks 1 and 3 send one request each";
+                EXPECT_EQ (rig.received (before).size(), portsOpen ? 2u : 0u) << "ticks 1 and 3 send one request each; got "
+                                                                            << describe (rig.received (before));
 
                 for (int i = 4; i <= 6; ++i)
                     tick (rig, 1);
@@ -318,7 +332,7 @@ TEST (EditorCommands, SaveWritesWhatTheInstrumentSendsOrSaysItCouldNot)
     dialogs.install (ed);
 
     const auto file = writePreset (p.presetsLibraryFolder.getChildFile ("User/Mine.syx"), "Old");
-    ed.panelLibrarian->currentPresetFile = file;
+    ed.panelLibrarian->setCurrentPresetFile (file);
     rig.instrument().setEditBuffer (makePreset ("From Instrument"));
 
     click (*ed.save_k);
@@ -516,7 +530,7 @@ TEST (EditorCommands, RenameWritesTheFileFirstAndMarksASlotOnlyWhenWritten)
     // A library file: its preset takes the name, the file keeps its own.
     const auto file = writePreset (p.presetsLibraryFolder.getChildFile ("User/keep.syx"), "Before");
     p.loadPreset (file, false);
-    ed.panelLibrarian->currentPresetFile = file;
+    ed.panelLibrarian->setCurrentPresetFile (file);
     ed.presetSelector_k->label->setText ("After", juce::sendNotificationSync);
     EXPECT_EQ (presetNameIn (file), "After");
     EXPECT_EQ (p.presetReader->getPresetName(), "After");
@@ -526,7 +540,7 @@ TEST (EditorCommands, RenameWritesTheFileFirstAndMarksASlotOnlyWhenWritten)
     rig.prefs().setValue ("PresetSelectorFolder", bank.bankFolder.getFullPathName());
     const auto slotFile = writePreset (bank.bankFolder.getChildFile (bank::slotFileName (3)), "Slot");
     p.loadPreset (slotFile, false);
-    ed.panelLibrarian->currentPresetFile = slotFile;
+    ed.panelLibrarian->setCurrentPresetFile (slotFile);
     bank.activeRow = 3;
     ed.presetSelector_k->label->setText ("Renamed", juce::sendNotificationSync);
     EXPECT_EQ (presetNameIn (slotFile), "Renamed");
@@ -599,7 +613,7 @@ TEST (EditorSelectors, RefillListsOnlyWholePresetFilesInNaturalOrder)
         folder.getChildFile ("long.syx").replaceWithData (longer.getData(), longer.getSize());
     }
     rig.prefs().setValue ("PresetSelectorFolder", folder.getFullPathName());
-    ed.panelLibrarian->currentPresetFile = juce::File();
+    ed.panelLibrarian->setCurrentPresetFile (juce::File());
 
     ed.updateCategoryAndPresetSelectorsV1();
 
@@ -616,7 +630,7 @@ TEST (EditorSelectors, RefillListsOnlyWholePresetFilesInNaturalOrder)
     EXPECT_FALSE (ed.panelLibrarian->selectorsNeedUpdate);
 
     // A category chosen while a preset file is loaded filters the list and keeps the unfiltered ids.
-    ed.panelLibrarian->currentPresetFile = folder.getChildFile ("a2.syx");
+    ed.panelLibrarian->setCurrentPresetFile (folder.getChildFile ("a2.syx"));
     ed.categorySelector_k->setSelectedId (2, juce::sendNotificationSync);
     ASSERT_EQ (ed.presetSelector_k->selector->getNumItems(), 2);
     EXPECT_EQ (ed.presetSelector_k->selector->getItemId (0), 1);

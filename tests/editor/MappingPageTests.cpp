@@ -38,6 +38,19 @@ const bool routingRoads = []
     return true;
 }();
 
+// The CV-input lists show target labels and send the code the engine gives each label.
+const bool cvInputRoads = []
+{
+    for (const auto* name : { "ext_vol_map", "ext_pitch_map", "ext_gate_map" })
+        controlRoads()[name].settingValue = [] (juce::Component& control)
+        {
+            const auto* page = control.findParentComponentOfClass<PanelMapping>();
+            const auto* list = dynamic_cast<juce::ComboBox*> (&control);
+            return page != nullptr && list != nullptr ? dizoda::findCvCodeForLabel (page->processor->cvSpecialValues, list->getText()) : -1;
+        };
+    return true;
+}();
+
 struct MappingPage : ::testing::Test
 {
     void SetUp() override

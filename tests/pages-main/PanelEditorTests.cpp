@@ -106,7 +106,9 @@ TEST (MainPanel, NinetySixChildrenInTheirOrderEditTheDocumentedParameters)
         buttons += dynamic_cast<juce::ImageButton*> (c) != nullptr;
         const int index = panel.link.processor->getParameterIDFromName (c->getName());
         if (index >= 0)
+        {
             EXPECT_TRUE (edited.insert (index).second) << "two controls edit " << index;
+        }
     }
     EXPECT_EQ (knobs, 37);
     EXPECT_EQ (widgets, 11);
@@ -152,7 +154,9 @@ TEST (MainPanel, AfterConstruction)
 
     for (auto* child : page.getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child))
+        {
             EXPECT_TRUE (button->getClickingTogglesState()) << child->getName();
+        }
 }
 
 TEST (MainPanel, NoControlLeavesThePageAndEachHasTheSizeOfItsLook)
