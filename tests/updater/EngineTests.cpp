@@ -272,7 +272,11 @@ TEST_F (UpdateEngine, AMissingPartNeverEndsInSuccess)
     startEngine();
     ASSERT_TRUE (reach ("Idle, device detected"));
     restartIntoBootloader();
-    ASSERT_TRUE (reach ("Panel download", 6000)) << window.current();
+    // The missing part can end the panel download before this thread looks, so it asks whether it was entered.
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return window.visited ("Panel download"); },
+                            6000))
+        << window.current();
     ASSERT_TRUE (pumpUntil ([&]
                             { return log().contains ("Firmware part 'dizoda-fw4-1.3.2.syx' is missing"); },
                             4000));
