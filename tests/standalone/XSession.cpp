@@ -214,15 +214,29 @@ XvfbServer::XvfbServer()
     if (! xvfb.existsAsFile())
         return;
 
-    server = std::make_unique<Process> (juce::StringArray { xvfb.getFullPathName(), "-displayfd", "1", "-screen", "0",
-                                                            "1920x1080x24", "-nolisten", "tcp", "-noreset" },
-                                        environmentWith ({}), true);
+    // Never display 0: a JUCE program started without DISPLAY (every other test program of the suite, running at
+    // the same time) connects to ":0.0", and would lose its connection when this server ends. So the number is
+    // chosen from a range of its own, trying the next one when a server already holds it.
+    const int first = 300 + (int) (::getpid() % 400);
 
-    const auto number = server->readLine (30000).trim();
-    if (! number.containsOnly ("0123456789") || number.isEmpty())
+    for (int number = first; number < first + 40 && displayName.isEmpty(); ++number)
+    {
+        if (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+            continue;
+
+        server = std::make_unique<Process> (juce::StringArray { xvfb.getFullPathName(), ":" + juce::String (number), "-displayfd", "1",
+                                                                "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset" },
+                                            environmentWith ({}), true);
+
+        const auto answer = server->readLine (30000).trim();
+        if (answer == juce::String (number))
+            displayName = ":" + answer;
+        else
+            server.reset();
+    }
+
+    if (displayName.isEmpty())
         return;
-
-    displayName = ":" + number;
 
     // JUCE looks up the window-manager protocol atoms only if they exist and never again; a desktop's window manager
     // makes them, a bare server has none, and the programs would never hear a close request. They stay after
