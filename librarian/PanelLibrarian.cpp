@@ -1,6 +1,8 @@
 #include "PanelLibrarian.h"
 
 #include "BinaryData.h"
+#include "CategoriesEditor.h"
+#include "PanelShare.h"
 #include "HardwareBank.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -39,6 +41,8 @@ PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
 
     presetsDisplay = std::make_unique<PresetsDisplay> (processor, this);
     addAndMakeVisible (presetsDisplay.get());
+    categoriesEditor = std::make_unique<CategoriesEditor> (this);
+    addChildComponent (categoriesEditor.get());
     autoSendButton = makeImageButton ("autoSendButton", keyOff, keyOn);
     addAndMakeVisible (autoSendButton.get());
     presetsBrowser = std::make_unique<Presetsbrowser> (processor, this);
@@ -120,6 +124,9 @@ PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
 
     autoSendButton->setToggleState (sync->getAutoSend(), juce::dontSendNotification);
 
+    // The table searches sub-folders exactly when the switch shows it does.
+    presetsDisplay->searchSubfolders = searchSubfoldersButton->getToggleState();
+
     for (auto* b : { searchSubfoldersButton.get(), autoSendButton.get(), categoriesButton.get(), sortButton1.get(), sortButton2.get() })
         b->setClickingTogglesState (true);
 
@@ -127,8 +134,12 @@ PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
     arrowDownButton->setVisible (false);
     sortButton2->setToggleState (true, juce::sendNotification);
 
+    panelShare = std::make_unique<PanelShare> (processor);
+    addChildComponent (panelShare.get());
+
     scrollBarLook = std::make_unique<VerticalScrollBarLookAndFeel>();
-    hardwareBank->listBox->getVerticalScrollBar().setLookAndFeel (scrollBarLook.get());
+    for (auto* bar : scrollBars())
+        bar->setLookAndFeel (scrollBarLook.get());
 
     searchField->addListener (this);
 }
@@ -140,12 +151,22 @@ PanelLibrarian::~PanelLibrarian()
     for (int id : { 1, 2, 3, 4, 5, folderReselectTimer, bankDragTimer, rowRepaintTimer })
         stopTimer (id);
 
-    hardwareBank->listBox->getVerticalScrollBar().setLookAndFeel (nullptr);
+    for (auto* bar : scrollBars())
+        bar->setLookAndFeel (nullptr);
+
+    panelShare = nullptr;
     hardwareBank = nullptr;
     presetsBrowser = nullptr;
+    categoriesEditor = nullptr;
     presetsDisplay = nullptr;
     progressWindow = nullptr;
     sync = nullptr;
+}
+
+juce::Array<juce::ScrollBar*> PanelLibrarian::scrollBars() const
+{
+    return { &hardwareBank->listBox->getVerticalScrollBar(), &presetsDisplay->table->getVerticalScrollBar(),
+             &categoriesEditor->table->getVerticalScrollBar(), &presetsBrowser->tree->getViewport()->getVerticalScrollBar() };
 }
 
 //==============================================================================
@@ -171,6 +192,7 @@ void PanelLibrarian::placeChild (juce::Component* child, const char* layoutName)
 void PanelLibrarian::resized()
 {
     placeChild (presetsDisplay.get(), "presetTable");
+    placeChild (categoriesEditor.get(), "categoriesEditor");
     placeChild (autoSendButton.get(), "autoSend");
     placeChild (presetsBrowser.get(), "folderBrowser");
     placeChild (hardwareBank.get(), "bankTable");
@@ -192,6 +214,8 @@ void PanelLibrarian::resized()
     placeChild (folderDeselectButton.get(), "folderDeselect");
     placeChild (headerHitArea1.get(), "header1");
     placeChild (headerHitArea2.get(), "header2");
+    if (panelShare != nullptr)
+        panelShare->setBounds (getLocalBounds());
 
     const int thickness = juce::jmax (6, juce::roundToInt (getWidth() / 1440.0 * 16.0));
     hardwareBank->listBox->getViewport()->setScrollBarThickness (thickness);
@@ -205,7 +229,8 @@ void PanelLibrarian::timerCallback (int timerID)
     switch (timerID)
     {
         case folderReselectTimer:
-            stopTimer (folderReselectTimer);
+            if (presetsBrowser->reselectRememberedFolder())
+                stopTimer (folderReselectTimer);
             break;
 
         case bankDragTimer:
@@ -239,6 +264,7 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     {
         prefs->setValue ("SearchSubfolders", searchSubfoldersButton->getToggleState() ? 1 : 0);
         prefs->saveIfNeeded();
+        presetsDisplay->searchSubfolders = searchSubfoldersButton->getToggleState();
         presetsDisplay->reload();
     }
     else if (button == clearSearchButton.get())
@@ -269,6 +295,33 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     {
         sync->sendModified();
     }
+    else if (button == shareButton.get())
+    {
+        showShareForm();
+    }
+    else if (button == categoriesButton.get())
+    {
+        const bool editing = categoriesButton->getToggleState();
+        categoriesEditor->setVisible (editing);
+        presetsDisplay->setVisible (! editing);
+
+        if (editing)
+            categoriesEditor->reload();
+        else
+            presetsDisplay->reload();
+    }
+    else if (button == sortButton1.get())
+    {
+        presetsDisplay->sortOrderChanged (1, sortButton1->getToggleState());
+    }
+    else if (button == sortButton2.get())
+    {
+        presetsDisplay->sortOrderChanged (2, sortButton2->getToggleState());
+    }
+    else if (button == folderDeselectButton.get())
+    {
+        presetsBrowser->tree->deselectAllFiles();
+    }
     else if (button == headerHitArea1.get())
     {
         sortButton1->triggerClick();
@@ -279,7 +332,11 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     }
 }
 
-void PanelLibrarian::textEditorTextChanged (juce::TextEditor&) { presetsDisplay->reload(); }
+void PanelLibrarian::textEditorTextChanged (juce::TextEditor&)
+{
+    presetsDisplay->searchText = searchField->getText();
+    presetsDisplay->reload();
+}
 
 //==============================================================================
 // The engine's calls.
@@ -340,6 +397,7 @@ void PanelLibrarian::display()
     if (! isVisible())
         return;
 
+    presetsBrowser->folderList.refresh();
     presetsDisplay->reload();
     startTimer (folderReselectTimer, 600);
     const auto& d = sync->getDisplay();
@@ -436,6 +494,19 @@ void PanelLibrarian::chooseBankFileToLoad (const juce::File& folder, std::functi
                 { chosen (f); });
 }
 
+void PanelLibrarian::showShareForm()
+{
+    const auto selected = presetsDisplay->getSelectedFiles();
+
+    if (selected.isEmpty() || panelShare->isSending())
+        return;
+
+    panelShare->files = selected;
+    panelShare->setBounds (getLocalBounds());
+    panelShare->setVisible (true);
+    panelShare->toFront (true);
+}
+
 //==============================================================================
 bool PanelLibrarian::isAcceptableFolderName (const juce::String& name)
 {
@@ -487,5 +558,6 @@ void PanelLibrarian::createFolder (const juce::String& typedName)
         return;
     }
 
+    presetsBrowser->folderList.refresh();
     startTimer (folderReselectTimer, 200);
 }

@@ -9,6 +9,8 @@
 class PluginAudioProcessor;
 class HardwareBank;
 class PresetsDisplay;
+class CategoriesEditor;
+class PanelShare;
 class Presetsbrowser;
 class SysexReader;
 struct EditorDialogs;
@@ -85,6 +87,9 @@ public:
     std::unique_ptr<HardwareSync> sync;
 
     std::unique_ptr<PresetsDisplay> presetsDisplay;
+    std::unique_ptr<CategoriesEditor> categoriesEditor;
+    // The share form, over the whole page while shown.
+    std::unique_ptr<PanelShare> panelShare;
     std::unique_ptr<juce::ImageButton> autoSendButton;
     std::unique_ptr<Presetsbrowser> presetsBrowser;
     std::unique_ptr<HardwareBank> hardwareBank;
@@ -119,10 +124,12 @@ private:
     void chooseBankFileToSave (const juce::File& proposed, std::function<void (const juce::File&)> chosen) override;
     void chooseBankFileToLoad (const juce::File& folder, std::function<void (const juce::File&)> chosen) override;
 
+    void showShareForm();
     void askForNewFolder();
     void createFolder (const juce::String& typedName);
     juce::File getNewFolderParent() const;
     void placeChild (juce::Component* child, const char* layoutName);
+    juce::Array<juce::ScrollBar*> scrollBars() const;
 
     juce::Image background;
     std::unique_ptr<EditorDialogs> ownDialogs;

@@ -196,7 +196,7 @@ void PluginAudioProcessorEditor::presetChosen (int id)
     const juce::File selectorFolder (prefs != nullptr && juce::File::isAbsolutePath (prefs->getValue ("PresetSelectorFolder"))
                                          ? prefs->getValue ("PresetSelectorFolder")
                                          : juce::String());
-    const auto& shownFolder = panelLibrarian->presetsDisplay->shownFolder;
+    const auto& shownFolder = panelLibrarian->presetsDisplay->currentFolder;
 
     if (shownFolder.isDirectory() && shownFolder == selectorFolder)
         panelLibrarian->setRowActive (-1, id - 1);

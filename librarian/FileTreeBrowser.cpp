@@ -1,0 +1,198 @@
+#include "FileTreeBrowser.h"
+
+#include "DragDescription.h"
+#include "HardwareBank.h"
+#include "LibraryFiles.h"
+#include "PanelLibrarian.h"
+#include "PluginEditor.h"
+#include "PresetsDisplay.h"
+#include "SysexReader.h"
+
+namespace library = dizoda::library;
+
+namespace
+{
+const juce::Colour lightCoral (240, 128, 128);
+const juce::Colour lightYellow (255, 255, 224);
+} // namespace
+
+FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list)
+    : juce::FileTreeComponent (list), folderList (&list)
+{
+    setLookAndFeel (&look);
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colour (140, 140, 140));
+    setSize (600, 400);
+    setOpenCloseButtonsVisible (false);
+    setInterceptsMouseClicks (false, true);
+}
+
+FileTreeBrowser::~FileTreeBrowser() { setLookAndFeel (nullptr); }
+
+void FileTreeBrowser::mouseDown (const juce::MouseEvent&) { deselectAllFiles(); }
+
+void FileTreeBrowser::paint (juce::Graphics& g)
+{
+    juce::FileTreeComponent::paint (g);
+
+    if (backgroundHighlight)
+        g.fillAll (lightCoral.withAlpha (0.2f));
+}
+
+void FileTreeBrowser::resized()
+{
+    juce::FileTreeComponent::resized();
+
+    if (getWidth() > 0)
+        setItemHeight (juce::jmax (1, (int) (27.0f / (336.0f / (float) getWidth()))));
+}
+
+void FileTreeBrowser::setItemUseSpecialHighlightColor (bool on)
+{
+    look.setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, (on ? lightCoral : lightYellow).withAlpha (0.2f));
+    repaint();
+}
+
+void FileTreeBrowser::setIsDraggedOverBackground (bool on)
+{
+    backgroundHighlight = on;
+    repaint();
+}
+
+int FileTreeBrowser::folderRowAt (int y) const
+{
+    if (auto* item = getItemAt (y))
+        return item->getRowNumberInTree();
+
+    return -1;
+}
+
+void FileTreeBrowser::selectFolderAt (int y)
+{
+    if (auto* item = getItemAt (y))
+        if (! item->isSelected() || getNumSelectedItems() != 1)
+            item->setSelected (true, true, juce::sendNotification);
+}
+
+PanelLibrarian* FileTreeBrowser::findPage() const { return findParentComponentOfClass<PanelLibrarian>(); }
+
+juce::File FileTreeBrowser::destinationFor (int row) const
+{
+    const auto selected = getSelectedFile (0);
+
+    if (row < 0 || ! selected.isDirectory())
+        return folderList->getDirectory();
+
+    return selected;
+}
+
+//==============================================================================
+void FileTreeBrowser::fileDragEnter (const juce::StringArray&, int, int) { setItemUseSpecialHighlightColor (true); }
+
+void FileTreeBrowser::fileDragMove (const juce::StringArray&, int, int y) { selectFolderAt (y); }
+
+void FileTreeBrowser::fileDragExit (const juce::StringArray&) { setItemUseSpecialHighlightColor (false); }
+
+void FileTreeBrowser::itemDragEnter (const SourceDetails&) { setItemUseSpecialHighlightColor (true); }
+
+void FileTreeBrowser::itemDragMove (const SourceDetails& details) { selectFolderAt (details.localPosition.y); }
+
+void FileTreeBrowser::itemDragExit (const SourceDetails&) { setItemUseSpecialHighlightColor (false); }
+
+void FileTreeBrowser::itemDropped (const SourceDetails& details)
+{
+    dropDescription (details.description.toString(), folderRowAt (details.localPosition.y), juce::ModifierKeys::currentModifiers.isAltDown());
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void FileTreeBrowser::filesDropped (const juce::StringArray& files, int, int y) { dropFiles (files, folderRowAt (y)); }
+
+//==============================================================================
+void FileTreeBrowser::dropDescription (const juce::String& description, int row, bool copy)
+{
+    dropRow = row;
+    auto* page = findPage();
+
+    if (page == nullptr || page->hardwareBank == nullptr || page->presetsDisplay == nullptr)
+        return;
+
+    auto& table = *page->presetsDisplay;
+    const auto kind = dizoda::drag::kindOf (description);
+    juce::StringArray failed;
+
+    if (kind == dizoda::drag::Kind::presets)
+    {
+        const auto destination = destinationFor (row);
+
+        for (const auto& path : dizoda::drag::presetPaths (description))
+        {
+            const juce::File file (path);
+            const auto placed = copy ? library::copyIntoFolder (file, destination, file.getFileName()) : library::moveIntoFolder (file, destination);
+
+            if (placed == juce::File())
+                failed.add (file.getFileName());
+        }
+    }
+    else if (kind == dizoda::drag::Kind::hardwareBank)
+    {
+        const auto selected = getSelectedFile (0);
+        const auto destination = selected.isDirectory() ? selected : table.libraryRoot;
+        auto& mirror = page->getSync().getMirror();
+
+        for (int slot : dizoda::drag::hardwareRows (description))
+        {
+            const auto source = mirror.getSlotFile (slot);
+
+            if (! source.existsAsFile())
+                continue;
+
+            auto base = library::legalFileBaseName (SysexReader (source).getPresetName());
+
+            if (base.isEmpty())
+                base = "Untitled";
+
+            if (library::copyIntoFolder (source, destination, base + source.getFileExtension()) == juce::File())
+                failed.add (base);
+        }
+    }
+
+    table.bankDragHighlight = false;
+    table.repaint();
+    table.reload();
+    setItemUseSpecialHighlightColor (false);
+
+    if (! failed.isEmpty())
+        if (auto& show = page->getDialogs().showMessage)
+            show ("Error", "Could not place " + failed.joinIntoString (", ") + " in the folder.", {});
+}
+
+void FileTreeBrowser::dropFiles (const juce::StringArray& paths, int row)
+{
+    dropRow = row;
+    auto* page = findPage();
+
+    if (page == nullptr || page->presetsDisplay == nullptr)
+        return;
+
+    const auto destination = destinationFor (row);
+    juce::StringArray refused;
+
+    for (const auto& path : paths)
+    {
+        const juce::File file (path);
+
+        if (! file.getFileExtension().equalsIgnoreCase (".syx") || ! library::decodesAsPreset (file)
+            || library::copyIntoFolder (file, destination, file.getFileName()) == juce::File())
+            refused.add (file.getFileName());
+    }
+
+    auto& table = *page->presetsDisplay;
+    table.bankDragHighlight = false;
+    table.repaint();
+    table.reload();
+    folderList->refresh();
+    setItemUseSpecialHighlightColor (false);
+
+    if (! refused.isEmpty())
+        if (auto& show = page->getDialogs().showMessage)
+            show ("Error", "Only Dizoda preset files (.syx, 756 bytes) can be added to the library. Not added: " + refused.joinIntoString (", ") + ".", {});
+}

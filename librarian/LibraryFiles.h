@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <vector>
+
+// The preset library on disk: which files are listed, how names from outside become file names, how a copy finds a
+// free name, and moves and copies that never replace a file silently. Plain functions, safe on any thread.
+namespace dizoda::library
+{
+constexpr juce::int64 presetFileSize = 756;
+
+// A file the library lists: extension ".syx" (any case), exactly 756 bytes, file name longer than 4 characters.
+bool isListablePreset (const juce::File& file);
+
+// The listable presets of a folder (and of all its sub-folders when `subfolders`), in natural name order, case
+// ignored. `shouldStop` (may be null) ends a long scan early.
+juce::Array<juce::File> collectPresetFiles (const juce::File& folder, bool subfolders, const std::atomic<bool>* shouldStop = nullptr);
+
+// What the library table shows of one preset file.
+struct ListedPreset
+{
+    juce::File file;
+    juce::String name; // as the preset holds it (legal preset name, trailing blanks removed)
+    int category = 0; // 0..21
+    bool decoded = false; // false when the file did not decode as a preset
+};
+
+// Reads the name and category of each file.
+std::vector<ListedPreset> readPresets (const juce::Array<juce::File>& files, const std::atomic<bool>* shouldStop = nullptr);
+
+// The search rule: an empty search lets everything in, otherwise the name must contain it, case ignored.
+bool matchesSearch (const juce::String& presetName, const juce::String& searchText);
+
+// The one rule that turns a name from outside (the instrument, a bank, a shared file, the user) into the base of a
+// file name: characters below 128 only, "/" to "#", "." to "_", no characters a file system refuses, blanks at
+// either end removed. Empty when nothing usable is left.
+juce::String legalFileBaseName (const juce::String& name);
+
+// The copy-name rule: when `target` is free it is returned; otherwise "<name cut before its last ' copy'> copy n"
+// with n = 1, 2, ... and `extension` (with its dot) until the name is free.
+juce::File freeCopyName (const juce::File& target, const juce::String& extension);
+
+// True when the file holds exactly one preset message that decodes.
+bool decodesAsPreset (const juce::File& file);
+
+// Copies `source` into `folder` under `fileName` (made free by the copy-name rule). The bytes go to a temporary
+// file first, which is then renamed, so no half-written preset is ever listed. Returns the new file, or
+// juce::File() when nothing was copied.
+juce::File copyIntoFolder (const juce::File& source, const juce::File& folder, const juce::String& fileName);
+
+// Moves `source` into `folder` under its own name made free by the copy-name rule. Returns the new place, or
+// juce::File() when the move failed (the source is then where it was).
+juce::File moveIntoFolder (const juce::File& source, const juce::File& folder);
+
+// Moves a file or folder to the user's trash where one exists. False when it could not be moved; the file is then
+// left where it was.
+bool moveToTrash (const juce::File& file);
+} // namespace dizoda::library
