@@ -6,7 +6,6 @@
 #include "PanelLibrarian.h"
 #include "PluginEditor.h"
 #include "PresetsDisplay.h"
-#include "SysexReader.h"
 
 namespace library = dizoda::library;
 
@@ -139,20 +138,8 @@ void FileTreeBrowser::dropDescription (const juce::String& description, int row,
         auto& mirror = page->getSync().getMirror();
 
         for (int slot : dizoda::drag::hardwareRows (description))
-        {
-            const auto source = mirror.getSlotFile (slot);
-
-            if (! source.existsAsFile())
-                continue;
-
-            auto base = library::legalFileBaseName (SysexReader (source).getPresetName());
-
-            if (base.isEmpty())
-                base = "Untitled";
-
-            if (library::copyIntoFolder (source, destination, base + source.getFileExtension()) == juce::File())
-                failed.add (base);
-        }
+            if (const auto source = mirror.getSlotFile (slot); source.existsAsFile() && library::copySlotInto (source, destination) == juce::File())
+                failed.add (source.getFileName());
     }
 
     table.bankDragHighlight = false;

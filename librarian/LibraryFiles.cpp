@@ -129,6 +129,19 @@ juce::File copyIntoFolder (const juce::File& source, const juce::File& folder, c
     return target;
 }
 
+juce::File copySlotInto (const juce::File& slotFile, const juce::File& folder)
+{
+    if (! slotFile.existsAsFile())
+        return {};
+
+    auto base = legalFileBaseName (SysexReader (slotFile).getPresetName());
+
+    if (base.isEmpty())
+        base = "Untitled";
+
+    return copyIntoFolder (slotFile, folder, base + slotFile.getFileExtension());
+}
+
 juce::File moveIntoFolder (const juce::File& source, const juce::File& folder)
 {
     if (! source.existsAsFile() || ! folder.isDirectory())

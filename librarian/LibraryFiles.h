@@ -50,6 +50,11 @@ bool decodesAsPreset (const juce::File& file);
 // juce::File() when nothing was copied.
 juce::File copyIntoFolder (const juce::File& source, const juce::File& folder, const juce::String& fileName);
 
+// Copies a hardware slot's mirror file into `folder`, named after its preset (through legalFileBaseName;
+// "Untitled" when nothing is left) and made free by the copy-name rule. juce::File() when the slot has no file or
+// nothing was copied.
+juce::File copySlotInto (const juce::File& slotFile, const juce::File& folder);
+
 // Moves `source` into `folder` under its own name made free by the copy-name rule. Returns the new place, or
 // juce::File() when the move failed (the source is then where it was).
 juce::File moveIntoFolder (const juce::File& source, const juce::File& folder);

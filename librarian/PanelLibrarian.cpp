@@ -237,8 +237,10 @@ void PanelLibrarian::timerCallback (int timerID)
             if (! juce::ModifierKeys::currentModifiers.isLeftButtonDown())
             {
                 stopTimer (bankDragTimer);
+                presetsDisplay->bankDragHighlight = false;
                 presetsDisplay->repaint();
-                presetsBrowser->repaint();
+                presetsBrowser->tree->setIsDraggedOverBackground (false);
+                presetsBrowser->tree->setItemUseSpecialHighlightColor (false);
             }
             break;
 

@@ -706,19 +706,7 @@ void PresetsDisplay::itemDropped (const juce::DragAndDropTarget::SourceDetails& 
     auto& mirror = panelLibrarian->getSync().getMirror();
 
     for (int slot : dizoda::drag::hardwareRows (description))
-    {
-        const auto source = mirror.getSlotFile (slot);
-
-        if (! source.existsAsFile())
-            continue;
-
-        auto base = library::legalFileBaseName (SysexReader (source).getPresetName());
-
-        if (base.isEmpty())
-            base = "Untitled";
-
-        library::copyIntoFolder (source, currentFolder, base + source.getFileExtension());
-    }
+        library::copySlotInto (mirror.getSlotFile (slot), currentFolder);
 
     reload();
     repaint();

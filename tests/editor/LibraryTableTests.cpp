@@ -391,6 +391,13 @@ TEST (LibraryTree, ShowsTheLibraryFoldersAndRemembersTheSelection)
     EXPECT_EQ (r.browser.tree->getSelectedFile (0), r.folder);
     r.click (*r.page.folderDeselectButton);
     EXPECT_EQ (r.browser.tree->getNumSelectedItems(), 0);
+
+    // A new folder shows in the tree.
+    r.answers.nextText = "Fresh";
+    r.browser.folderMenuChosen (r.folder, 1);
+    drainMessages();
+    ASSERT_TRUE (r.root.getChildFile ("Fresh").isDirectory());
+    EXPECT_TRUE (r.selectFolder (r.root.getChildFile ("Fresh")));
 }
 
 TEST (LibraryTree, FolderMenusByKind)

@@ -26,9 +26,9 @@ namespace
                     closed();
             };
             // The upload runs here and now, without its progress window.
-            form.launch = [] (const juce::StringArray& paths, const juce::String& service, const juce::String& email, UploadSysexThread::Finished finished)
+            form.launch = [] (const juce::StringArray& paths, const juce::String& base, const juce::String& email, UploadSysexThread::Finished finished)
             {
-                const auto outcome = UploadSysexThread::uploadAll (paths, service, email, [] { return false; }, [] (double) {});
+                const auto outcome = UploadSysexThread::uploadAll (paths, base, email, [] { return false; }, [] (double) {});
                 finished (outcome.cancelled, outcome.error);
             };
             rig.prefs().setValue ("shareServiceAddress", service.address());
