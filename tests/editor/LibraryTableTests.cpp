@@ -82,6 +82,8 @@ namespace
             editor.stopTimer (PluginAudioProcessorEditor::startupTimer);
             editor.showLibrarian_k->triggerClick();
             drainMessages();
+            // The page re-selects the remembered folder once the tree is read; the tests select folders themselves.
+            page.stopTimer (PanelLibrarian::folderReselectTimer);
             page.getSync().setAutoSend (false);
             root = rig.processor().getDataFolderPaths().presetsLibraryFolder;
             folder = root.getChildFile ("Test");
