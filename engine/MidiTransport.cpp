@@ -2,6 +2,7 @@
 
 #include "PipeConnection.h"
 #include "PipeProtocol.h"
+#include "OutsideInput.h"
 
 #include <limits>
 
@@ -340,7 +341,11 @@ void PipeMidiTransport::handlePayload (const juce::MemoryBlock& payload)
 
     if (kind == pipe::textKind)
     {
-        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (body), (int) bodySize);
+        const auto decoded = outside::text (body, bodySize, outside::Kind::pipeText);
+        if (! decoded.ok())
+            return; // no reply and no progress report: dropped like any other text that is neither
+
+        const auto& text = decoded.text;
         juce::int64 count = 0;
 
         if (pipe::parseNumBytesSoFar (text, count))

@@ -1,5 +1,7 @@
 #include "PipeProtocol.h"
 
+#include "OutsideInput.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace dizoda::pipe
@@ -162,7 +164,7 @@ juce::MemoryBlock makeRescanNoticePayload()
 
 juce::String Payload::getText() const
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int) body.getSize());
+    return outside::text (body, outside::Kind::pipeText).text;
 }
 
 Payload splitPayload (const juce::MemoryBlock& payloadBlock)

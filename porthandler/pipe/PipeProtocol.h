@@ -96,6 +96,8 @@ struct Payload
     int kind = -1;
     juce::MemoryBlock body;
 
+    // The body as text; empty when it is not valid UTF-8 or longer than a pipe text may be (such a text is no
+    // command and no progress report, so it is dropped like any text that is none).
     juce::String getText() const;
 };
 

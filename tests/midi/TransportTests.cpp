@@ -169,6 +169,15 @@ TEST (PipeTransport, PayloadsFromTheHandler)
     transport.handlePayload (payload ({ 0 }, "numBytesSoFar::1234"));
     EXPECT_EQ (receiver.partial.load(), 1234);
 
+    // Progress text that is not valid UTF-8 is dropped before it becomes a juce::String.
+    for (const char* bad : { "numBytesSoFar::99\xc0", "numBytesSoFar::\xe0\x80\xaf" "99" })
+    {
+        juce::MemoryBlock block ("\0", 1);
+        block.append (bad, std::strlen (bad));
+        transport.handlePayload (block);
+    }
+    EXPECT_EQ (receiver.partial.load(), 1234);
+
     transport.handlePayload (payload ({ 0 }, "openMidiIn-FAIL")); // nobody waits: nothing happens
     transport.handlePayload (payload ({ 0 }, "quit-OK"));
     transport.handlePayload (payload ({ 5, 0x90, 0x40, 0x40 }));

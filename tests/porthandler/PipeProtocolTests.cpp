@@ -77,6 +77,30 @@ TEST (PipeProtocol, TextPayloadsAreUtf8WithoutTerminator)
     EXPECT_EQ (splitPayload ({}).kind, -1);
 }
 
+TEST (PipeProtocol, TextThatIsNotValidUtf8IsNoCommandAndNoProgress)
+{
+    // Each of these once reached juce::String and corrupted memory in the command or progress parser.
+    const std::string hostile[] = {
+        std::string ("openMidiIn::\xc0\xaf\xc0\xaf::1"),          // overlong, in the port name
+        std::string ("openMidiOut::\xe0\x80\xaf" "Port"),        // overlong three-byte form
+        std::string ("numBytesSoFar::\xf0\x80\x80\x80" "12"),   // overlong four-byte form
+        std::string ("openMidiIn::Port::1\xf0"),                 // lead byte at the end of the payload
+        std::string ("\xff" "quit"),                             // invalid at the start
+        std::string ("openMidiOut::") + std::string (70000, 'p'), // longer than any pipe text
+    };
+    for (const auto& text : hostile)
+    {
+        juce::MemoryBlock block;
+        block.append ("\0", 1);
+        block.append (text.data(), text.size());
+        const auto split = splitPayload (block);
+        EXPECT_EQ (split.getText(), "") << text.substr (0, 40);
+        EXPECT_EQ (parseCommand (split.getText()).type, Command::Type::none);
+        juce::int64 count = -1;
+        EXPECT_FALSE (parseNumBytesSoFar (split.getText(), count));
+    }
+}
+
 TEST (PipeProtocol, CommandParseTable)
 {
     using T = Command::Type;
