@@ -106,8 +106,9 @@ namespace
     }
 
     // The central directory's place and entry count, looked for exactly as juce::ZipFile looks for it.
-    juce::int64 findCentralDirectory (juce::InputStream& in, int& numEntries)
+    juce::int64 findCentralDirectory (juce::InputStream& source, int& numEntries)
     {
+        juce::BufferedInputStream in (source, 8192);
         const auto total = in.getTotalLength();
         auto pos = total;
         const auto lowest = juce::jmax ((juce::int64) 0, pos - 1048576);
@@ -243,8 +244,23 @@ TextResult textFile (const juce::File& file, Kind kind)
     return text (read.bytes, kind);
 }
 
-juce::String checkXml (const void* utf8, std::size_t size, Kind kind)
+namespace
 {
+    struct XmlScan
+    {
+        juce::String error;
+        bool malformed = false;
+    };
+} // namespace
+
+static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind);
+
+juce::String checkXml (const void* utf8, std::size_t size, Kind kind) { return scanXml (utf8, size, kind).error; }
+
+static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
+{
+    const auto malformed = [kind] (const char* problem) { return XmlScan { refusal (kind, problem), true }; };
+
     auto* begin = static_cast<const char*> (utf8);
     if (begin == nullptr)
         size = 0;
@@ -253,7 +269,7 @@ juce::String checkXml (const void* utf8, std::size_t size, Kind kind)
     const auto maxDepth = limitsFor (kind).maxDepth;
 
     if (size > 0 && std::memchr (begin, 0, size) != nullptr) // an empty input may come with no buffer at all
-        return refusal (kind, "holds a NUL byte");
+        return { refusal (kind, "holds a NUL byte") };
 
     auto* firstMarkup = begin;
     while (firstMarkup < end && isXmlSpace (*firstMarkup))
@@ -271,42 +287,42 @@ juce::String checkXml (const void* utf8, std::size_t size, Kind kind)
         {
             auto* close = find (p + 4, end, "-->");
             if (close == nullptr)
-                return refusal (kind, "a comment is not closed");
+                return malformed ("a comment is not closed");
             p = close + 3;
         }
         else if (startsWith (p, end, "<![CDATA["))
         {
             auto* close = find (p + 9, end, "]]>");
             if (close == nullptr)
-                return refusal (kind, "a CDATA section is not closed");
+                return malformed ("a CDATA section is not closed");
             p = close + 3;
         }
         else if (startsWith (p, end, "<!DOCTYPE"))
         {
-            return refusal (kind, "declares a DOCTYPE, which is not accepted");
+            return { refusal (kind, "declares a DOCTYPE, which is not accepted") };
         }
         else if (startsWith (p, end, "<!"))
         {
-            return refusal (kind, "holds a markup declaration, which is not accepted");
+            return { refusal (kind, "holds a markup declaration, which is not accepted") };
         }
         else if (startsWith (p, end, "<?"))
         {
             const bool isDeclaration = p == firstMarkup && startsWith (p, end, "<?xml")
                                        && p + 5 < end && (isXmlSpace (p[5]) || p[5] == '?');
             if (! isDeclaration)
-                return refusal (kind, "holds a processing instruction, which is not accepted");
+                return { refusal (kind, "holds a processing instruction, which is not accepted") };
             auto* close = find (p + 5, end, "?>");
             if (close == nullptr)
-                return refusal (kind, "the XML declaration is not closed");
+                return malformed ("the XML declaration is not closed");
             p = close + 2;
         }
         else if (startsWith (p, end, "</"))
         {
             auto* close = static_cast<const char*> (std::memchr (p, '>', (std::size_t) (end - p)));
             if (close == nullptr)
-                return refusal (kind, "a closing tag is not closed");
+                return malformed ("a closing tag is not closed");
             if (--depth < 0)
-                return refusal (kind, "closes an element that is not open");
+                return malformed ("closes an element that is not open");
             p = close + 1;
         }
         else
@@ -327,17 +343,17 @@ juce::String checkXml (const void* utf8, std::size_t size, Kind kind)
                     break;
             }
             if (q >= end)
-                return refusal (kind, "a tag is not closed");
+                return malformed ("a tag is not closed");
 
             sawElement = true;
             if (q[-1] != '/' && ++depth > maxDepth)
-                return refusal (kind, "nests elements deeper than " + juce::String (maxDepth) + " levels");
+                return { refusal (kind, "nests elements deeper than " + juce::String (maxDepth) + " levels") };
             p = q + 1;
         }
     }
 
     if (! sawElement)
-        return refusal (kind, "holds no XML element");
+        return malformed ("holds no XML element");
 
     // JUCE turns a numeric character reference into a character without checking it: only references to
     // characters that UTF-8 can hold pass.
@@ -353,11 +369,11 @@ juce::String checkXml (const void* utf8, std::size_t size, Kind kind)
         {
             const auto d = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
             if (d < 0 || (! hex && d > 9) || digits >= 8)
-                return refusal (kind, "holds a malformed character reference");
+                return { refusal (kind, "holds a malformed character reference") };
             value = value * (hex ? 16u : 10u) + (juce::uint64) d;
         }
         if (p >= end || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return refusal (kind, "holds a malformed character reference");
+            return { refusal (kind, "holds a malformed character reference") };
     }
     return {};
 }
@@ -376,15 +392,15 @@ XmlResult xml (const void* data, std::size_t size, Kind kind)
         return { nullptr, decoded.error };
 
     auto* bytes = static_cast<const char*> (data);
-    if (auto problem = checkXml (bytes, bytes == nullptr ? 0 : size, kind); problem.isNotEmpty())
-        return { nullptr, problem };
+    if (auto scan = scanXml (bytes, bytes == nullptr ? 0 : size, kind); scan.error.isNotEmpty())
+        return { nullptr, scan.error, scan.malformed };
 
     juce::XmlDocument document (decoded.text);
     auto element = document.getDocumentElement();
     if (element == nullptr)
     {
         auto why = document.getLastParseError();
-        return { nullptr, refusal (kind, "not a well-formed XML document" + (why.isEmpty() ? juce::String() : " (" + why + ")")) };
+        return { nullptr, refusal (kind, "not a well-formed XML document" + (why.isEmpty() ? juce::String() : " (" + why + ")")), true };
     }
     return { std::move (element), {} };
 }

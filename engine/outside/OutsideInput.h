@@ -83,6 +83,7 @@ struct XmlResult
 {
     std::unique_ptr<juce::XmlElement> xml;
     juce::String error;
+    bool malformed = false; // refused only because it is not well-formed XML (nothing hostile was seen)
     bool ok() const noexcept { return error.isEmpty(); }
 };
 

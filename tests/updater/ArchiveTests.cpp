@@ -1,7 +1,12 @@
 #include "UpdaterBinaryData.h"
 #include "UpdaterTestSupport.h"
 
+#include "support/ZipBytes.h"
+
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
 
 using namespace updater_test;
 
@@ -94,6 +99,69 @@ TEST_F (FirmwareArchives, FixtureTableVerdicts)
         entries.push_back (p);
     juce::MemoryInputStream stream (makeZip (entries), true);
     EXPECT_EQ (engine->checkFirmwareFile (stream), 1030299);
+}
+
+namespace
+{
+// A raw deflate stream of `mebibytes` MiB of zeros.
+juce::MemoryBlock zerosDeflated (int mebibytes)
+{
+    z_stream z {};
+    deflateInit2 (&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<unsigned char> zeros (1 << 20, 0), chunk (1 << 16);
+    z.next_in = zeros.data();
+    z.avail_in = (uInt) zeros.size();
+    z.next_out = chunk.data();
+    z.avail_out = (uInt) chunk.size();
+    deflate (&z, Z_SYNC_FLUSH);
+    const auto chunkSize = chunk.size() - z.avail_out;
+    deflateEnd (&z);
+
+    juce::MemoryOutputStream out ((size_t) mebibytes * chunkSize + 8);
+    for (int i = 0; i < mebibytes; ++i)
+        out.write (chunk.data(), chunkSize);
+    const unsigned char lastBlock[] = { 0x01, 0x00, 0x00, 0xff, 0xff };
+    out.write (lastBlock, sizeof (lastBlock));
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST_F (FirmwareArchives, HostileArchivesAreLeftOutInBoundedTime)
+{
+    // Each of these once corrupted memory inside JUCE, crashed, exhausted memory or allocated 4 GB.
+    using dizoda::test::RawZipEntry;
+    const auto part = dizodaParts ("1.3.2")[0];
+    const auto manifest = manifestFor ({ part });
+    const juce::MemoryBlock manifestBytes (manifest.toRawUTF8(), manifest.getNumBytesAsUTF8());
+    const auto bomb = zerosDeflated (1024);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<RawZipEntry> entries;
+    };
+    const Case cases[] = {
+        { "overlong UTF-8 in the manifest name", { { "dizoda-\xc0\xae" "1.3.2.sha", manifestBytes }, { part.name.toStdString(), part.data } } },
+        { "manifest name cut inside a sequence", { { "dizoda-1.3.2\xe2\x82.sha", manifestBytes }, { part.name.toStdString(), part.data } } },
+        { "part name invalid at the start", { { "dizoda-1.3.2.sha", manifestBytes }, { "\xff" + part.name.toStdString(), part.data } } },
+        { "manifest inflating to 1 GiB", { { "dizoda-1.3.2.sha", bomb, true, 1u << 30 }, { part.name.toStdString(), part.data } } },
+        { "manifest inflating past its declared size", { { "dizoda-1.3.2.sha", bomb, true, 200 }, { part.name.toStdString(), part.data } } },
+        { "part claiming 4 GB", { { "dizoda-1.3.2.sha", manifestBytes }, { part.name.toStdString(), part.data, false, 0xffffffffu } } },
+    };
+
+    auto engine = makeEngine ({});
+    const auto start = std::chrono::steady_clock::now();
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryInputStream stream (dizoda::test::makeRawZip (c.entries), true);
+        EXPECT_EQ (engine->checkFirmwareFile (stream), -1);
+    }
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (20));
+
+    // The same writer with honest entries gives an archive that verifies.
+    juce::MemoryInputStream honest (dizoda::test::makeRawZip ({ { "dizoda-1.3.2.sha", manifestBytes }, { part.name.toStdString(), part.data } }), true);
+    EXPECT_EQ (engine->checkFirmwareFile (honest), 1030299);
 }
 
 TEST_F (FirmwareArchives, VersionFromManifestName)

@@ -120,6 +120,69 @@ TEST (StateMachineDefinition, RefusedDocumentsGiveTheirExactMessages)
     }
 }
 
+TEST (StateMachineDefinition, HostileDocumentsAreRefusedBeforeTheParserSeesThem)
+{
+    // A processing instruction followed by text once sent JUCE's parser into an endless loop, 100,000 nested
+    // elements overflowed its stack, and a DOCTYPE makes it open the file it names.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<s>";
+    const std::vector<RefusalCase> cases {
+        { "processing instruction and text", "<?xml version=\"1.0\"?><?x?>text" + document (element (twoStates)),
+          "State-machine document: holds a processing instruction, which is not accepted." + quit },
+        { "100,000 nested elements", juce::String ("<FirmwareUpdaters>") + deep.c_str(),
+          "State-machine document: nests elements deeper than 32 levels." + quit },
+        { "DOCTYPE naming /dev/zero", "<!DOCTYPE FirmwareUpdaters SYSTEM \"/dev/zero\">" + document (element (twoStates)),
+          "State-machine document: declares a DOCTYPE, which is not accepted." + quit },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto loaded = load (c.xml);
+        EXPECT_EQ (loaded.engine, nullptr);
+        EXPECT_EQ (loaded.error, c.message);
+    }
+}
+
+TEST (StateMachineDefinition, ADefinitionFileIsCheckedAsBytes)
+{
+    FirmwareUpdater::setApplicationFileForSearch (juce::File ("/nonexistent/updater-program"));
+    juce::TemporaryFile file (".xml");
+    const auto good = document (element (twoStates));
+    auto badText = good.toStdString();
+    const auto badAt = badText.find ("name=\"B\"") + 7;
+    badText.insert (badAt, "\xc0\xaf");
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        juce::String message; // empty: loads
+    };
+    const Case cases[] = {
+        { "valid", good.toStdString(), {} },
+        { "overlong UTF-8 in a state name", badText,
+          "State-machine document: not valid UTF-8 at byte " + juce::String ((int) badAt) + "." + quit },
+        { "larger than 1 MiB", good.toStdString() + std::string ((1 << 20), ' '),
+          "State-machine document: larger than 1048576 bytes (" + juce::String (good.length() + (1 << 20)) + " bytes)." + quit },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.getFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+        juce::StringArray paths;
+        juce::String error;
+        try
+        {
+            FirmwareUpdater engine (file.getFile(), "Dizoda", false, nullptr, paths, false);
+        }
+        catch (const FirmwareUpdater::FirmwareUpdaterException& e)
+        {
+            error = e.message;
+        }
+        EXPECT_EQ (error, c.message);
+    }
+}
+
 TEST (StateMachineDefinition, LoadsWhatTheGrammarAllows)
 {
     const auto body = "<State name=\"A\" pollingMode=\"MIDI Device inquiry\" extra=\"kept\">"

@@ -65,8 +65,12 @@ void FirmwareUpdater::collectAvailableFirmwares (juce::StringArray& searchPaths)
 
     if (application.existsAsFile())
     {
-        auto archive = std::make_unique<juce::ZipFile> (application);
-        if (archive->getNumEntries() > 0)
+        // Names and declared sizes are checked before juce::ZipFile turns them into Strings.
+        juce::FileInputStream check (application);
+        const bool acceptable = check.openedOk()
+                                && dizoda::outside::checkZipDirectory (check, dizoda::outside::Kind::firmwareFile).isEmpty();
+        auto archive = acceptable ? std::make_unique<juce::ZipFile> (application) : nullptr;
+        if (archive != nullptr && archive->getNumEntries() > 0)
         {
             applicationArchive = std::move (archive);
             findFirmwareStreams (*applicationArchive);
@@ -101,13 +105,11 @@ void FirmwareUpdater::findFirmwareStreams (juce::ZipFile& archive)
             continue;
 
         // The inner archive is held in memory: an entry stream of the outer archive cannot be searched freely.
-        std::unique_ptr<juce::InputStream> entryStream (archive.createStreamForEntry (i));
-        if (entryStream == nullptr)
+        auto inner = dizoda::outside::readZipEntry (archive, i, dizoda::outside::Kind::firmwareFile);
+        if (! inner.ok())
             continue;
 
-        juce::MemoryBlock block;
-        entryStream->readIntoMemoryBlock (block);
-        auto stream = std::make_unique<juce::MemoryInputStream> (std::move (block));
+        auto stream = std::make_unique<juce::MemoryInputStream> (std::move (inner.bytes));
 
         std::map<juce::String, juce::String> digests;
         const int version = verifyArchive (*stream, &digests);
@@ -175,6 +177,13 @@ int FirmwareUpdater::checkFirmwareFile (juce::InputStream& stream)
 // and every part the manifest lists is in the archive. Nothing is ever written from its entries.
 int FirmwareUpdater::verifyArchive (juce::InputStream& stream, std::map<juce::String, juce::String>* digests)
 {
+    // Entry names reach juce::String and entries are inflated only after the archive's directory passed the
+    // outside-input checks; each entry is then read within its own limit.
+    using dizoda::outside::Kind;
+    if (dizoda::outside::checkZipDirectory (stream, Kind::firmwareFile).isNotEmpty())
+        return -1;
+    stream.setPosition (0);
+
     juce::ZipFile archive (stream);
     if (archive.getNumEntries() == 0)
         return -1;
@@ -192,18 +201,19 @@ int FirmwareUpdater::verifyArchive (juce::InputStream& stream, std::map<juce::St
         if (! isPart && ! isManifest)
             continue;
 
-        std::unique_ptr<juce::InputStream> entry (archive.createStreamForEntry (i));
-        if (entry == nullptr)
-            return -1;
-
         if (isPart)
         {
-            juce::SHA256 digest (*entry, -1);
-            parts.emplace_back (name, digest.toHexString().removeCharacters (" ").toLowerCase());
+            const auto part = dizoda::outside::readZipEntry (archive, i, Kind::firmwareFile);
+            if (! part.ok())
+                return -1;
+            parts.emplace_back (name, juce::SHA256 (part.bytes).toHexString().removeCharacters (" ").toLowerCase());
         }
         else
         {
-            manifest = entry->readEntireStreamAsString();
+            const auto text = dizoda::outside::readZipEntryText (archive, i, Kind::archiveManifest);
+            if (! text.ok())
+                return -1;
+            manifest = text.text;
             manifestVersion = versionFromFileName (name);
             haveManifest = true;
         }

@@ -1,4 +1,5 @@
 #include "FirmwareUpdater.h"
+#include "OutsideInput.h"
 #include "UpdaterLog.h"
 
 using State = FirmwareUpdater::StatesMachine::State;
@@ -51,8 +52,7 @@ FirmwareUpdater::FirmwareUpdater (juce::String xmlText,
                                   bool)
     : FirmwareUpdater (name, console, callback)
 {
-    juce::XmlDocument document (xmlText);
-    load (document, searchPaths);
+    load (dizoda::outside::xml (xmlText, dizoda::outside::Kind::stateMachines), searchPaths);
 }
 
 FirmwareUpdater::FirmwareUpdater (juce::File xmlFile,
@@ -63,13 +63,17 @@ FirmwareUpdater::FirmwareUpdater (juce::File xmlFile,
                                   bool)
     : FirmwareUpdater (name, console, callback)
 {
-    juce::XmlDocument document (xmlFile);
-    load (document, searchPaths);
+    load (dizoda::outside::xmlFile (xmlFile, dizoda::outside::Kind::stateMachines), searchPaths);
 }
 
-void FirmwareUpdater::load (juce::XmlDocument& document, juce::StringArray& searchPaths)
+void FirmwareUpdater::load (dizoda::outside::XmlResult document, juce::StringArray& searchPaths)
 {
-    parseXml (document);
+    // A document that is merely not well-formed gets the root-element message; one refused for what it holds
+    // (DOCTYPE, processing instructions, nesting, size, encoding) says so.
+    if (! document.ok() && ! document.malformed)
+        refuse (document.error + "\n" + quitText);
+
+    parseXml (document.xml.get());
     collectAvailableFirmwares (searchPaths);
 }
 
@@ -91,9 +95,8 @@ const FirmwareUpdater::StatesMachine* FirmwareUpdater::getMachine() const
 }
 
 //==============================================================================
-void FirmwareUpdater::parseXml (juce::XmlDocument& document)
+void FirmwareUpdater::parseXml (const juce::XmlElement* root)
 {
-    auto root = document.getDocumentElement();
     if (root == nullptr || ! root->hasTagName ("FirmwareUpdaters"))
         refuse ("<FirmwareUpdaters> must be the root element.\n\nThe app will quit.");
 

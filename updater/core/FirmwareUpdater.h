@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MIDIPortsSelector.h"
+#include "OutsideInput.h"
 #include "SysexSender.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -152,7 +153,7 @@ public:
     void buttonClicked (juce::String buttonName);
 
     // Definition loading.
-    void parseXml (juce::XmlDocument& document);
+    void parseXml (const juce::XmlElement* root);
     juce::OwnedArray<StatesMachine::State::Instruction> parseXmlInstruction (juce::XmlElement* element,
                                                                              StatesMachine* machine,
                                                                              StatesMachine::State* state);
@@ -192,7 +193,7 @@ private:
     };
 
     FirmwareUpdater (juce::String deviceName, bool consoleMode, FirmwareUpdaterCallback* callback);
-    void load (juce::XmlDocument& document, juce::StringArray& searchPaths);
+    void load (dizoda::outside::XmlResult document, juce::StringArray& searchPaths);
     void addFirmware (int version, std::unique_ptr<juce::InputStream> stream, std::map<juce::String, juce::String> digests);
     int verifyArchive (juce::InputStream& stream, std::map<juce::String, juce::String>* digests);
     void validateReferences (StatesMachine& machine);

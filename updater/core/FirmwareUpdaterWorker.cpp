@@ -432,10 +432,10 @@ bool FirmwareUpdater::sendFirmwarePart (const State::SendSysExInstruction& instr
         const int index = archive.getIndexOfFileName (entryName, false);
         if (index >= 0)
         {
-            std::unique_ptr<juce::InputStream> entry (archive.createStreamForEntry (index));
-            if (entry != nullptr)
+            auto entry = dizoda::outside::readZipEntry (archive, index, dizoda::outside::Kind::firmwareFile);
+            if (entry.ok())
             {
-                entry->readIntoMemoryBlock (data);
+                data = std::move (entry.bytes);
                 auto it = firmware->partDigests.find (entryName);
                 found = it != firmware->partDigests.end()
                         && juce::SHA256 (data).toHexString().removeCharacters (" ").equalsIgnoreCase (it->second);
