@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "OutsideInput.h"
+
 #include <BinaryData.h>
 
 namespace dizoda
@@ -134,9 +136,29 @@ std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& pa
     const auto options = getPreferencesOptions (standaloneBuild);
     const auto file = paths.dataFolder.getChildFile (options.applicationName + "." + options.filenameSuffix);
 
-    auto preferences = std::make_unique<juce::PropertiesFile> (file, options);
+    // JUCE's reader sees the file only after the outside-input checks; a file they refuse is moved aside whole.
+    bool refusedInPlace = false;
+    if (file.existsAsFile())
+    {
+        if (const auto checked = outside::xmlFile (file, outside::Kind::preferencesFile); ! checked.ok())
+        {
+            const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+            if (file.moveFileTo (aside))
+                log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read (" + checked.error
+                         + "); it was kept as \"" + aside.getFileName() + "\" and the defaults are used");
+            else
+            {
+                refusedInPlace = true;
+                log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read (" + checked.error
+                         + ") nor moved aside; the defaults are used and not saved");
+            }
+        }
+    }
 
-    if (file.existsAsFile() && ! preferences->isValidFile())
+    // A refused file that could not be moved is never read: the preferences then live in memory only.
+    auto preferences = std::make_unique<juce::PropertiesFile> (refusedInPlace ? juce::File() : file, options);
+
+    if (! refusedInPlace && file.existsAsFile() && ! preferences->isValidFile())
     {
         // The file cannot be read as preferences: it is taken as empty and would be replaced at the next save, so
         // its bytes are kept beside it first.
@@ -256,8 +278,8 @@ juce::ValueTree restoreCcMapping (const juce::PropertiesFile& preferences)
     const auto text = preferences.getValue ("CCMAPPING");
 
     if (text.isNotEmpty())
-        if (auto xml = juce::parseXML (text))
-            return juce::ValueTree::fromXml (*xml);
+        if (auto parsed = outside::xml (text, outside::Kind::preferencesFile); parsed.xml != nullptr)
+            return juce::ValueTree::fromXml (*parsed.xml);
 
     return juce::ValueTree ("CCMAPPING");
 }

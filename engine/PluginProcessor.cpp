@@ -4,6 +4,7 @@
 #include "AutomationTimers.h"
 #include "CsvTableReader.h"
 #include "CubaseChecker.h"
+#include "OutsideInput.h"
 #include "PortHandlerClient.h"
 
 #include <BinaryData.h>
@@ -30,6 +31,21 @@ constexpr int portWatchTimer = 4;
 constexpr int portWatchPeriodMs = 5000;
 constexpr int presetMessageSize = 756;
 constexpr juce::uint32 stateXmlMagic = 0x21324356;
+
+// The settings block as hosts give it back: marker, length, UTF-8 text up to the length, the data's end or a zero
+// (as JUCE's binary XML form reads it), checked before it is parsed.
+std::unique_ptr<juce::XmlElement> readSettingsBlock (const juce::uint8* data, size_t size)
+{
+    if (size <= 8 || juce::ByteOrder::littleEndianInt (data) != stateXmlMagic)
+        return {};
+
+    const auto* text = data + 8;
+    auto length = juce::jmin ((size_t) juce::ByteOrder::littleEndianInt (data + 4), size - 8);
+    if (const auto* zero = std::memchr (text, 0, length))
+        length = (size_t) (static_cast<const juce::uint8*> (zero) - text);
+
+    return dizoda::outside::xml (text, length, dizoda::outside::Kind::pluginState).xml;
+}
 } // namespace
 
 //==============================================================================
@@ -299,7 +315,7 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     if (sizeInBytes > presetMessageSize)
     {
-        if (auto xml = getXmlFromBinary (bytes + presetMessageSize, sizeInBytes - presetMessageSize))
+        if (auto xml = readSettingsBlock (bytes + presetMessageSize, (size_t) (sizeInBytes - presetMessageSize)))
         {
             if (xml->hasTagName ("PLUGINSETTINGS"))
             {

@@ -246,6 +246,40 @@ TEST_F (PreferenceDefaults, DamagedFileIsKeptAsideAndTheDefaultsAreUsed)
     EXPECT_TRUE (log.getProblems().joinIntoString ("\n").contains ("could not be read"));
 }
 
+TEST_F (PreferenceDefaults, HostileFileIsMovedAsideUnreadAndTheDefaultsAreUsed)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<VALUE>";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "DOCTYPE naming /dev/zero", "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\"><PROPERTIES/>", "declares a DOCTYPE" },
+        { "100,000 nested elements", "<PROPERTIES>" + deep, "nests elements deeper than 16 levels" },
+        { "invalid UTF-8 in the middle", "<PROPERTIES><VALUE name=\"KnobBehavior\" val=\"\xc0\xaf\"/></PROPERTIES>", "not valid UTF-8 at byte 44" },
+        { "larger than 1 MiB", "<PROPERTIES>" + std::string (1 << 20, ' ') + "</PROPERTIES>", "larger than 1048576 bytes" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = paths.dataFolder.getChildFile ("Dizoda Editor.prefs");
+        const auto aside = file.getSiblingFile ("Dizoda Editor.prefs.damaged");
+        aside.deleteFile();
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        auto prefs = open();
+
+        EXPECT_EQ (prefs->getValue ("KnobBehavior"), "Vertical") << c.what;
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept)) << c.what;
+        EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_TRUE (log.getProblems().joinIntoString ("\n").contains (c.reason)) << c.what << ": " << log.getProblems().joinIntoString ("\n");
+    }
+}
+
 TEST_F (PreferenceDefaults, StandaloneAndPluginKeepSeparateFiles)
 {
     auto plugin = openPreferences (paths, false, log);
@@ -286,6 +320,7 @@ TEST_F (PreferenceDefaults, CcMappingFromValueTable)
         { "", 0 },
         { "garbage that is no XML", 0 },
         { "<CCMAPPING 7=\"unterminated", 0 },
+        { "<!DOCTYPE CCMAPPING SYSTEM \"/dev/zero\"><CCMAPPING 7=\"Output Volume\"/>", 0 },
     };
 
     auto prefs = open();

@@ -8,13 +8,13 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-juce::MemoryBlock withXml (const juce::MemoryBlock& preset, const juce::String& xml)
+juce::MemoryBlock withXml (const juce::MemoryBlock& preset, const std::string& xml, std::optional<juce::uint32> length = {})
 {
     juce::MemoryBlock block (preset);
     juce::MemoryOutputStream out (block, true);
     out.writeInt (0x21324356);
-    out.writeInt (xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeInt ((int) length.value_or ((juce::uint32) xml.size()));
+    out.write (xml.data(), xml.size());
     out.writeByte (0);
     return block;
 }
@@ -95,6 +95,39 @@ TEST (ProcessorState, RestoreTable)
         EXPECT_EQ (test::presetNameOf (p), c.expectPresetReplaced ? juce::String (c.name) : juce::String ("Before")) << c.what;
         EXPECT_EQ ((bool) p.stateRestoredAndLoaded, c.expectLoaded) << c.what;
         EXPECT_EQ ((bool) p.parametersChanged, c.expectPresetReplaced) << c.what;
+        EXPECT_EQ ((bool) p.pluginInstanceIsActive, c.expectActive) << c.what;
+    }
+}
+
+TEST (ProcessorState, HostileSettingsBlocksAreReadNoFurtherThanTheirChecks)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<PLUGINSETTINGS pluginInstanceIsActive=\"0\">";
+
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        std::optional<juce::uint32> length;
+        bool expectActive;
+    };
+    const Case cases[] = {
+        { "DOCTYPE naming /dev/zero", "<!DOCTYPE P SYSTEM \"/dev/zero\"><PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", {}, true },
+        { "100,000 nested elements", deep, {}, true },
+        { "invalid UTF-8 at the start", "\xc0\xaf<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", {}, true },
+        { "invalid UTF-8 at the end", "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>\xe2\x82", {}, true },
+        { "processing instruction then text", "<?p?>x<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", {}, true },
+        { "length near 2^32: read up to the data's end", "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", 0xfffffff0u, false },
+        { "length of one byte", "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", 1u, true },
+    };
+    for (const auto& c : cases)
+    {
+        test::TempHome home;
+        test::RecordingProcessor p;
+        const auto state = withXml (test::makePresetMessage ("Fat Bass"), c.xml, c.length);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (test::presetNameOf (p), "Fat Bass") << c.what;
         EXPECT_EQ ((bool) p.pluginInstanceIsActive, c.expectActive) << c.what;
     }
 }
