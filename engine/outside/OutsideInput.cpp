@@ -19,37 +19,6 @@ namespace
                                   + juce::String (size) + " bytes)");
     }
 
-    // Length of the well-formed UTF-8 sequence at p[0], or 0 when it is not one.
-    std::size_t sequenceLength (const unsigned char* p, std::size_t available) noexcept
-    {
-        const auto c = p[0];
-        if (c < 0x80)
-            return 1;
-
-        std::size_t extra;
-        juce::uint32 cp;
-        if (c >= 0xc2 && c <= 0xdf)      { extra = 1; cp = c & 0x1fu; }
-        else if ((c & 0xf0) == 0xe0)     { extra = 2; cp = c & 0x0fu; }
-        else if (c >= 0xf0 && c <= 0xf4) { extra = 3; cp = c & 0x07u; }
-        else                             return 0;
-
-        if (available < extra + 1)
-            return 0;
-
-        for (std::size_t k = 1; k <= extra; ++k)
-        {
-            if ((p[k] & 0xc0) != 0x80)
-                return 0;
-            cp = (cp << 6) | (p[k] & 0x3fu);
-        }
-
-        if (extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff)))
-            return 0;
-        if (extra == 3 && (cp < 0x10000 || cp > 0x10ffff))
-            return 0;
-        return extra + 1;
-    }
-
     bool startsWith (const char* p, const char* end, const char* literal) noexcept
     {
         const auto n = std::strlen (literal);
@@ -64,6 +33,11 @@ namespace
                 return p;
         return nullptr;
     }
+
+    // The one DOCTYPE a property list carries by its format. It is accepted in a property list only, and blanked out
+    // before JUCE's parser sees the document (it declares nothing the parser needs).
+    constexpr const char* propertyListDoctype =
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
 
     bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -169,20 +143,6 @@ Limits limitsFor (Kind kind) noexcept
     return { 0, 0, "Input" };
 }
 
-std::size_t findInvalidUtf8 (const void* data, std::size_t size) noexcept
-{
-    const auto* p = static_cast<const unsigned char*> (data);
-    std::size_t i = 0;
-    while (i < size)
-    {
-        const auto n = sequenceLength (p + i, size - i);
-        if (n == 0)
-            return i;
-        i += n;
-    }
-    return valid;
-}
-
 juce::String decodeWithReplacement (const void* data, std::size_t size)
 {
     const auto* p = static_cast<const unsigned char*> (data);
@@ -190,7 +150,7 @@ juce::String decodeWithReplacement (const void* data, std::size_t size)
     std::size_t i = 0;
     while (i < size)
     {
-        const auto n = sequenceLength (p + i, size - i);
+        const auto n = utf8SequenceLength (p + i, size - i);
         if (n == 0)
         {
             out.write ("\xef\xbf\xbd", 3);
@@ -297,6 +257,10 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
                 return malformed ("a CDATA section is not closed");
             p = close + 3;
         }
+        else if (kind == Kind::propertyList && ! sawElement && startsWith (p, end, propertyListDoctype))
+        {
+            p += std::strlen (propertyListDoctype);
+        }
         else if (startsWith (p, end, "<!DOCTYPE"))
         {
             return { refusal (kind, "declares a DOCTYPE, which is not accepted") };
@@ -394,6 +358,9 @@ XmlResult xml (const void* data, std::size_t size, Kind kind)
     auto* bytes = static_cast<const char*> (data);
     if (auto scan = scanXml (bytes, bytes == nullptr ? 0 : size, kind); scan.error.isNotEmpty())
         return { nullptr, scan.error, scan.malformed };
+
+    if (kind == Kind::propertyList)
+        decoded.text = decoded.text.replace (propertyListDoctype, juce::String::repeatedString (" ", (int) std::strlen (propertyListDoctype)));
 
     juce::XmlDocument document (decoded.text);
     auto element = document.getDocumentElement();

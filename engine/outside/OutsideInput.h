@@ -14,7 +14,8 @@
 //   decodeWithReplacement  a String from any bytes, each invalid sequence shown as U+FFFD, for formats that allow
 //                   showing damaged text rather than refusing it.
 //   text / textFile size cap and strict UTF-8, then a String (a UTF-8 byte order mark is dropped).
-//   checkXml        the checks made before JUCE's parser sees a document: no DOCTYPE or other "<!" declaration, no
+//   checkXml        the checks made before JUCE's parser sees a document: no DOCTYPE (a property list may carry the
+//                   standard property-list DOCTYPE, which is blanked out before parsing) or other "<!" declaration, no
 //                   processing instruction but the leading XML declaration, no NUL, every tag, comment and section
 //                   closed, nesting no deeper than the kind's limit.
 //   xml / xmlFile   text() + checkXml() + JUCE's parser: the document element, or a refusal.
@@ -26,6 +27,8 @@
 //
 // Every refusal carries one sentence saying what was wrong ("Category file: not valid UTF-8 at byte 17."); nothing
 // is returned half-read.
+
+#include "Utf8Check.h"
 
 #include <juce_core/juce_core.h>
 
@@ -62,12 +65,6 @@ struct Limits
 //   stateMachines 1 MiB / 32, sequenceFile 1 MiB / 16, categoryFile 1 MiB / 16, preferencesFile 1 MiB / 16,
 //   pluginState 4 MiB / 16, listFile 16 MiB, propertyList 1 MiB / 32, presetName 256 bytes.
 Limits limitsFor (Kind kind) noexcept;
-
-constexpr std::size_t valid = static_cast<std::size_t> (-1);
-
-// The offset of the first byte that is not part of a well-formed UTF-8 sequence, or `valid`.
-std::size_t findInvalidUtf8 (const void* data, std::size_t size) noexcept;
-inline bool isValidUtf8 (const void* data, std::size_t size) noexcept { return findInvalidUtf8 (data, size) == valid; }
 
 // Any bytes as text: each ill-formed sequence becomes U+FFFD; never refuses.
 juce::String decodeWithReplacement (const void* data, std::size_t size);

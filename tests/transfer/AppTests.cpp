@@ -127,6 +127,20 @@ TEST (PropertyList, RoundTripAndRefusals)
     ASSERT_NE (back["File Array"].getArray(), nullptr);
     EXPECT_EQ (back["File Array"][0]["File"].toString(), "/x/y.wav");
 
+    // The standard property-list DOCTYPE is part of the format; any other DOCTYPE, deep nesting or a processing
+    // instruction never reaches the XML parser.
+    const juce::String standard ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\"><dict><key>a</key><integer>7</integer></dict></plist>");
+    EXPECT_EQ ((int) zq::plist::parse (standard)["a"], 7);
+    const juce::String deep = juce::String ("<plist>") + juce::String::repeatedString ("<array>", 100000);
+    const juce::String hostile[] = { "<!DOCTYPE plist SYSTEM \"/dev/zero\"><plist><true/></plist>", deep, "<plist><?x?>text<true/></plist>" };
+    for (auto& bad : hostile)
+    {
+        juce::String error;
+        EXPECT_TRUE (zq::plist::parse (bad, &error).isVoid());
+        EXPECT_TRUE (error.startsWith ("Property list: ")) << error;
+    }
+
     for (const char* bad : { "", "<plist><dict><key>a</key></dict></plist>", "<plist><integer>12x</integer></plist>", "<notplist/>", "<plist><dict><string>a</string><true/></dict></plist>", "<plist><dict><key>a</key><integer>" })
     {
         juce::String error;

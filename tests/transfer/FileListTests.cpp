@@ -266,6 +266,15 @@ TEST_F (ListFixture, MalformedListFiles)
           0,
           0,
           0 },
+        { "overlong and truncated UTF-8 in paths", std::string ("Zq Filelist\0"
+                                                                "0\0"
+                                                                "5\0",
+                                                                16)
+                                                       + "00/\xc0\xaf" "tmp" + std::string (1, '\0') + "00/tmp\xe2\x82",
+          true,
+          0,
+          0,
+          0 },
     };
     for (const auto& c : cases)
     {

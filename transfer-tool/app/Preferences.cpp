@@ -1,5 +1,6 @@
 #include "Preferences.h"
 
+#include "OutsideInput.h"
 #include "PropertyList.h"
 
 #include <cmath>
@@ -104,7 +105,8 @@ std::vector<ListEntry> Preferences::load (int sources, int destinations)
     {
         const auto data = readWholeFile (file, 16 * 1024 * 1024);
         if (data != nullptr)
-            read = plist::parse (juce::String::fromUTF8 ((const char*) data->data(), (int) data->size()));
+            if (const auto text = dizoda::outside::text (data->data(), data->size(), dizoda::outside::Kind::propertyList); text.ok())
+                read = plist::parse (text.text);
         const auto v = read.getProperty (keyVersion, juce::var());
         if (read.getDynamicObject() != nullptr && isNumber (v) && integerOf (v) == version)
         {

@@ -1,5 +1,7 @@
 #include "PropertyList.h"
 
+#include "OutsideInput.h"
+
 namespace zq::plist
 {
 namespace
@@ -124,10 +126,10 @@ juce::var parse (const juce::String& xmlText, juce::String* error)
             *error = why;
         return juce::var();
     };
-    juce::XmlDocument document (xmlText);
-    const auto root = document.getDocumentElement();
+    const auto document = dizoda::outside::xml (xmlText, dizoda::outside::Kind::propertyList);
+    const auto& root = document.xml;
     if (root == nullptr)
-        return fail ("Not XML: " + document.getLastParseError());
+        return fail (document.error);
     if (root->getTagName() != "plist" || root->getNumChildElements() != 1)
         return fail ("Not a property list");
     juce::var value;

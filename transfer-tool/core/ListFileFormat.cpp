@@ -1,5 +1,7 @@
 #include "ListFileFormat.h"
 
+#include "Utf8Check.h"
+
 #include <cstring>
 
 namespace zq
@@ -14,22 +16,7 @@ namespace
 
 bool isValidUtf8 (const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const auto c = (unsigned char) text[i];
-        std::size_t extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 ? 1
-                                       : (c & 0xf0) == 0xe0   ? 2
-                                       : (c & 0xf8) == 0xf0   ? 3
-                                                              : 99;
-        if (extra == 99 || i + extra >= text.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if (((unsigned char) text[i + k] & 0xc0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
+    return dizoda::outside::isValidUtf8 (text.data(), text.size());
 }
 
 ListFileContents parse_list_file (const std::uint8_t* data, std::size_t size)

@@ -1,7 +1,10 @@
 #include "AlsaMidiService.h"
 
+#include "OutsideInput.h"
+
 #include <alsa/asoundlib.h>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,6 +13,12 @@ namespace dizoda::transfer
 namespace
 {
     void quietAlsaErrors (const char*, int, const char*, int, const char*, ...) {}
+
+    // Client and port names come from other programs: bytes that are not UTF-8 show as replacement characters.
+    juce::String decodeName (const char* name)
+    {
+        return name == nullptr ? juce::String() : dizoda::outside::decodeWithReplacement (name, std::strlen (name));
+    }
 
     struct Address
     {
@@ -78,7 +87,7 @@ struct AlsaMidiService::Impl
 
             // Ports of a kernel client belong to a device; those of a program are virtual endpoints.
             const juce::String deviceName = snd_seq_client_info_get_type (clientInfo) == SND_SEQ_KERNEL_CLIENT
-                                                ? juce::String::fromUTF8 (snd_seq_client_info_get_name (clientInfo))
+                                                ? decodeName (snd_seq_client_info_get_name (clientInfo))
                                                 : juce::String();
 
             snd_seq_port_info_set_client (portInfo, client);
@@ -89,7 +98,7 @@ struct AlsaMidiService::Impl
                 if ((caps & SND_SEQ_PORT_CAP_NO_EXPORT) != 0)
                     continue;
 
-                const MidiEndpoint endpoint { juce::String::fromUTF8 (snd_seq_port_info_get_name (portInfo)), deviceName };
+                const MidiEndpoint endpoint { decodeName (snd_seq_port_info_get_name (portInfo)), deviceName };
                 const Address address { client, snd_seq_port_info_get_port (portInfo) };
                 const auto readable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
                 const auto writable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
