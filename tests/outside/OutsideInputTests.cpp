@@ -2,7 +2,6 @@
 #include "support/ZipBytes.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,28 +21,6 @@ std::string nested (int depth)
     for (int i = 0; i < depth; ++i)
         s += "</a>";
     return s;
-}
-
-// A raw deflate stream that inflates to `mebibytes` MiB of zeros: one flushed chunk repeated, then a last empty block.
-juce::MemoryBlock deflateBomb (int mebibytes)
-{
-    z_stream z {};
-    deflateInit2 (&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<unsigned char> zeros (1 << 20, 0), chunk (1 << 16);
-    z.next_in = zeros.data();
-    z.avail_in = (uInt) zeros.size();
-    z.next_out = chunk.data();
-    z.avail_out = (uInt) chunk.size();
-    deflate (&z, Z_SYNC_FLUSH);
-    const auto chunkSize = chunk.size() - z.avail_out;
-    deflateEnd (&z);
-
-    juce::MemoryOutputStream stream ((size_t) mebibytes * chunkSize + 8);
-    for (int i = 0; i < mebibytes; ++i)
-        stream.write (chunk.data(), chunkSize);
-    const unsigned char lastBlock[] = { 0x01, 0x00, 0x00, 0xff, 0xff };
-    stream.write (lastBlock, sizeof (lastBlock));
-    return stream.getMemoryBlock();
 }
 
 // Reads from nowhere for ever, like /dev/zero, and does not know its length.
@@ -271,7 +248,7 @@ TEST (OutsideZip, DirectoryNamesAndDeclaredSizesAreCheckedFirst)
 TEST (OutsideZip, EntriesAreReadWithinTheirCap)
 {
     using dizoda::test::RawZipEntry;
-    const auto bomb = deflateBomb (1024); // 1 GiB of zeros
+    const auto bomb = dizoda::test::deflatedZeros (1024); // 1 GiB of zeros
     const auto archive = dizoda::test::makeRawZip ({
         { "dizoda-1.3.2.sha", bytesOf ("abc *dizoda-fw2-1.3.2.syx\n") },
         { "bomb-declared.sha", bomb, true, 1u << 30 },

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <zlib.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,29 @@ struct RawZipEntry
     bool deflated = false;
     std::optional<juce::uint32> declaredSize;  // the uncompressed size written into the headers
 };
+
+// A raw deflate stream that inflates to `mebibytes` MiB of zeros: one flushed chunk repeated, then a last empty
+// block. A 1 GiB bomb is about 1 MiB. (Programs that use it link zlib.)
+inline juce::MemoryBlock deflatedZeros (int mebibytes)
+{
+    z_stream z {};
+    deflateInit2 (&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<unsigned char> zeros (1 << 20, 0), chunk (1 << 16);
+    z.next_in = zeros.data();
+    z.avail_in = (uInt) zeros.size();
+    z.next_out = chunk.data();
+    z.avail_out = (uInt) chunk.size();
+    deflate (&z, Z_SYNC_FLUSH);
+    const auto chunkSize = chunk.size() - z.avail_out;
+    deflateEnd (&z);
+
+    juce::MemoryOutputStream stream ((size_t) mebibytes * chunkSize + 8);
+    for (int i = 0; i < mebibytes; ++i)
+        stream.write (chunk.data(), chunkSize);
+    const unsigned char lastBlock[] = { 0x01, 0x00, 0x00, 0xff, 0xff };
+    stream.write (lastBlock, sizeof (lastBlock));
+    return stream.getMemoryBlock();
+}
 
 inline juce::MemoryBlock makeRawZip (const std::vector<RawZipEntry>& entries)
 {

@@ -4,7 +4,6 @@
 #include "support/ZipBytes.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 
@@ -101,31 +100,6 @@ TEST_F (FirmwareArchives, FixtureTableVerdicts)
     EXPECT_EQ (engine->checkFirmwareFile (stream), 1030299);
 }
 
-namespace
-{
-// A raw deflate stream of `mebibytes` MiB of zeros.
-juce::MemoryBlock zerosDeflated (int mebibytes)
-{
-    z_stream z {};
-    deflateInit2 (&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<unsigned char> zeros (1 << 20, 0), chunk (1 << 16);
-    z.next_in = zeros.data();
-    z.avail_in = (uInt) zeros.size();
-    z.next_out = chunk.data();
-    z.avail_out = (uInt) chunk.size();
-    deflate (&z, Z_SYNC_FLUSH);
-    const auto chunkSize = chunk.size() - z.avail_out;
-    deflateEnd (&z);
-
-    juce::MemoryOutputStream out ((size_t) mebibytes * chunkSize + 8);
-    for (int i = 0; i < mebibytes; ++i)
-        out.write (chunk.data(), chunkSize);
-    const unsigned char lastBlock[] = { 0x01, 0x00, 0x00, 0xff, 0xff };
-    out.write (lastBlock, sizeof (lastBlock));
-    return out.getMemoryBlock();
-}
-} // namespace
-
 TEST_F (FirmwareArchives, HostileArchivesAreLeftOutInBoundedTime)
 {
     // Each of these once corrupted memory inside JUCE, crashed, exhausted memory or allocated 4 GB.
@@ -133,7 +107,7 @@ TEST_F (FirmwareArchives, HostileArchivesAreLeftOutInBoundedTime)
     const auto part = dizodaParts ("1.3.2")[0];
     const auto manifest = manifestFor ({ part });
     const juce::MemoryBlock manifestBytes (manifest.toRawUTF8(), manifest.getNumBytesAsUTF8());
-    const auto bomb = zerosDeflated (1024);
+    const auto bomb = dizoda::test::deflatedZeros (1024);
 
     struct Case
     {

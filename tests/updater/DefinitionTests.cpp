@@ -81,6 +81,17 @@ struct RefusalCase
     juce::String message;
 };
 
+static void expectRefusals (const std::vector<RefusalCase>& cases)
+{
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto loaded = load (c.xml);
+        EXPECT_EQ (loaded.engine, nullptr);
+        EXPECT_EQ (loaded.error, c.message);
+    }
+}
+
 TEST (StateMachineDefinition, RefusedDocumentsGiveTheirExactMessages)
 {
     const std::vector<RefusalCase> cases {
@@ -111,13 +122,7 @@ TEST (StateMachineDefinition, RefusedDocumentsGiveTheirExactMessages)
         { "unknown end polling", document (element ("<State name=\"A\" pollingMode=\"none\"><SendSysEx messageKind=\"part\" endPollingMode=\"Panel state\"/></State>")), "State 'A' : endPollingMode 'Panel state' of SendSysEx 'part' is unknown." + quit },
     };
 
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        auto loaded = load (c.xml);
-        EXPECT_EQ (loaded.engine, nullptr);
-        EXPECT_EQ (loaded.error, c.message);
-    }
+    expectRefusals (cases);
 }
 
 TEST (StateMachineDefinition, HostileDocumentsAreRefusedBeforeTheParserSeesThem)
@@ -135,13 +140,7 @@ TEST (StateMachineDefinition, HostileDocumentsAreRefusedBeforeTheParserSeesThem)
         { "DOCTYPE naming /dev/zero", "<!DOCTYPE FirmwareUpdaters SYSTEM \"/dev/zero\">" + document (element (twoStates)),
           "State-machine document: declares a DOCTYPE, which is not accepted." + quit },
     };
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        auto loaded = load (c.xml);
-        EXPECT_EQ (loaded.engine, nullptr);
-        EXPECT_EQ (loaded.error, c.message);
-    }
+    expectRefusals (cases);
 }
 
 TEST (StateMachineDefinition, ADefinitionFileIsCheckedAsBytes)
