@@ -135,21 +135,31 @@ TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHand
     ASSERT_TRUE (pumpUntil ([&]
                             { return presetMatches (*processor, instrumentPreset); },
                             5000));
-    pumpMessages (200);
 
-    for (int id = 1; id < 191; ++id)
+    // The parameters follow the preset on the message thread: wait until they do (or time out and report).
+    const auto nativeValue = [&] (int id, const ParameterRow& row)
     {
-        const auto* row = ParameterRows::get().find (id);
-
-        if (row->structureId < 14)
-            continue;
-
         const float x = processor->getParameter (id);
-        const int native = row->type == ParameterRow::Type::floating
-                               ? juce::roundToInt (x * 16383.0f)
-                               : juce::roundToInt (processor->parametersManager.convertFrom01 (id, x));
-        EXPECT_EQ (native, instrumentPreset.preset[row->structureId]) << "parameter " << id;
-    }
+        return row.type == ParameterRow::Type::floating ? juce::roundToInt (x * 16383.0f)
+                                                        : juce::roundToInt (processor->parametersManager.convertFrom01 (id, x));
+    };
+    const auto forEachPresetParameter = [] (auto&& f)
+    {
+        for (int id = 1; id < 191; ++id)
+            if (const auto* row = ParameterRows::get().find (id); row->structureId >= 14)
+                f (id, *row);
+    };
+    pumpUntil ([&]
+               {
+                   bool all = true;
+                   forEachPresetParameter ([&] (int id, const ParameterRow& row)
+                                           { all = all && nativeValue (id, row) == instrumentPreset.preset[row.structureId]; });
+                   return all;
+               },
+               5000);
+
+    forEachPresetParameter ([&] (int id, const ParameterRow& row)
+                            { EXPECT_EQ (nativeValue (id, row), instrumentPreset.preset[row.structureId]) << "parameter " << id; });
 
     // Destroying the processor says "quit": the handler lets its ports go and ends.
     processor.reset();
