@@ -57,12 +57,16 @@ if(UNIX AND NOT APPLE)
     target_link_libraries(dizoda_juce PUBLIC ALSA::ALSA rt)
 endif()
 
-# Sanitizers for the project's own code (JUCE itself stays uninstrumented). The test command turns them on;
-# the build that starts the editor leaves them off.
+# Sanitizers for the project's own code and for the JUCE library, so that faults our inputs cause inside JUCE are
+# caught too. The test command and the fuzz build turn them on; the build that starts the editor leaves them off.
 add_library(dizoda_sanitize INTERFACE)
-if(DIZODA_SANITIZE)
-    target_compile_options(dizoda_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+if(DIZODA_SANITIZE OR DIZODA_FUZZ)
+    set(DIZODA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_compile_options(dizoda_sanitize INTERFACE ${DIZODA_SANITIZER_FLAGS})
     target_link_options(dizoda_sanitize INTERFACE -fsanitize=address,undefined)
+    target_compile_options(dizoda_juce PRIVATE ${DIZODA_SANITIZER_FLAGS})
+    # Whatever links the instrumented library needs the sanitizers' run-time, even a program of its own.
+    target_link_options(dizoda_juce INTERFACE -fsanitize=address,undefined)
 endif()
 
 # Settings every target of the project's own code takes: JUCE, warnings, sanitizers in test builds.
