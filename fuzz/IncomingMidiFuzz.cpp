@@ -2,41 +2,17 @@
 // or the child process would deliver them: the input is cut into messages (a length byte, then that many bytes),
 // and every third message is given the instrument's SysEx header with a real command so that the fuzzer reaches
 // the dump handling behind the header check. The preset must stay a whole 756-byte message throughout.
-#include "HostKind.h"
-#include "MidiPortLayer.h"
+#include "FuzzProcessor.h"
 #include "MidiTransport.h"
-#include "PluginProcessor.h"
-
-#include <cstdlib>
 
 namespace
 {
-PluginAudioProcessor& processor()
-{
-    static PluginAudioProcessor* p = []
-    {
-        auto home = juce::File::createTempFile ("dizoda-fuzz");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        juce::MessageManager::getInstance();
-        dizoda::setHostKindForTesting (dizoda::HostKind::other, true);
-
-        auto layer = std::make_shared<dizoda::VirtualMidiPortLayer>();
-        layer->addInput ("Dizoda");
-        layer->addOutput ("Dizoda");
-        dizoda::MidiPortLayer::setLayerForNewProcessorsForTesting (layer);
-        return new PluginAudioProcessor();
-    }();
-
-    return *p;
-}
-
 constexpr juce::uint8 commands[] = { 0x02, 0x04, 0x07, 0x08, 0x18, 0x23, 0x32, 0x36 };
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
-    auto& p = processor();
+    auto& p = dizoda::fuzz::processor();
     size_t pos = 0;
     int count = 0;
 
@@ -72,10 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
             p.handleIncomingMidiMessage (nullptr, message);
     }
 
-    const juce::ScopedLock sl (p.presetLock);
-
-    if (p.presetReader == nullptr || p.presetReader->sysexData.getSize() != 756)
-        std::abort();
-
+    dizoda::fuzz::checkPresetIsWhole (p);
     return 0;
 }

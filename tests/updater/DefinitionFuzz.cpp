@@ -1,19 +1,22 @@
-// libFuzzer target: the state-machine definition parser on arbitrary documents.
+// libFuzzer target: the state-machine definition parser on arbitrary bytes, read from a file as the updater reads
+// a replacement definition.
 #include "FirmwareUpdater.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const bool once = []
+    static const juce::File file = []
     {
         FirmwareUpdater::setApplicationFileForSearch (juce::File ("/nonexistent/updater-program"));
-        return true;
+        return juce::File::createTempFile (".xml");
     }();
-    (void) once;
+
+    if (! file.replaceWithData (data, size))
+        std::abort();
 
     juce::StringArray paths;
     try
     {
-        FirmwareUpdater engine (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size), "Dizoda", false, nullptr, paths, false);
+        FirmwareUpdater engine (file, "Dizoda", false, nullptr, paths, false);
     }
     catch (const FirmwareUpdater::FirmwareUpdaterException&)
     {

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    std::unique_ptr<std::uint8_t[]> entry (new std::uint8_t[size + 1]);
+    std::unique_ptr<std::uint8_t[]> entry (new std::uint8_t[size]);
     std::memcpy (entry.get(), data, size);
     zq::entry_type_label (entry.get(), size);
     zq::describe_entry (entry.get(), size);

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    std::unique_ptr<std::uint8_t[]> file (new std::uint8_t[size + 1]);
+    std::unique_ptr<std::uint8_t[]> file (new std::uint8_t[size]);
     std::memcpy (file.get(), data, size);
     const auto contents = zq::parse_list_file (file.get(), size);
     if (contents.isListFile && contents.versionOk)

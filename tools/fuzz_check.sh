@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target (clang; AddressSanitizer and UBSan on the targets, the project's libraries and
+# JUCE) and runs each once over its committed corpus and reproducers: seconds, not a fuzzing campaign. A target
+# that does not build, crashes, leaks past its limits or reports undefined behaviour fails the check. CI runs it.
+#   tools/fuzz_check.sh            build in build-fuzz/ (DIZODA_FUZZ_BUILD_DIR moves it), then replay
+#   tools/fuzz_check.sh --replay   replay only, with the targets already built
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${DIZODA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+jobs="${DIZODA_JOBS:-$(nproc)}"
+
+if [ "${1:-}" != "--replay" ]; then
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIZODA_FUZZ=ON -DDIZODA_BENCH=OFF \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    cmake --build "$build" -j "$jobs" --target dizoda_fuzz_targets
+fi
+
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+status=0
+targets="$(ls "$root/fuzz/corpus" "$root/fuzz/reproducers" 2>/dev/null | grep -v ':$' | grep -v '^$' | sort -u)"
+for target in $targets; do
+    exe="$(find "$build" -type f -perm -u+x -name "$target" | head -n 1)"
+    if [ -z "$exe" ]; then
+        echo "FAIL $target: not built"; status=1; continue
+    fi
+    mapfile -t inputs < <(find "$root/fuzz/corpus/$target" "$root/fuzz/reproducers/$target" -type f 2>/dev/null | sort)
+    log="$build/replay-$target.log"
+    start=$(date +%s)
+    if (cd "$build" && "$exe" -rss_limit_mb=2048 -timeout=60 "${inputs[@]}") >"$log" 2>&1; then
+        echo "ok   $target: ${#inputs[@]} inputs in $(( $(date +%s) - start )) s"
+    else
+        echo "FAIL $target (log: $log)"; tail -n 30 "$log"; status=1
+    fi
+done
+exit $status

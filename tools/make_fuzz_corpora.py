@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora (fuzz/corpus/<target>/) and reproducers (fuzz/reproducers/<target>/).
+
+Seeds are small valid inputs of each format, so a fuzzing run starts from the readers' main paths; reproducers are
+the hostile inputs each reader must refuse cleanly. Both are committed; tools/fuzz_replay.sh runs every target once
+over them. Run from the repository's root after changing this script."""
+import os
+import shutil
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "fuzz")
+
+
+def write(kind, target, name, data):
+    folder = os.path.join(OUT, kind, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def seed(target, name, data):
+    write("corpus", target, name, data)
+
+
+def repro(target, name, data):
+    write("reproducers", target, name, data)
+
+
+def read(path):
+    with open(os.path.join(ROOT, path), "rb") as f:
+        return f.read()
+
+
+def raw_zip(entries):
+    """entries: (name bytes, data bytes, deflated, declared size or None)."""
+    out, central = b"", b""
+    for name, data, deflated, declared in entries:
+        stored = data
+        if deflated is True:
+            c = zlib.compressobj(9, zlib.DEFLATED, -15)
+            stored = c.compress(data) + c.flush()
+        elif deflated == "raw":
+            deflated = True
+        size = len(data) if declared is None else declared
+        crc = zlib.crc32(data) & 0xffffffff if declared is None else 0
+        method = 8 if deflated else 0
+        offset = len(out)
+        out += struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 1 << 11, method, 0, 0x5821, crc, len(stored), size, len(name), 0)
+        out += name + stored
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 1 << 11, method, 0, 0x5821, crc, len(stored), size,
+                               len(name), 0, 0, 0, 0, 0, offset) + name
+    directory = len(out)
+    out += central
+    out += struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(entries), len(entries), len(central), directory, 0)
+    return out
+
+
+def zeros_deflated(mebibytes):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    chunk = c.compress(b"\0" * (1 << 20)) + c.flush(zlib.Z_SYNC_FLUSH)
+    return chunk * mebibytes + b"\x01\x00\x00\xff\xff"
+
+
+def sysex_part(part_id, length):
+    body = bytes(((i * 7 + part_id) & 0x7F) for i in range(length))
+    return b"\xf0\x04\x0c\x70" + bytes([part_id]) + body[5:length - 1] + b"\xf7"
+
+
+def firmware_archive(version, manifest_name=None, parts=None):
+    import hashlib
+    parts = parts or [(("dizoda-fw%d-%s.syx" % (n, version)).encode(), sysex_part(n, 200)) for n in (2, 3, 4)]
+    manifest = b"".join(hashlib.sha256(d).hexdigest().encode() + b" *" + n + b"\n" for n, d in parts)
+    name = manifest_name or ("dizoda-%s.sha" % version).encode()
+    return raw_zip([(name, manifest, False, None)] + [(n, d, False, None) for n, d in parts]), manifest
+
+
+def frame(payload):
+    return struct.pack("<II", 0xf2b49e2c, len(payload)) + payload
+
+
+def main():
+    for kind in ("corpus", "reproducers"):
+        shutil.rmtree(os.path.join(OUT, kind), ignore_errors=True)
+
+    categories = read("resources/PresetCategories.xml")
+    state_machines = read("updater/data/StateMachines.xml")
+    preset = read("resources/generators/factory_presets/Zelk Music/Basses/Deep Sub.syx")
+    plist = (b'<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+             b'"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n<plist version="1.0"><dict><key>Version</key>'
+             b'<integer>1</integer><key>File Array</key><array><dict><key>File</key><string>/x/y.wav</string>'
+             b'</dict></array></dict></plist>\n')
+    prefs = read("resources/DEFAULTDizoda Editor Standalone.prefs")
+    sequence = b'<?xml version="1.0" encoding="UTF-8"?>\n<SEQUENCE steps="64"><STEP n="0" pitch="60"/></SEQUENCE>\n'
+    settings = b'<PLUGINSETTINGS pluginInstanceIsActive="0"/>'
+    deep = b"<a>" * 5000
+    doctype = b'<!DOCTYPE r SYSTEM "/dev/zero"><r>&e;</r>'
+    pi_loop = b'<?xml version="1.0"?><?x?>' + b"y" * 200
+    overlong = b'<r a="\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf"/>'
+
+    # The outside-input checks: first byte chooses the kind (0 state machines, 1 sequence, 2 category, 3 preferences,
+    # 4 plug-in state, 5 property list, 6 pipe text, 7 preset name); with the top bit set the rest is a zip.
+    target = "outside_input_fuzz"
+    for i, doc in enumerate((state_machines, sequence, categories, prefs, settings, plist, b"openMidiIn::Port::1", b"Fat Bass")):
+        seed(target, "kind-%d" % i, bytes([i]) + doc)
+    good_archive, _ = firmware_archive("1.3.2")
+    seed(target, "zip", b"\x80" + good_archive)
+    for name, doc in (("doctype-dev-zero", doctype), ("pi-then-text", pi_loop), ("deep-nesting", deep),
+                      ("overlong-utf8", overlong), ("char-ref-above-unicode", b"<r>&#x110000;</r>"),
+                      ("truncated-utf8-at-end", b"<r/>\xe2\x82")):
+        repro(target, name, b"\x00" + doc)
+    repro(target, "zip-overlong-name", b"\x80" + raw_zip([(b"dizoda-\xc0\xae1.3.2.sha", b"x", False, None)]))
+    repro(target, "zip-4gb-claim", b"\x80" + raw_zip([(b"dizoda-1.3.2.sha", b"x", False, 0xffffffff)]))
+    repro(target, "zip-bomb-understated", b"\x80" + raw_zip([(b"m.sha", zeros_deflated(64), "raw", 100)]))
+
+    # Pipe frames: first byte sets the piece size, then frames.
+    target = "porthandler_frame_fuzz"
+    seed(target, "commands", b"\x07" + frame(b"\0openMidiIn::Dizoda::1") + frame(b"\0openMidiOut::A::B") + frame(b"\0quit"))
+    seed(target, "progress-and-midi", b"\x03" + frame(b"\0numBytesSoFar::1234") + frame(b"\x01\x90\x40\x7f"))
+    repro(target, "overlong-command", b"\x05" + frame(b"\0openMidiIn::\xc0\xaf\xc0\xaf::1") + frame(b"\0openMidiOut::\xe0\x80\xafX"))
+    repro(target, "overlong-progress", b"\x05" + frame(b"\0numBytesSoFar::\xf0\x80\x80\x80" b"12"))
+    repro(target, "lead-byte-at-end", b"\x05" + frame(b"\0openMidiIn::Port::1\xf0"))
+
+    # State-machine documents.
+    target = "updater_DefinitionFuzz"
+    seed(target, "built-in", state_machines)
+    repro(target, "pi-then-text", pi_loop)
+    repro(target, "deep-nesting", b"<FirmwareUpdaters>" + deep)
+    repro(target, "doctype-dev-zero", b'<!DOCTYPE FirmwareUpdaters SYSTEM "/dev/zero"><FirmwareUpdaters/>')
+    repro(target, "invalid-utf8", b'<FirmwareUpdaters><FirmwareUpdater deviceName="Dizoda\xc0\xaf"/></FirmwareUpdaters>')
+
+    # Firmware archives.
+    target = "updater_ArchiveFuzz"
+    seed(target, "good", good_archive)
+    _, manifest = firmware_archive("1.3.2")
+    part = (b"dizoda-fw2-1.3.2.syx", sysex_part(2, 200), False, None)
+    repro(target, "overlong-manifest-name", raw_zip([(b"dizoda-\xc0\xae\xc0\xae1.3.2.sha", manifest, False, None), part]))
+    repro(target, "manifest-name-cut-in-sequence", raw_zip([(b"dizoda-1.3.2\xe2\x82.sha", manifest, False, None), part]))
+    repro(target, "manifest-bomb", raw_zip([(b"dizoda-1.3.2.sha", zeros_deflated(64), "raw", 1 << 30), part]))
+    repro(target, "manifest-bomb-understated", raw_zip([(b"dizoda-1.3.2.sha", zeros_deflated(64), "raw", 200), part]))
+    repro(target, "part-claims-4gb", raw_zip([(b"dizoda-1.3.2.sha", manifest, False, None), (part[0], part[1], False, 0xffffffff)]))
+
+    # Plug-in state: first byte even puts a whole preset in front of the rest.
+    target = "plugin_state_fuzz"
+    block = lambda xml, length=None: struct.pack("<II", 0x21324356, len(xml) if length is None else length) + xml + b"\0"
+    seed(target, "settings-behind-preset", b"\x00" + block(settings))
+    seed(target, "raw-preset", b"\x01" + preset)
+    repro(target, "doctype-dev-zero", b"\x00" + block(b'<!DOCTYPE P SYSTEM "/dev/zero">' + settings))
+    repro(target, "deep-nesting", b"\x00" + block(b"<PLUGINSETTINGS>" * 5000))
+    repro(target, "invalid-utf8", b"\x00" + block(b"\xc0\xaf" + settings))
+    repro(target, "length-near-4g", b"\x00" + block(settings, 0xfffffff0))
+
+    # The engine's other readers and the transfer tool's: valid inputs of each format.
+    seed("sysex_reader_fuzz", "preset", preset)
+    seed("incoming_midi_fuzz", "preset-dump", b"\xff" + struct.pack(">H", len(preset)) + preset)
+    seed("incoming_midi_fuzz", "note-and-cc", b"\x03\x90\x40\x7f\x03\xb0\x07\x64")
+    wav = b"RIFF" + struct.pack("<I", 36 + 8) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 44100, 88200, 2, 16) + b"data" + struct.pack("<I", 8) + b"\0\1\0\2\0\3\0\4"
+    seed("fuzz_transfer_wav", "mono16", wav)
+    ext = b"\x40\x0e\xac\x44\0\0\0\0\0\0"  # 44100 as an 80-bit float
+    comm = b"COMM" + struct.pack(">IhIh", 18, 1, 4, 16) + ext
+    ssnd = b"SSND" + struct.pack(">III", 16, 0, 0) + b"\0\1\0\2\0\3\0\4"
+    seed("fuzz_transfer_aiff", "mono16", b"FORM" + struct.pack(">I", 4 + len(comm) + len(ssnd)) + b"AIFF" + comm + ssnd)
+    header = b"\xf0\x7e\x00\x01\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\xf7"
+    seed("fuzz_transfer_sampledump", "header-and-packet", b"\x00" + header + b"\xf0\x7e\x00\x02\x00" + b"\x00" * 120 + b"\x00\xf7")
+    seed("fuzz_transfer_describe", "preset", preset)
+    seed("fuzz_transfer_listfile", "two-records", b"Zq Filelist\x000\x005\x0000/tmp/a.syx\x0021*b.wav\x00")
+    repro("fuzz_transfer_listfile", "overlong-path", b"Zq Filelist\x000\x005\x0000/\xc0\xaftmp\x0000/tmp\xe2\x82")
+
+
+if __name__ == "__main__":
+    main()
