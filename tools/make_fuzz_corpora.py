@@ -92,7 +92,10 @@ def main():
              b'<integer>1</integer><key>File Array</key><array><dict><key>File</key><string>/x/y.wav</string>'
              b'</dict></array></dict></plist>\n')
     prefs = read("resources/DEFAULTDizoda Editor Standalone.prefs")
-    sequence = b'<?xml version="1.0" encoding="UTF-8"?>\n<SEQUENCE steps="64"><STEP n="0" pitch="60"/></SEQUENCE>\n'
+    step = b'note="60" note2="61" vel="100" mod="200" rest="0" tie="1" SkipBit="0" RatchetBit="1"'
+    sequence = (b'<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n<DIZODA_SEQUENCE version="1.1.0" p_Ratchet_Count="2" '
+                b'firstStep="0" lastStep="3" p_Seq_Mod_Dest="Filter Drive" p_Seq_Mod_Amt="100" p_Seq_ModOnly="0">'
+                + b"".join(b"<%d " % i + step + b"/>" for i in range(4)) + b"</DIZODA_SEQUENCE>\r\n")
     settings = b'<PLUGINSETTINGS pluginInstanceIsActive="0"/>'
     deep = b"<a>" * 5000
     doctype = b'<!DOCTYPE r SYSTEM "/dev/zero"><r>&e;</r>'
@@ -150,6 +153,13 @@ def main():
     repro(target, "deep-nesting", b"\x00" + block(b"<PLUGINSETTINGS>" * 5000))
     repro(target, "invalid-utf8", b"\x00" + block(b"\xc0\xaf" + settings))
     repro(target, "length-near-4g", b"\x00" + block(settings, 0xfffffff0))
+
+    # Sequence files.
+    target = "sequence_file_fuzz"
+    seed(target, "four-steps", sequence)
+    repro(target, "doctype-dev-zero", b'<!DOCTYPE DIZODA_SEQUENCE SYSTEM "/dev/zero"><DIZODA_SEQUENCE/>')
+    repro(target, "deep-nesting", b"<DIZODA_SEQUENCE>" + deep)
+    repro(target, "surrogate-in-attribute", b'<DIZODA_SEQUENCE p_Seq_Mod_Dest="\xed\xa0\x80"/>')
 
     # The engine's other readers and the transfer tool's: valid inputs of each format.
     seed("sysex_reader_fuzz", "preset", preset)

@@ -409,7 +409,7 @@ juce::String checkZipDirectory (juce::InputStream& archive, Kind contents)
     int numEntries = 0;
     const auto directory = findCentralDirectory (archive, numEntries);
     const auto total = archive.getTotalLength();
-    if (directory < 0 || directory >= total)
+    if (numEntries == 0 || directory < 0 || directory >= total)
         return {}; // juce::ZipFile finds no entries in it: nothing reaches a String
 
     // juce::ZipFile reads the whole directory into memory: it lies at the end of the archive, so it is no larger
