@@ -86,7 +86,7 @@ def main():
 
     categories = read("resources/PresetCategories.xml")
     state_machines = read("updater/data/StateMachines.xml")
-    preset = read("resources/generators/factory_presets/Zelk Music/Basses/Deep Sub.syx")
+    preset = read("resources/Init_Preset.syx")
     plist = (b'<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
              b'"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n<plist version="1.0"><dict><key>Version</key>'
              b'<integer>1</integer><key>File Array</key><array><dict><key>File</key><string>/x/y.wav</string>'
