@@ -51,7 +51,9 @@ void PortHandlerClient::installExecutables (PluginAudioProcessor& processor)
         if (testSettings().direct)
             return;
 
-        testBytes = testSettings().handlerBytes;
+        // An empty block is not copied: JUCE's copy would hand memcpy a null pointer.
+        if (! testSettings().handlerBytes.isEmpty())
+            testBytes = testSettings().handlerBytes;
     }
 
     // A file that cannot be written (the folder is not writable) is left as it is; the start then finds what
