@@ -2,7 +2,7 @@
 """Writes the fuzz targets' seed corpora (fuzz/corpus/<target>/) and reproducers (fuzz/reproducers/<target>/).
 
 Seeds are small valid inputs of each format, so a fuzzing run starts from the readers' main paths; reproducers are
-the hostile inputs each reader must refuse cleanly. Both are committed; tools/fuzz_replay.sh runs every target once
+the hostile inputs each reader must refuse cleanly. Both are committed; tools/fuzz_check.sh runs every target once
 over them. Run from the repository's root after changing this script."""
 import os
 import shutil
@@ -79,6 +79,29 @@ def firmware_archive(version, manifest_name=None, parts=None):
 def frame(payload):
     return struct.pack("<II", 0xf2b49e2c, len(payload)) + payload
 
+# Found by fuzzing: a processing instruction inside a tag, which JUCE's parser read for ever.
+PI_IN_TAG_CATEGORY = bytes.fromhex(
+    "023c3f786d6c2076657273696f6e3d22312e302220656e636f64696e673d225554462d38223f3e0a0a3c43415445474f52593e0a"
+    "20203c31204e616d653d224d495343222f3e0a20203c32204e616d653d22434c4153534943222f3e0a20203c33204e616d653d22"
+    "44554f222f3e0a20203c34204e616d653d2244524f4e45222f3e0a20203c35204e616d653d224e4f495345222f3e0a20203c3649"
+    "43222f3e0a20203c33204e616d653d2244554f222f3e0a20203c34204e616d653d2244524f4e45222f3e0a20203c35204e616d65"
+    "3d224e4f495345222f3e0a20203c36204e616d55534552222f3e0a20203c3233204e616d653d224d495343222f3e0a20203c3234"
+    "204e616d653d224d495343222f3e0a20203c3235204e616d653d224d495343222f3e0a20203c3236204e616d653d224d49534322"
+    "2f3e0a20203c3237204e616d653d224d495343222f3e0a20203c3238204e616d653d224d495343222f3c3f783f3e797979797979"
+    "79797979797979797979474f52593e0a")
+PI_IN_TAG_SEQUENCE = bytes.fromhex(
+    "3c3f786d6c2076657273696f6e3d22312e302220656e636f64696e673d225554462d38623f3e0d0a0d0a3c44495a4f44415f5345"
+    "5155454e43452076657273696f6e3d22312e312e302220705f526174636865745f436f756e743d22322220666972737453746570"
+    "3d223022206c617374537465703d22332220705f5365715f4d6f645f446573743d225c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c"
+    "5c5e5c5c5c5c5c5c5c5c5c5c5c5c5c2220705f5365715f4d6f645f416d743d223130302220705f5365715f4d6f644f6e6c793d22"
+    "30223e3c30206e6f74653d22363022206e6f7465313d223631222076656c3d2231303022206d6f643d223230302220726573743d"
+    "223022206d6f643d223230302220726573743d223022207469653d22312220536b69704269743d22302220526174636865744269"
+    "743d2231222f3e3c32206e6f74653d22363022206e6f7465323d223632222076656c3d223130306976652220705f53653d715f4d"
+    "6f645f416d743d2222206d6f643d223230302220726573743d223022207469653d22312220536b6970423c3f786d6c2076657273"
+    "696f6e3d22312e302220656e636f64696e673d22555469743d22302220526174636865744269743d2231222f3e3c33206e6f7465"
+    "3d22363022206e6f7465323d223631222076656c3d2231303022206d6f643d2232303022462d207265737436223f3e0d0a3d2230"
+    "2220")
+
 
 def main():
     for kind in ("corpus", "reproducers"):
@@ -113,6 +136,7 @@ def main():
                       ("overlong-utf8", overlong), ("char-ref-above-unicode", b"<r>&#x110000;</r>"),
                       ("truncated-utf8-at-end", b"<r/>\xe2\x82")):
         repro(target, name, b"\x00" + doc)
+    repro(target, "pi-inside-a-tag", PI_IN_TAG_CATEGORY)
     repro(target, "zip-overlong-name", b"\x80" + raw_zip([(b"dizoda-\xc0\xae1.3.2.sha", b"x", False, None)]))
     repro(target, "zip-4gb-claim", b"\x80" + raw_zip([(b"dizoda-1.3.2.sha", b"x", False, 0xffffffff)]))
     repro(target, "zip-bomb-understated", b"\x80" + raw_zip([(b"m.sha", zeros_deflated(64), "raw", 100)]))
@@ -160,6 +184,7 @@ def main():
     repro(target, "doctype-dev-zero", b'<!DOCTYPE DIZODA_SEQUENCE SYSTEM "/dev/zero"><DIZODA_SEQUENCE/>')
     repro(target, "deep-nesting", b"<DIZODA_SEQUENCE>" + deep)
     repro(target, "surrogate-in-attribute", b'<DIZODA_SEQUENCE p_Seq_Mod_Dest="\xed\xa0\x80"/>')
+    repro(target, "pi-inside-a-tag", PI_IN_TAG_SEQUENCE)
 
     # The engine's other readers and the transfer tool's: valid inputs of each format.
     seed("sysex_reader_fuzz", "preset", preset)

@@ -285,13 +285,16 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
             auto* close = static_cast<const char*> (std::memchr (p, '>', (std::size_t) (end - p)));
             if (close == nullptr)
                 return malformed ("a closing tag is not closed");
+            if (std::memchr (p + 1, '<', (std::size_t) (close - p - 1)) != nullptr)
+                return malformed ("a tag holds '<'");
             if (--depth < 0)
                 return malformed ("closes an element that is not open");
             p = close + 1;
         }
         else
         {
-            // A start tag: '>' inside a quoted attribute value does not end it.
+            // A start tag: '>' inside a quoted attribute value does not end it. A '<' outside one is refused: JUCE's
+            // parser would take what follows it (a processing instruction, say) for content and may never end.
             auto* q = p + 1;
             char quote = 0;
             for (; q < end; ++q)
@@ -305,6 +308,8 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
                     quote = *q;
                 else if (*q == '>')
                     break;
+                else if (*q == '<')
+                    return malformed ("a tag holds '<'");
             }
             if (q >= end)
                 return malformed ("a tag is not closed");

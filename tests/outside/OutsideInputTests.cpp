@@ -133,6 +133,8 @@ TEST (OutsideXml, ChecksTheDocumentBeforeTheParserSeesIt)
           "Category file: holds a processing instruction, which is not accepted." },
         { "processing instruction inside", "<r><?p?>text</r>", "Category file: holds a processing instruction, which is not accepted." },
         { "declaration not at the start", "<r/><?xml version=\"1.0\"?>", "Category file: holds a processing instruction, which is not accepted." },
+        { "processing instruction inside a start tag", "<r><a n=\"m\"/<?x?>yyyy</r>", "Category file: a tag holds '<'." },
+        { "processing instruction inside a closing tag", "<r></r<?x?>yyyy>", "Category file: a tag holds '<'." },
         { "nesting at the limit", nested (16), "" },
         { "nesting one deeper", nested (17), "Category file: nests elements deeper than 16 levels." },
         { "empty elements do not nest", "<r>" + std::string (100, ' ') + "<a/><a/><a/></r>", "" },
