@@ -293,10 +293,13 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
         }
         else
         {
-            // A start tag: '>' inside a quoted attribute value does not end it. A '<' outside one is refused: JUCE's
-            // parser would take what follows it (a processing instruction, say) for content and may never end.
+            // A start tag: '>' inside a quoted attribute value does not end it. A quote opens a value only right
+            // after '=' (and the spaces after it), and every '=' is followed by a quoted value, as JUCE's parser reads
+            // them; a '<' outside a value is refused. Where this scan and the parser could disagree about what is
+            // inside a tag, JUCE could take a processing instruction hidden there for content and never end.
             auto* q = p + 1;
             char quote = 0;
+            bool valueExpected = false;
             for (; q < end; ++q)
             {
                 if (quote != 0)
@@ -304,8 +307,20 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
                     if (*q == quote)
                         quote = 0;
                 }
+                else if (valueExpected)
+                {
+                    if (*q == '"' || *q == '\'')
+                    {
+                        quote = *q;
+                        valueExpected = false;
+                    }
+                    else if (! isXmlSpace (*q))
+                        return malformed ("an attribute value is not quoted");
+                }
+                else if (*q == '=')
+                    valueExpected = true;
                 else if (*q == '"' || *q == '\'')
-                    quote = *q;
+                    return malformed ("a quote stands outside an attribute value");
                 else if (*q == '>')
                     break;
                 else if (*q == '<')
