@@ -186,6 +186,13 @@ juce::String parameterChangeText (int nrpnMsb, int nrpnLsb, int dataMsb, int dat
         .replace ("data_lsb", plainHex (dataLsb));
 }
 
+std::array<juce::uint8, 10> parameterChangeBytes (int nrpnMsb, int nrpnLsb, int dataMsb, int dataLsb) noexcept
+{
+    // As the text conversion does: each value's low 8 bits.
+    return { 0xf0, manufacturerId, modelId, parameterChange, 0x01, (juce::uint8) nrpnMsb, (juce::uint8) nrpnLsb,
+             (juce::uint8) dataMsb, (juce::uint8) dataLsb, 0xf7 };
+}
+
 juce::String factoryResetGlobalsText() { return factoryResetGlobalsTemplate; }
 juce::String setupToggleText (bool on) { return on ? setupToggleOnTemplate : setupToggleOffTemplate; }
 

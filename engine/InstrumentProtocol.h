@@ -6,6 +6,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
+
 /** The instrument's SysEx protocol as the editor writes it: message templates as text of blank-separated hex
     bytes with named placeholders, the one conversion from such a text to message bytes, and the value codings of
     the parameter-change message. Nothing here sends anything: the processor turns the texts into messages and
@@ -99,6 +101,9 @@ juce::String factoryCcMapText (int sysexId);
 juce::String globalSettingText (int settingSysexId, int valueHigh, int valueLow);
 juce::String cancelGetText();
 juce::String parameterChangeText (int nrpnMsb, int nrpnLsb, int dataMsb, int dataLsb);
+
+/** The bytes of parameterChangeText, built without the text (the path every parameter change takes). */
+std::array<juce::uint8, 10> parameterChangeBytes (int nrpnMsb, int nrpnLsb, int dataMsb, int dataLsb) noexcept;
 juce::String factoryResetGlobalsText();
 juce::String setupToggleText (bool on);
 

@@ -85,6 +85,17 @@ ParametersManager::ParametersManager (const void* data, int size)
         rows.push_back (std::move (row));
     }
 
+    values = std::make_unique<std::atomic<float>[]> (rows.size());
+    treeIsBehind = std::make_unique<std::atomic<bool>[]> (rows.size());
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        values[i] = readNumber (rows[i].tree[idValue]);
+        treeIsBehind[i] = false;
+    }
+
+    parameterTree.addListener (this);
+
     juce::ValueTree defaults ("Default"), setupA ("SETUPA"), setupB ("SETUPB");
     fillTreeWithDefaultValue (defaults);
     fillTreeWithDefaultValue (setupA);
@@ -94,15 +105,15 @@ ParametersManager::ParametersManager (const void* data, int size)
     defaults.appendChild (setupB, nullptr);
 }
 
+ParametersManager::~ParametersManager()
+{
+    parameterTree.removeListener (this);
+    cancelPendingUpdate();
+}
+
 juce::ValueTree ParametersManager::createValueTreeFromCsvBinary (const void* data, int size)
 {
     return CsvTableReader::createValueTreeFromCsvBinary (data, size, CsvTableReader::Variant::store);
-}
-
-float ParametersManager::readValue (const Row& row) const
-{
-    const juce::ScopedLock sl (valueLock);
-    return readNumber (row.tree[idValue]);
 }
 
 float ParametersManager::getHostValue (int index) const
@@ -114,7 +125,7 @@ float ParametersManager::getHostValue (int index) const
 
     // A row whose range does not start at 0 reads below 0 before its first value arrives; the host must only
     // ever see 0..1.
-    return clampTo01 (convertTo01 (index, readValue (row), row.min, row.max));
+    return clampTo01 (convertTo01 (index, values[(size_t) index].load(), row.min, row.max));
 }
 
 bool ParametersManager::setHostValue (int index, float hostValue)
@@ -122,17 +133,14 @@ bool ParametersManager::setHostValue (int index, float hostValue)
     if (! isInTable (index))
         return false;
 
-    auto& row = rows[(size_t) index];
-    const auto native = convertFrom01 (index, clampTo01 (hostValue), row.min, row.max);
-
-    const juce::ScopedLock sl (valueLock);
-    row.tree.setProperty (idValue, (double) native, nullptr);
+    const auto& row = rows[(size_t) index];
+    storeValue (index, convertFrom01 (index, clampTo01 (hostValue), row.min, row.max));
     return true;
 }
 
 float ParametersManager::getValue (int index) const
 {
-    return isInTable (index) ? readValue (rows[(size_t) index]) : 0.0f;
+    return isInTable (index) ? values[(size_t) index].load() : 0.0f;
 }
 
 bool ParametersManager::setValue (int index, float nativeValue)
@@ -140,9 +148,58 @@ bool ParametersManager::setValue (int index, float nativeValue)
     if (! isInTable (index))
         return false;
 
-    const juce::ScopedLock sl (valueLock);
-    rows[(size_t) index].tree.setProperty (idValue, (double) nativeValue, nullptr);
+    storeValue (index, nativeValue);
+
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+        publishToTree();
+
     return true;
+}
+
+void ParametersManager::storeValue (int index, float nativeValue)
+{
+    values[(size_t) index].store (nativeValue);
+    treeIsBehind[(size_t) index].store (true);
+    anyTreeBehind.store (true);
+}
+
+void ParametersManager::publishToTree()
+{
+    if (! anyTreeBehind.load())
+        return;
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || ! mm->isThisTheMessageThread())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    cancelPendingUpdate();
+    handleAsyncUpdate();
+}
+
+void ParametersManager::handleAsyncUpdate()
+{
+    // Message thread: tree listeners run here, and no lock of the store is held while they do.
+    anyTreeBehind.store (false);
+    const juce::ScopedValueSetter<bool> writing (writingTree, true);
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (treeIsBehind[i].exchange (false))
+            rows[i].tree.setProperty (idValue, (double) values[i].load(), nullptr);
+}
+
+void ParametersManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (writingTree || property != idValue || tree.getParent() != parameterTree)
+        return;
+
+    const int index = parameterTree.indexOf (tree);
+
+    if (isInTable (index))
+        values[(size_t) index].store (readNumber (tree[idValue]));
 }
 
 float ParametersManager::convertTo01 (int index, float nativeValue) const
@@ -181,6 +238,15 @@ float ParametersManager::convertFrom01 (int, float hostValue, float min, float m
 float ParametersManager::getDefaultValue (int index) const
 {
     return isInTable (index) ? rows[(size_t) index].defaultValue : 0.0f;
+}
+
+float ParametersManager::getDefaultHostValue (int index) const
+{
+    if (! isInTable (index))
+        return 0.0f;
+
+    const auto& row = rows[(size_t) index];
+    return clampTo01 (convertTo01 (index, row.defaultValue, row.min, row.max));
 }
 
 void ParametersManager::fillTreeWithDefaultValue (juce::ValueTree tree) const
@@ -248,19 +314,44 @@ int ParametersManager::getPresetFieldMaximum (int index) const
 
 int ParametersManager::getPresetFieldValue (int index, bool* clamped) const
 {
+    if (! isInTable (index))
+    {
+        if (clamped != nullptr)
+            *clamped = false;
+
+        return 0;
+    }
+
+    const auto& row = rows[(size_t) index];
+    return presetFieldValue (row, row.kind == Kind::floating ? getHostValue (index) : getValue (index), clamped);
+}
+
+int ParametersManager::getPresetFieldValueFor (int index, float hostValue, bool* clamped) const
+{
+    if (! isInTable (index))
+    {
+        if (clamped != nullptr)
+            *clamped = false;
+
+        return 0;
+    }
+
+    const auto& row = rows[(size_t) index];
+    const auto x = clampTo01 (hostValue);
+    return presetFieldValue (row, row.kind == Kind::floating ? x : convertFrom01 (index, x, row.min, row.max), clamped);
+}
+
+int ParametersManager::presetFieldValue (const Row& row, float v, bool* clamped)
+{
     if (clamped != nullptr)
         *clamped = false;
 
-    if (! isInTable (index))
-        return 0;
-
-    const auto& row = rows[(size_t) index];
     double value;
 
     if (row.kind == Kind::floating)
-        value = std::trunc ((double) (getHostValue (index) * 16383.0f));
+        value = std::trunc ((double) (v * 16383.0f));
     else
-        value = std::round ((double) getValue (index));
+        value = std::round ((double) v);
 
     if (! std::isfinite (value))
         value = 0.0;

@@ -2,24 +2,28 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 /**
     The parameter store: the current native value of each of the host parameters described by PARAMETERS.csv,
     conversion between a parameter's own range and the host's 0..1 range, defaults and the host's display text.
 
-    The parameter index is the row "ID" of the table. The "Value" property of each child of the parameter tree is
-    the current native value and is the only property that changes after construction.
-
-    Thread safety: hosts, the MIDI input and the message thread all reach the store. Every operation that reads or
-    writes a "Value" property takes the store's lock; anyone who changes "Value" through getParameterTree() must
-    hold getLock() while doing so. Tree listeners are called with the lock held (it is re-entrant).
+    The parameter index is the row "ID" of the table. Each value lives in an atomic of its own, so the host's audio
+    thread stores a value without a lock or an allocation. The "Value" property of each child of the parameter tree
+    mirrors it for the message thread: a value set on the message thread reaches the tree at once, one set on any
+    other thread when publishToTree() has run and the message thread has taken the update. The tree is written on the
+    message thread only, and its listeners are called there with no lock of the store held; a "Value" written
+    into the tree on the message thread becomes the store's value.
 */
-class ParametersManager
+class ParametersManager : private juce::ValueTree::Listener,
+                          private juce::AsyncUpdater
 {
 public:
     /** Builds the parameter tree and the program tree from the bytes of PARAMETERS.csv. */
     ParametersManager (const void* data, int size);
+    ~ParametersManager() override;
 
     /** Reads a table with the store's reader (root type "PARAMETERS", quotes kept as they are). */
     static juce::ValueTree createValueTreeFromCsvBinary (const void* data, int size);
@@ -29,7 +33,8 @@ public:
     /** The value the host sees, always inside 0..1 (0 for an index outside the table). */
     float getHostValue (int index) const;
 
-    /** Stores a host value, clamped to 0..1; false for an index outside the table. */
+    /** Stores a host value, clamped to 0..1; false for an index outside the table. Safe on the audio thread: it
+        neither locks nor allocates. */
     bool setHostValue (int index, float hostValue);
 
     /** The native value; 0 for an index outside the table. */
@@ -48,6 +53,9 @@ public:
     /** The native default of a row; 0 for an index outside the table. */
     float getDefaultValue (int index) const;
 
+    /** The native default as the host sees it, inside 0..1 (0 for an index outside the table). */
+    float getDefaultHostValue (int index) const;
+
     /** Sets, for every parameter, the property named by its "Description" to its default as a 0..1 value. */
     void fillTreeWithDefaultValue (juce::ValueTree tree) const;
 
@@ -65,12 +73,19 @@ public:
         getPresetFieldMaximum() is limited to the field; clamped (when given) tells whether that happened. */
     int getPresetFieldValue (int index, bool* clamped = nullptr) const;
 
+    /** The same for a given host value instead of the current one. */
+    int getPresetFieldValueFor (int index, float hostValue, bool* clamped = nullptr) const;
+
+    /** Brings the tree's "Value" properties up to date with values stored off the message thread (on the message
+        thread: now; elsewhere: by an update the message thread runs). Not for the audio thread. */
+    void publishToTree();
+
     /** Handles on the store's own trees: changes made through them are changes of the store. */
     juce::ValueTree getParameterTree() const { return parameterTree; }
     juce::ValueTree getProgramBankTree() const { return programTree; }
 
-    /** The lock that guards every "Value" property of the parameter tree. */
-    const juce::CriticalSection& getLock() const noexcept { return valueLock; }
+    /** Kept for callers that write "Value" through the tree; the store itself no longer needs it. */
+    const juce::CriticalSection& getLock() const noexcept { return treeLock; }
 
 private:
     enum class Kind
@@ -93,11 +108,19 @@ private:
     };
 
     bool isInTable (int index) const noexcept { return index >= 0 && index < (int) rows.size(); }
-    float readValue (const Row& row) const;
+    void storeValue (int index, float nativeValue);
+    // Host value (float rows) or native value (the others) to the preset field's value.
+    static int presetFieldValue (const Row& row, float v, bool* clamped);
+    void handleAsyncUpdate() override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     juce::ValueTree parameterTree, programTree;
     std::vector<Row> rows;
-    juce::CriticalSection valueLock;
+    std::unique_ptr<std::atomic<float>[]> values;
+    std::unique_ptr<std::atomic<bool>[]> treeIsBehind;
+    std::atomic<bool> anyTreeBehind { false };
+    bool writingTree = false; // message thread only
+    juce::CriticalSection treeLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParametersManager)
 };

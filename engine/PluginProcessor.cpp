@@ -103,6 +103,7 @@ PluginAudioProcessor::PluginAudioProcessor()
     bankMSB = bankLSB = nrpnMSB = nrpnLSB = dataMSB = dataLSB = currentNrpnID = 0;
 
     messageHandler = std::make_unique<Messagehandler> (this);
+    startHostChanges();
     automationTimers = std::make_unique<AutomationTimers> (this);
     automationLoopFixer = std::make_unique<AbletonVSTAutomationLoopFixer> (this);
 
@@ -120,6 +121,9 @@ PluginAudioProcessor::PluginAudioProcessor()
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
+    // Nothing the host queued is sent after this: the instrument hears the cancel request last.
+    stopHostChanges();
+
     {
         const std::lock_guard<std::mutex> sl (instanceLock());
         dizoda::uncountInstance (instanceCounters(), instanceID);
@@ -227,22 +231,9 @@ void PluginAudioProcessor::HostMidiSettings::refresh()
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     // The two settings are kept in step with the preferences on the message thread; nothing here reads the file.
+    // Host MIDI is only queued here: the engine thread hands it to the incoming handler and echoes it, in order.
     if (! midiMessages.isEmpty())
-    {
-        const bool hostIsInput = hostMidiSettings.hostIsMidiInput;
-        const bool echo = hostMidiSettings.echoMidiFromHost;
-
-        for (const auto metadata : midiMessages)
-        {
-            const auto message = metadata.getMessage();
-
-            if (hostIsInput)
-                handleIncomingMidiMessage (nullptr, message);
-
-            if (echo)
-                sendMidiMessage (message);
-        }
-    }
+        pushHostMidi (midiMessages);
 
     // The host's audio passes unchanged; outputs without an input are cleared.
     const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
@@ -264,6 +255,9 @@ juce::String PluginAudioProcessor::getParameterID (int index)
 const juce::String PluginAudioProcessor::getParameterName (int index) { return parametersManager.getParameterName (index); }
 
 float PluginAudioProcessor::getParameter (int index) { return parametersManager.getHostValue (index); }
+
+// A host's "reset to default" (and an LV2 host's initial values) must give the table's default, not 0.
+float PluginAudioProcessor::getParameterDefaultValue (int index) { return parametersManager.getDefaultHostValue (index); }
 
 const juce::String PluginAudioProcessor::getParameterText (int index) { return parametersManager.getParameterText (index); }
 
@@ -287,6 +281,9 @@ void PluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The state holds every change the host made before asking for it.
+    flushHostChanges();
+
     {
         const juce::ScopedLock sl (presetLock);
         presetReader->fillMemoryFromPreset();

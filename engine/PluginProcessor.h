@@ -2,6 +2,7 @@
 
 #include "DataFolder.h"
 #include "EditorServices.h"
+#include "HostChangeQueue.h"
 #include "HostKind.h"
 #include "InstanceArbitration.h"
 #include "MidiTransport.h"
@@ -13,11 +14,14 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <vector>
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class AutomationTimers;
 class AbletonVSTAutomationLoopFixer;
+
 struct ParameterRow;
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -53,6 +57,7 @@ public:
     juce::String getParameterID (int index) override;
     const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
+    float getParameterDefaultValue (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float newValue) override;
 
@@ -106,9 +111,9 @@ public:
 
     // Outgoing instrument messages.
     void createAndSendSysex (const juce::String& text);
-    void sendValueTo14BitsMSBLSB (int index, float value, const juce::ValueTree& row);
-    void sendValueToSteppedMSB (int index, float value, const juce::ValueTree& row);
-    void sendValueToOnOffMSB (int index, float value, const juce::ValueTree& row);
+    void sendValueTo14BitsMSBLSB (int index, float value, const ParameterRow& row);
+    void sendValueToSteppedMSB (int index, float value, const ParameterRow& row);
+    void sendValueToOnOffMSB (int index, float value, const ParameterRow& row);
     void setSelectedparameterAndValue (int nrpnMsb, int nrpnLsb, int dataMsb, int dataLsb);
     void setSelectedParameter (int nrpnMsb, int nrpnLsb);
     void sendValueToOnOffMSB (int ignored, float value);
@@ -127,6 +132,10 @@ public:
     void sendGlobalSysexToHardware (int settingSysexId, int valueHigh, int valueLow);
     void cancellGet();
     void log (const juce::String& text);
+
+    // Runs, on the calling thread, every host change and host MIDI message queued so far (the engine thread does the
+    // same whenever something is queued). Not for the host's audio thread.
+    void flushHostChanges();
 
     // Makes the reader's preset the current preset and tells the host every parameter.
     void loadPreset (SysexReader reader, bool echo);
@@ -237,6 +246,14 @@ public:
     std::unique_ptr<Messagehandler> messageHandler;
     juce::ValueTree programsTree;
 
+    // The engine's locks, always taken in this order (a thread holding one never asks for one above it):
+    //   1. hostWorkLock (private): whoever applies queued host changes and host MIDI; held across the send.
+    //   2. presetLock, then the current preset's own lock (SysexReader::getLock).
+    //   3. ccMappingLock.
+    //   4. the transport's own locks (the output, the pipe's command lock), taken inside sendMidiMessage.
+    // The parameter store takes no lock: its values are atomics, and its tree is written on the message thread with
+    // no lock held, so a tree listener may take any of them. The host's audio thread takes none of them.
+
     // Guards the current preset between the host's threads and the MIDI threads.
     juce::CriticalSection presetLock;
 
@@ -271,6 +288,12 @@ private:
     };
 
     bool isStandaloneBuild() const;
+
+    // Host changes: starting and stopping the engine thread, queueing host MIDI, and what applying one change does.
+    void startHostChanges();
+    void stopHostChanges();
+    void pushHostMidi (const juce::MidiBuffer& midiMessages);
+    void applyParameterChange (int index, float hostValue, bool send);
     void closeOutputOfInactiveInstance();
 
     // What the transport delivers, on its own thread.
@@ -313,6 +336,11 @@ private:
     void handleProgramChange (int program);
     void mapControllerToRow (int controller, int value, const ParameterRow& row);
     void deliverFromInstrument (int parameterIndex, float hostValue);
+
+    std::unique_ptr<dizoda::HostChangeQueue> hostChanges;
+    std::recursive_mutex hostWorkLock;
+    std::vector<juce::uint8> hostMidiScratch;
+    std::unique_ptr<dizoda::HostChangeWorker> hostWorker;
 
     dizoda::StartupLog startupLog;
     dizoda::DataFolderPaths paths;

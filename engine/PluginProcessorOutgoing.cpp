@@ -2,19 +2,13 @@
 // the NRPN control changes, the requests, and the senders of a preset, the sequence, the CC map and a global.
 #include "PluginProcessor.h"
 
-#include "AbletonVSTAutomationLoopFixer.h"
 #include "InstrumentProtocol.h"
+#include "ParameterRows.h"
 #include "SendingSuppression.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace protocol = dizoda::protocol;
-
-namespace
-{
-constexpr int sequenceFirstStepIndex = 191;
-constexpr int sequenceLastStepIndex = 192;
-} // namespace
 
 //==============================================================================
 void PluginAudioProcessor::createAndSendSysex (const juce::String& text)
@@ -35,128 +29,42 @@ bool PluginAudioProcessor::isSendingAllowed() const
     return sendingEnabled && ! dizoda::ScopedSendingSuppressed::isSuppressedOnThisThread();
 }
 
-//==============================================================================
-void PluginAudioProcessor::setParameter (int index, float newValue)
-{
-    if (! juce::isPositiveAndBelow (index, parametersManager.getNumParameters()))
-    {
-        parametersChanged = true;
-        return;
-    }
-
-    if (parametersManager.getHostValue (index) == newValue)
-        return;
-
-    parametersChanged = true;
-    parametersManager.setHostValue (index, newValue);
-
-    // What goes out is the value the store kept (limited to 0..1), so every data byte stays a 7-bit byte.
-    const float value = parametersManager.getHostValue (index);
-
-    if (index == sequenceFirstStepIndex || index == sequenceLastStepIndex)
-    {
-        const int step = juce::jlimit (0, SysexReader::numSteps - 1, (int) parametersManager.convertFrom01 (index, value));
-
-        {
-            const juce::ScopedLock sl (presetLock);
-
-            if (presetReader != nullptr)
-            {
-                if (index == sequenceFirstStepIndex)
-                    presetReader->arpeg.firstStep = (juce::uint16) step;
-                else
-                    presetReader->arpeg.lastStep = (juce::uint16) step;
-            }
-        }
-
-        if (isSendingAllowed())
-            sendActiveSequenceToHardware();
-
-        return;
-    }
-
-    const auto row = parametersManager.getParameterTree().getChild (index);
-
-    if (! row.isValid())
-        return;
-
-    const auto structureId = row["StructureID"].toString();
-
-    if (structureId.isNotEmpty() && structureId.getIntValue() > 0)
-    {
-        const int field = structureId.getIntValue();
-        const juce::ScopedLock sl (presetLock);
-
-        if (presetReader != nullptr && juce::isPositiveAndBelow (field, SysexReader::numPresetFields))
-            presetReader->preset[field] = (juce::uint16) parametersManager.getPresetFieldValue (index);
-    }
-
-    if (! isSendingAllowed())
-        return;
-
-    // Live plays back a change that came from the instrument: stored above, not sent back.
-    if (hostKind == dizoda::HostKind::abletonLive && automationLoopFixer != nullptr && automationLoopFixer->hasJustBeenChanged (index))
-        return;
-
-    const auto type = row["Type"].toString();
-
-    if (type == "float" && (int) row["Min"] == 0 && (int) row["Max"] == 16383)
-        sendValueTo14BitsMSBLSB (index, value, row);
-    else if (type == "stepped")
-        sendValueToSteppedMSB (index, value, row);
-    else if (type == "bool")
-        sendValueToOnOffMSB (index, value, row);
-}
-
 namespace
 {
 // A row that carries no NRPN number (the external CV maps) has nothing the instrument could take as a parameter
 // change: it would arrive as NRPN 0/0.
-bool nrpnOf (const juce::ValueTree& row, int& msb, int& lsb)
+bool hasSendableNrpn (const ParameterRow& row)
 {
-    const auto m = row["NRPNMSB"].toString(), l = row["NRPNLSB"].toString();
-
-    if (m.isEmpty() || l.isEmpty())
-        return false;
-
-    msb = m.getIntValue();
-    lsb = l.getIntValue();
-    return juce::isPositiveAndBelow (msb, 128) && juce::isPositiveAndBelow (lsb, 128);
+    return row.hasNrpn && juce::isPositiveAndBelow (row.nrpnMsb, 128) && juce::isPositiveAndBelow (row.nrpnLsb, 128);
 }
 } // namespace
 
-void PluginAudioProcessor::sendValueTo14BitsMSBLSB (int, float value, const juce::ValueTree& row)
+void PluginAudioProcessor::sendValueTo14BitsMSBLSB (int, float value, const ParameterRow& row)
 {
-    int nm, nl;
-
-    if (nrpnOf (row, nm, nl) && isSendingAllowed())
+    if (hasSendableNrpn (row) && isSendingAllowed())
     {
         const auto data = protocol::dataFor14Bits (value);
-        setSelectedparameterAndValue (nm, nl, data.msb, data.lsb);
+        setSelectedparameterAndValue (row.nrpnMsb, row.nrpnLsb, data.msb, data.lsb);
     }
 }
 
-void PluginAudioProcessor::sendValueToSteppedMSB (int index, float value, const juce::ValueTree& row)
+void PluginAudioProcessor::sendValueToSteppedMSB (int index, float value, const ParameterRow& row)
 {
-    int nm, nl;
-
-    if (nrpnOf (row, nm, nl) && isSendingAllowed())
+    if (hasSendableNrpn (row) && isSendingAllowed())
     {
         const auto data = protocol::dataForStepped (parametersManager, index, value, hostKind == dizoda::HostKind::logic);
 
         if (juce::isPositiveAndBelow (data.msb, 128) && juce::isPositiveAndBelow (data.lsb, 128))
-            setSelectedparameterAndValue (nm, nl, data.msb, data.lsb);
+            setSelectedparameterAndValue (row.nrpnMsb, row.nrpnLsb, data.msb, data.lsb);
     }
 }
 
-void PluginAudioProcessor::sendValueToOnOffMSB (int, float value, const juce::ValueTree& row)
+void PluginAudioProcessor::sendValueToOnOffMSB (int, float value, const ParameterRow& row)
 {
-    int nm, nl;
-
-    if (nrpnOf (row, nm, nl) && isSendingAllowed())
+    if (hasSendableNrpn (row) && isSendingAllowed())
     {
         const auto data = protocol::dataForOnOff (value);
-        setSelectedparameterAndValue (nm, nl, data.msb, data.lsb);
+        setSelectedparameterAndValue (row.nrpnMsb, row.nrpnLsb, data.msb, data.lsb);
     }
 }
 
@@ -164,7 +72,11 @@ void PluginAudioProcessor::setSelectedparameterAndValue (int nm, int nl, int dm,
 {
     nrpnMSB = nm;
     nrpnLSB = nl;
-    createAndSendSysex (protocol::parameterChangeText (nm, nl, dm, dl));
+
+    // The bytes of the filled template "F0 04 0C 37 01 nrpn_msb nrpn_lsb data_msb data_lsb F7", built directly:
+    // this runs for every parameter change.
+    const auto bytes = protocol::parameterChangeBytes (nm, nl, dm, dl);
+    sendMidiMessage (juce::MidiMessage (bytes.data(), (int) bytes.size()));
 }
 
 //==============================================================================
@@ -229,6 +141,7 @@ void PluginAudioProcessor::sendToPanelSound (SysexReader preset)
 
 void PluginAudioProcessor::sendToPanelSound()
 {
+    flushHostChanges();
     SysexReader copy;
     {
         const juce::ScopedLock sl (presetLock);

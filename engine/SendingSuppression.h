@@ -14,6 +14,10 @@ public:
 
     static bool isSuppressedOnThisThread() noexcept;
 
+    /** True while one of these lives on this thread, whatever it suppresses: the engine itself is telling the host
+        (a value from the instrument, a preset being loaded), not the host changing a parameter. */
+    static bool isEngineCallOnThisThread() noexcept;
+
     ScopedSendingSuppressed (const ScopedSendingSuppressed&) = delete;
     ScopedSendingSuppressed& operator= (const ScopedSendingSuppressed&) = delete;
 

@@ -1,21 +1,25 @@
-// The MIDI link's two hot paths: a host parameter change until its bytes reach the port layer, and an incoming
-// NRPN (CC 99, 98, 6, 38) until the host holds the value. Each reports the heap allocations per message.
+// The MIDI link's hot paths: a host parameter change into the engine's queue (what the host's audio thread pays), the
+// same change until its bytes reach the port layer, and an incoming NRPN (CC 99, 98, 6, 38) until the host holds the
+// value. Each reports the heap allocations per message made on the benchmark's thread, and fails when the work it
+// measures did not happen.
 #include "HostKind.h"
 #include "MidiPortLayer.h"
 #include "PluginProcessor.h"
+#include "PortHandlerClient.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
 namespace
 {
-std::atomic<long long> allocationCount { 0 };
+thread_local long long allocationCount = 0;
 } // namespace
 
-// Counts every allocation of the program; the benchmarks read the difference around their loops.
+// Counts every allocation of the thread that makes it; the benchmarks read the difference around their loops.
 void* operator new (std::size_t size)
 {
     ++allocationCount;
@@ -40,6 +44,7 @@ struct BenchLink
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         juce::MessageManager::getInstance();
+        PortHandlerClient::setDirectTransportForTesting (true); // the instrument's ports, not a port handler
         dizoda::setHostKindForTesting (dizoda::HostKind::other, true);
         layer->addInput ("Dizoda");
         layer->addOutput ("Dizoda", [this] (const juce::MidiMessage& m)
@@ -67,19 +72,45 @@ BenchLink& link()
     return l;
 }
 
-void hostChangeToPortBytes (benchmark::State& state)
+void hostChangeToQueue (benchmark::State& state)
 {
     auto& l = link();
     int i = 0;
+    l.processor->flushHostChanges();
     const auto bytesBefore = l.bytesOut.load();
-    const auto allocationsBefore = allocationCount.load();
+    const auto allocationsBefore = allocationCount;
 
     for (auto _ : state)
         l.processor->setParameter (98, (float) (++i % 16384) / 16383.0f);
 
+    state.counters["allocations/message"] = (double) (allocationCount - allocationsBefore) / (double) state.iterations();
+    l.processor->flushHostChanges();
+
+    if (l.bytesOut.load() == bytesBefore)
+        state.SkipWithError ("nothing reached the port");
+}
+BENCHMARK (hostChangeToQueue);
+
+void hostChangeToPortBytes (benchmark::State& state)
+{
+    auto& l = link();
+    int i = 0;
+    l.processor->flushHostChanges();
+    const auto bytesBefore = l.bytesOut.load();
+    const auto allocationsBefore = allocationCount;
+
+    for (auto _ : state)
+    {
+        l.processor->setParameter (98, (float) (++i % 16384) / 16383.0f);
+        l.processor->flushHostChanges(); // what the engine thread does with it
+    }
+
     const auto messages = (double) state.iterations();
-    state.counters["allocations/message"] = (double) (allocationCount.load() - allocationsBefore) / messages;
+    state.counters["allocations/message"] = (double) (allocationCount - allocationsBefore) / messages;
     state.counters["bytes/message"] = (double) (l.bytesOut.load() - bytesBefore) / messages;
+
+    if (l.bytesOut.load() - bytesBefore != 10 * (long long) state.iterations())
+        state.SkipWithError ("not every change reached the port as one 10-byte message");
 }
 BENCHMARK (hostChangeToPortBytes);
 
@@ -87,11 +118,13 @@ void incomingNrpnToHostValue (benchmark::State& state)
 {
     auto& l = link();
     int i = 0;
-    const auto allocationsBefore = allocationCount.load();
+    const auto allocationsBefore = allocationCount;
+    int lastValue = 0;
 
     for (auto _ : state)
     {
         const int v = ++i % 16384;
+        lastValue = v;
         l.processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 99, 3));
         l.processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 98, 115));
         l.processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 6, v / 128));
@@ -99,7 +132,10 @@ void incomingNrpnToHostValue (benchmark::State& state)
         benchmark::DoNotOptimize (l.processor->getParameter (98));
     }
 
-    state.counters["allocations/message"] = (double) (allocationCount.load() - allocationsBefore) / (double) state.iterations();
+    state.counters["allocations/message"] = (double) (allocationCount - allocationsBefore) / (double) state.iterations();
+
+    if (std::abs (l.processor->getParameter (98) - (float) lastValue / 16383.0f) > 1.0e-6f)
+        state.SkipWithError ("the host does not hold the last value received");
 }
 BENCHMARK (incomingNrpnToHostValue);
 } // namespace

@@ -207,9 +207,11 @@ struct Link
         return result;
     }
 
-    // Waits for the instrument's answers to reach the processor (they are handled on the instrument's thread).
+    // Waits for queued host changes to go out and for the instrument's answers to reach the processor (they are
+    // handled on the instrument's thread).
     void settle()
     {
+        processor->flushHostChanges(); // host changes are sent from the engine thread
         instrument->waitUntilIdle();
         pumpMessages (5);
     }

@@ -75,6 +75,7 @@ TEST (ProcessorHost, ProcessBlockLeavesAudioAndMidiAndClearsOutputsWithoutInput)
     EXPECT_TRUE (sameEvents (midi, midiBefore));
 
     // By default the host's MIDI is neither handled as the instrument's nor sent to it.
+    p.flushHostChanges();
     EXPECT_TRUE (p.handled.empty());
     EXPECT_TRUE (p.sent.empty());
 }
@@ -115,6 +116,7 @@ TEST (ProcessorHost, HostMidiRoutingFollowsThePreferences)
         buffer.clear();
         auto midi = someMidi();
         p.processBlock (buffer, midi);
+        p.flushHostChanges(); // the engine thread handles and echoes host MIDI
 
         EXPECT_EQ (p.handled.size(), c.expectHandled ? 3u : 0u) << c.defaultMidiInput << " / " << (c.echo ? c.echo : "absent");
         EXPECT_EQ (p.sent.size(), c.expectSent ? 3u : 0u) << c.defaultMidiInput << " / " << (c.echo ? c.echo : "absent");

@@ -1,0 +1,179 @@
+// The host's way in: the parameter setter and host MIDI. The host's threads (its audio thread among them) only store
+// the value and push a small record; the processor's own engine thread formats and sends, in order, and runs the
+// incoming handler for host MIDI.
+#include "PluginProcessor.h"
+
+#include "AbletonVSTAutomationLoopFixer.h"
+#include "HostChangeQueue.h"
+#include "InstrumentProtocol.h"
+#include "ParameterRows.h"
+#include "SendingSuppression.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+constexpr int sequenceFirstStepIndex = 191;
+constexpr int sequenceLastStepIndex = 192;
+
+// Set while this thread empties the queue, so a handler it runs does not start emptying it again.
+thread_local bool drainingOnThisThread = false;
+} // namespace
+
+//==============================================================================
+void PluginAudioProcessor::startHostChanges()
+{
+    hostChanges = std::make_unique<dizoda::HostChangeQueue> (parametersManager.getNumParameters());
+    hostMidiScratch.resize ((size_t) hostChanges->getByteCapacity());
+    hostWorker = std::make_unique<dizoda::HostChangeWorker> ([this] { flushHostChanges(); });
+    hostWorker->start();
+}
+
+void PluginAudioProcessor::stopHostChanges()
+{
+    if (hostWorker != nullptr)
+        hostWorker->stop();
+}
+
+void PluginAudioProcessor::flushHostChanges()
+{
+    if (hostChanges == nullptr)
+        return;
+
+    const std::lock_guard<std::recursive_mutex> sl (hostWorkLock);
+
+    if (drainingOnThisThread)
+        return;
+
+    const juce::ScopedValueSetter<bool> draining (drainingOnThisThread, true);
+    dizoda::HostChangeQueue::Record record;
+
+    while (hostChanges->pop (record, hostMidiScratch.data()))
+    {
+        if (record.kind == dizoda::HostChangeQueue::Kind::parameter)
+        {
+            const float value = record.coalesced ? parametersManager.getHostValue (record.index) : record.value;
+            applyParameterChange (record.index, value, record.send);
+        }
+        else
+        {
+            const auto* bytes = record.size <= (int) sizeof (record.shortBytes) ? record.shortBytes : hostMidiScratch.data();
+            juce::MidiMessage message;
+
+            if (! dizoda::makeMidiMessageFromRawBytes (bytes, (size_t) record.size, message))
+                continue;
+
+            if (record.handle)
+                handleIncomingMidiMessage (nullptr, message);
+
+            if (record.send)
+                sendMidiMessage (message);
+        }
+    }
+
+    parametersManager.publishToTree();
+}
+
+//==============================================================================
+void PluginAudioProcessor::setParameter (int index, float newValue)
+{
+    if (! juce::isPositiveAndBelow (index, parametersManager.getNumParameters()))
+    {
+        parametersChanged = true;
+        return;
+    }
+
+    if (parametersManager.getHostValue (index) == newValue)
+        return;
+
+    parametersChanged = true;
+    parametersManager.setHostValue (index, newValue);
+
+    // What goes out is the value the store kept (limited to 0..1), so every data byte stays a 7-bit byte.
+    const float value = parametersManager.getHostValue (index);
+    const bool send = isSendingAllowed();
+
+    // The engine telling the host (a value from the instrument, a preset loading) is never on the host's audio
+    // thread: it completes here, after what the host queued before it.
+    if (dizoda::ScopedSendingSuppressed::isEngineCallOnThisThread() || hostChanges == nullptr)
+    {
+        const std::lock_guard<std::recursive_mutex> sl (hostWorkLock);
+        flushHostChanges();
+        applyParameterChange (index, value, send);
+        parametersManager.publishToTree();
+        return;
+    }
+
+    // Any host thread, the audio thread among them: no lock, no allocation.
+    hostChanges->pushParameter (index, value, send);
+    hostWorker->notify();
+}
+
+void PluginAudioProcessor::pushHostMidi (const juce::MidiBuffer& midiMessages)
+{
+    const bool hostIsInput = hostMidiSettings.hostIsMidiInput;
+    const bool echo = hostMidiSettings.echoMidiFromHost;
+
+    if (! hostIsInput && ! echo)
+        return;
+
+    for (const auto metadata : midiMessages)
+        hostChanges->pushHostMidi (metadata.data, metadata.numBytes, hostIsInput, echo);
+
+    hostWorker->notify();
+}
+
+void PluginAudioProcessor::applyParameterChange (int index, float value, bool send)
+{
+    if (index == sequenceFirstStepIndex || index == sequenceLastStepIndex)
+    {
+        const int step = juce::jlimit (0, SysexReader::numSteps - 1, (int) parametersManager.convertFrom01 (index, value));
+
+        {
+            const juce::ScopedLock sl (presetLock);
+
+            if (presetReader != nullptr)
+            {
+                if (index == sequenceFirstStepIndex)
+                    presetReader->arpeg.firstStep = (juce::uint16) step;
+                else
+                    presetReader->arpeg.lastStep = (juce::uint16) step;
+            }
+        }
+
+        if (send && isSendingAllowed())
+            sendActiveSequenceToHardware();
+
+        return;
+    }
+
+    const auto* row = ParameterRows::get().find (index);
+
+    if (row == nullptr)
+        return;
+
+    if (juce::isPositiveAndBelow (row->structureId, SysexReader::numPresetFields) && row->structureId > 0)
+    {
+        const auto field = (juce::uint16) parametersManager.getPresetFieldValueFor (index, value);
+        const juce::ScopedLock sl (presetLock);
+
+        if (presetReader != nullptr)
+            presetReader->preset[row->structureId] = field;
+    }
+
+    if (! send || ! isSendingAllowed())
+        return;
+
+    // Live plays back a change that came from the instrument: stored above, not sent back.
+    if (hostKind == dizoda::HostKind::abletonLive && automationLoopFixer != nullptr && automationLoopFixer->hasJustBeenChanged (index))
+        return;
+
+    if (row->type == ParameterRow::Type::floating && (int) row->min == 0 && (int) row->max == 16383)
+        sendValueTo14BitsMSBLSB (index, value, *row);
+    else if (row->type == ParameterRow::Type::stepped)
+        sendValueToSteppedMSB (index, value, *row);
+    else if (row->type == ParameterRow::Type::boolean)
+        sendValueToOnOffMSB (index, value, *row);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
