@@ -60,6 +60,9 @@ endif()
 # Sanitizers for the project's own code and for the JUCE library, so that faults our inputs cause inside JUCE are
 # caught too. The test command and the fuzz build turn them on; the build that starts the editor leaves them off.
 add_library(dizoda_sanitize INTERFACE)
+if((DIZODA_SANITIZE OR DIZODA_FUZZ) AND DIZODA_TSAN)
+    message(FATAL_ERROR "DIZODA_TSAN needs a build folder of its own (without DIZODA_SANITIZE or DIZODA_FUZZ)")
+endif()
 if(DIZODA_SANITIZE OR DIZODA_FUZZ)
     set(DIZODA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_compile_options(dizoda_sanitize INTERFACE ${DIZODA_SANITIZER_FLAGS})
@@ -68,6 +71,15 @@ if(DIZODA_SANITIZE OR DIZODA_FUZZ)
     # Whatever links the instrumented library needs the sanitizers' run-time, even a program of its own.
     target_link_options(dizoda_juce INTERFACE -fsanitize=address,undefined)
 endif()
+# ThreadSanitizer for the project's own code; JUCE's threads and locks are still seen through the runtime's
+# interceptors. Races inside JUCE's own code are named in tools/tsan.supp, never the project's.
+if(DIZODA_TSAN)
+    target_compile_options(dizoda_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(dizoda_sanitize INTERFACE -fsanitize=thread)
+endif()
+
+set(DIZODA_TSAN_TEST_PROGRAMS engine_tests midi_tests porthandler_tests)
+set(DIZODA_TSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
 
 # Settings every target of the project's own code takes: JUCE, warnings, sanitizers in test builds.
 function(dizoda_target_defaults target)
@@ -80,6 +92,11 @@ function(dizoda_add_test_program target)
     add_executable(${target} ${ARGN})
     dizoda_target_defaults(${target})
     target_link_libraries(${target} PRIVATE dizoda_test_main)
+    # The programs the test command runs again under ThreadSanitizer carry the label "tsan".
+    set(labels ${target})
+    if(target IN_LIST DIZODA_TSAN_TEST_PROGRAMS)
+        set(labels "${target};tsan")
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        PROPERTIES LABELS "${labels}" ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=${DIZODA_TSAN_OPTIONS}")
 endfunction()

@@ -7,7 +7,7 @@ function(dizoda_add_editor_plugin target)
     juce_add_plugin(${target}
         PRODUCT_NAME "${ARG_PRODUCT_NAME}"
         COMPANY_NAME "Zelk Music Inc."
-        COMPANY_EMAIL "support@zelk-music.example"
+        COMPANY_EMAIL "mailto:support@zelk-music.example"
         COMPANY_WEBSITE "https://zelk-music.example"
         BUNDLE_ID "${ARG_BUNDLE_ID}"
         PLUGIN_MANUFACTURER_CODE Zelk

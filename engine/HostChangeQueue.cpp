@@ -116,20 +116,24 @@ bool HostChangeQueue::pushHostMidi (const juce::uint8* data, int size, bool hand
         if (tryPush (r))
             return true;
     }
-    else if (size <= byteCapacity
-             && (juce::int64) byteCapacity - (bytesWritten - bytesRead.load (std::memory_order_acquire)) >= size)
+    else if (size <= byteCapacity)
     {
-        // The bytes go in before their record, which says where they start; a record that finds no room leaves
-        // them unclaimed, and the next message overwrites them.
-        for (int i = 0; i < size; ++i)
-            byteRing[(size_t) ((bytesWritten + i) % byteCapacity)] = data[i];
+        const auto written = bytesWritten.load (std::memory_order_relaxed);
 
-        r.byteOffset = bytesWritten;
-
-        if (tryPush (r))
+        if ((juce::int64) byteCapacity - (written - bytesRead.load (std::memory_order_acquire)) >= size)
         {
-            bytesWritten += size;
-            return true;
+            // The bytes go in before their record, which says where they start; a record that finds no room
+            // leaves them unclaimed, and the next message overwrites them.
+            for (int i = 0; i < size; ++i)
+                byteRing[(size_t) ((written + i) % byteCapacity)] = data[i];
+
+            r.byteOffset = written;
+
+            if (tryPush (r))
+            {
+                bytesWritten.store (written + size, std::memory_order_relaxed);
+                return true;
+            }
         }
     }
 

@@ -78,7 +78,7 @@ private:
     std::atomic<bool> anyPending { false };
 
     std::unique_ptr<juce::uint8[]> byteRing;
-    juce::int64 bytesWritten = 0; // the one producer of long messages only
+    std::atomic<juce::int64> bytesWritten { 0 }; // changed by the one producer of long messages only
     std::atomic<juce::int64> bytesRead { 0 };
 
     std::atomic<juce::int64> droppedMidi { 0 }, coalescedChanges { 0 };

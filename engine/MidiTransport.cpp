@@ -366,18 +366,88 @@ void PipeMidiTransport::handlePayload (const juce::MemoryBlock& payload)
 }
 
 //==============================================================================
-class ChildProcessMidiTransport::Coordinator final : public juce::ChildProcessCoordinator
+// The coordinating side of JUCE's child-process link (the child runs juce::ChildProcessWorker), speaking its
+// protocol: the same connection header, start, kill and ping messages, a ping a second, the link counted as lost
+// after the time-out without a message. Unlike juce::ChildProcessCoordinator, whose pipes are FIFOs in /tmp, the
+// pipes live in the private per-user pipe folder: the child gets their full path.
+class ChildProcessMidiTransport::Coordinator final : public juce::InterprocessConnection, private juce::Thread
 {
 public:
     explicit Coordinator (ChildProcessMidiTransport& t)
-        : transport (t) {}
-    ~Coordinator() override { killWorkerProcess(); }
+        : juce::InterprocessConnection (false, 0x712baf04), juce::Thread ("Dizoda child ping"), transport (t)
+    {
+    }
 
-    void handleMessageFromWorker (const juce::MemoryBlock& message) override { transport.handleMessageFromChild (message); }
-    void handleConnectionLost() override {}
+    ~Coordinator() override
+    {
+        signalThreadShouldExit();
+        notify();
+
+        if (isConnected())
+            sendMessage (special (killMessage));
+
+        disconnect();
+        stopThread (-1);
+    }
+
+    bool launch (const juce::File& executable, const juce::String& uniqueId, int timeoutMs)
+    {
+        const auto folder = pipe::getPrivatePipeFolder();
+
+        if (folder == juce::File() || ! executable.existsAsFile())
+            return false;
+
+        pipePath = folder.getChildFile ("c" + juce::String::toHexString (juce::Random().nextInt64())).getFullPathName();
+        timeout = timeoutMs <= 0 ? 8000 : timeoutMs;
+
+        if (! child.start (juce::StringArray { executable.getFullPathName(), "--" + uniqueId + ":" + pipePath }))
+            return false;
+
+        if (! createPipe (pipePath, timeout, true))
+            return false;
+
+        countdown = timeout / 1000 + 1;
+        startThread();
+        return sendMessage (special (startMessage));
+    }
+
+    juce::String getPipePath() const { return pipePath; }
 
 private:
+    static constexpr const char* startMessage = "__ipc_st";
+    static constexpr const char* killMessage = "__ipc_k_";
+    static constexpr const char* pingMessage = "__ipc_p_";
+    static constexpr size_t specialMessageSize = 8;
+
+    static juce::MemoryBlock special (const char* text) { return { text, specialMessageSize }; }
+
+    void connectionMade() override {}
+    void connectionLost() override {}
+
+    void messageReceived (const juce::MemoryBlock& message) override
+    {
+        countdown = timeout / 1000 + 1;
+
+        if (! (message.getSize() == specialMessageSize && message.matches (pingMessage, specialMessageSize)))
+            transport.handleMessageFromChild (message);
+    }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            if (--countdown <= 0 || ! sendMessage (special (pingMessage)))
+                break; // the child is gone: later sends fail
+
+            wait (1000);
+        }
+    }
+
     ChildProcessMidiTransport& transport;
+    juce::ChildProcess child;
+    juce::String pipePath;
+    int timeout = 8000;
+    std::atomic<int> countdown { 9 };
 };
 
 ChildProcessMidiTransport::ChildProcessMidiTransport (Receiver& r, int timeoutMs)
@@ -393,7 +463,12 @@ ChildProcessMidiTransport::~ChildProcessMidiTransport()
 bool ChildProcessMidiTransport::launch (const juce::File& executable, int timeoutMs)
 {
     coordinator = std::make_unique<Coordinator> (*this);
-    return coordinator->launchWorkerProcess (executable, commandLineId, timeoutMs);
+    return coordinator->launch (executable, commandLineId, timeoutMs);
+}
+
+juce::String ChildProcessMidiTransport::getPipePath() const
+{
+    return coordinator != nullptr ? coordinator->getPipePath() : juce::String();
 }
 
 juce::MemoryBlock ChildProcessMidiTransport::valueTreeToMemoryBlock (const juce::ValueTree& tree)
@@ -418,7 +493,7 @@ juce::ValueTree ChildProcessMidiTransport::makeMidiMessageTree (const juce::Midi
 
 bool ChildProcessMidiTransport::sendTree (const juce::ValueTree& tree)
 {
-    return coordinator != nullptr && coordinator->sendMessageToWorker (valueTreeToMemoryBlock (tree));
+    return coordinator != nullptr && coordinator->isConnected() && coordinator->sendMessage (valueTreeToMemoryBlock (tree));
 }
 
 bool ChildProcessMidiTransport::sendCommand (const juce::ValueTree& command, const char* ok, const char* fail)

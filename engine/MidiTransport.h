@@ -172,7 +172,8 @@ private:
 };
 
 //==============================================================================
-/** A child process that owns the ports; messages are value trees in binary form. */
+/** A child process that owns the ports; messages are value trees in binary form, over JUCE's child-process link
+    whose pipes live in the private per-user pipe folder. */
 class ChildProcessMidiTransport final : public MidiTransport
 {
 public:
@@ -183,6 +184,9 @@ public:
     ~ChildProcessMidiTransport() override;
 
     bool launch (const juce::File& executable, int timeoutMs = 0);
+
+    /** Where the link's pipes are: a path in the private per-user pipe folder (empty before launch). */
+    juce::String getPipePath() const;
 
     Mode getMode() const noexcept override { return childProcess; }
     bool openInput (const juce::MidiDeviceInfo& device, int slot) override;

@@ -66,8 +66,10 @@ PluginAudioProcessor::PluginAudioProcessor()
     dataFolder = paths.dataFolder;
     presetsLibraryFolder = paths.presetsLibraryFolder;
 
+    dizoda::HandlerBytes handler;
+
     if (! isStandaloneBuild())
-        PortHandlerClient::installExecutables (*this);
+        handler = PortHandlerClient::installExecutables (*this);
 
     // Folders, the category file and both default preferences files.
     categoriesFile = paths.categoriesFile;
@@ -87,7 +89,7 @@ PluginAudioProcessor::PluginAudioProcessor()
         dizoda::extractFactoryPresets (BinaryData::Zelk_Music_zip, (size_t) BinaryData::Zelk_Music_zipSize, paths.presetsLibraryFolder, startupLog);
 
     // The transport: direct ports unless the port-handler client chooses another one.
-    transportMode = isStandaloneBuild() ? 0 : PortHandlerClient::chooseAndStartTransport (*this);
+    transportMode = isStandaloneBuild() ? 0 : PortHandlerClient::chooseAndStartTransport (*this, handler);
 
     if (transport == nullptr)
         createDirectTransport();

@@ -41,32 +41,37 @@ void PortHandlerClient::setWarningFunctionForTesting (std::function<void (const 
     testSettings().warn = std::move (warn);
 }
 
-void PortHandlerClient::installExecutables (PluginAudioProcessor& processor)
+dizoda::HandlerBytes PortHandlerClient::installExecutables (PluginAudioProcessor& processor)
 {
-    juce::MemoryBlock testBytes;
+    dizoda::HandlerBytes handler;
 
     {
         const std::lock_guard<std::mutex> l (testSettings().lock);
 
         if (testSettings().direct)
-            return;
+            return handler;
 
-        // An empty block is not copied: JUCE's copy would hand memcpy a null pointer.
-        if (! testSettings().handlerBytes.isEmpty())
-            testBytes = testSettings().handlerBytes;
+        // The test's bytes stay in place until the test ends, like the embedded ones for the program's life.
+        handler.data = testSettings().handlerBytes.getData();
+        handler.size = testSettings().handlerBytes.getSize();
     }
 
-    // A file that cannot be written (the folder is not writable) is left as it is; the start then finds what
-    // is there or nothing.
-    const auto embedded = dizoda::getEmbeddedPortHandler();
+    if (handler.size == 0)
+    {
+        const auto embedded = dizoda::getEmbeddedPortHandler();
+        handler.data = embedded.data;
+        handler.size = embedded.size;
+    }
 
-    if (testBytes.isEmpty())
-        dizoda::deployPortHandler (processor.dataFolder, embedded.data, embedded.size);
-    else
-        dizoda::deployPortHandler (processor.dataFolder, testBytes.getData(), testBytes.getSize());
+    // A file that cannot be written (the folder is not writable) is left as it is, and the handler is not started.
+    if (dizoda::deployPortHandler (processor.dataFolder, handler.data, handler.size) == dizoda::DeploymentResult::failed)
+        handler.problem = "The MIDI port handler could not be installed at "
+                          + dizoda::getPortHandlerExecutable (processor.dataFolder).getFullPathName() + ".";
+
+    return handler;
 }
 
-int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor)
+int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor, const dizoda::HandlerBytes& handler)
 {
     std::function<void (const juce::String&, const juce::String&)> warn;
 
@@ -90,7 +95,7 @@ int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor)
     if (mode == dizoda::pipeTransportMode)
     {
         dizoda::startPortHandler (
-            dizoda::getPortHandlerExecutable (processor.dataFolder), preferences, [&] (const juce::String& pipeName)
+            dizoda::getPortHandlerExecutable (processor.dataFolder), handler, preferences, [&] (const juce::String& pipeName)
             { return processor.startPipeTransport (pipeName); },
             [&]
             {

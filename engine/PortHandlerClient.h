@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "PortHandlerDeployment.h"
+
 class PluginAudioProcessor;
 
 // The plug-ins' side of the MIDI port handler: installing its executable into the data folder and choosing the
@@ -11,12 +13,14 @@ class PluginAudioProcessor;
 struct PortHandlerClient
 {
     // Right after the data folder's path is known (plug-in builds only): writes the handler the plug-in carries
-    // when the file in the data folder is missing or differs from it in any byte.
-    static void installExecutables (PluginAudioProcessor& processor);
+    // when the file in the data folder is missing or differs from it in any byte. Returns the bytes the handler
+    // must hold to be started, and why it cannot be when its installation failed.
+    static dizoda::HandlerBytes installExecutables (PluginAudioProcessor& processor);
 
     // At the transport step of the plug-in builds: reads the preference "pluginMIDIPort", starts the chosen
-    // transport and returns its mode (0 direct ports, 1 child process, 2 named pipe).
-    static int chooseAndStartTransport (PluginAudioProcessor& processor);
+    // transport and returns its mode (0 direct ports, 1 child process, 2 named pipe). The pipe transport starts
+    // the handler only when the file in the data folder holds exactly the installed bytes.
+    static int chooseAndStartTransport (PluginAudioProcessor& processor, const dizoda::HandlerBytes& handler);
 
     // Test hooks. Direct transport: plug-in processors open their ports themselves, nothing is installed or
     // started (tests written for the direct ports). Handler bytes: what the plug-in carries, instead of the

@@ -45,27 +45,46 @@ DeploymentResult deployPortHandler (const juce::File& dataFolder, const void* da
 // "pipeConnection" 2; any other text 0. When the key is absent, "pipeConnection" is stored and 2 returned.
 int chooseTransport (juce::PropertySet& preferences, bool hostIsAbletonLive);
 
-// Starts the handler as a process of its own, detached from the host, with the pipe name as its one argument.
-// No shell is involved. True when the executable was started.
-bool launchPortHandler (const juce::File& executable, const juce::String& pipeName);
+// Starts the handler as a process of its own, detached from the host, with the pipe name as its one argument, but
+// only when the file is a plain file of this user that nobody else may write and holds exactly the expected bytes.
+// What is started is the file just compared (through its open descriptor): a file put in its place after the
+// comparison is never run. No shell is involved. True when the executable was started; otherwise whyNot (when
+// given) says why in the user's words.
+bool launchPortHandler (const juce::File& executable, const juce::String& pipeName, const void* expectedData, size_t expectedSize, juce::String* whyNot = nullptr);
+
+// Runs between the comparison and the start (tests swap the file there).
+void setLaunchHookForTesting (std::function<void()> hook);
 
 // The warning shown when the handler cannot be reached, as title and text.
 juce::String getUnreachableHandlerTitle();
 juce::String getUnreachableHandlerMessage (const juce::File& executable);
 
+// The warning's text when the handler was not started for a reason of its own (not installed, not the plug-in's).
+juce::String getRefusedHandlerMessage (const juce::String& reason);
+
+// The bytes the handler in the data folder must hold to be started; problem says why there is no handler to start
+// (its installation failed), empty otherwise.
+struct HandlerBytes
+{
+    const void* data = nullptr;
+    size_t size = 0;
+    juce::String problem;
+};
+
 //==============================================================================
 // The pipe transport's start in the plug-in's constructor: start the handler from the data folder with a pipe name
-// of its own, then connect to that pipe and probe it with "init" through connectAndProbe (for at most about a
+// of its own (only when it holds the expected bytes, see launchPortHandler; a handler that is not started for that
+// reason, or whose installation failed, is not waited for and the warning says why), then connect to that pipe and probe it with "init" through connectAndProbe (for at most about a
 // second). When the handler could not be started, nothing is connected: connectAndProbe gets an empty name and the
 // probe's 101 sends through sendInit fail, 10 ms apart. When the handler cannot be reached, the warning is shown
 // unless "MidiPortWarnings" is false, without blocking the calling thread on a dialog: the default warning is an
 // asynchronous native message box. True when the probe got through.
 using WarningFunction = std::function<void (const juce::String& title, const juce::String& message)>;
 
-bool startPortHandler (const juce::File& executable, const juce::PropertySet& preferences, const std::function<bool (const juce::String& pipeName)>& connectAndProbe, const std::function<bool()>& sendInit, const WarningFunction& warn = {});
+bool startPortHandler (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const std::function<bool (const juce::String& pipeName)>& connectAndProbe, const std::function<bool()>& sendInit, const WarningFunction& warn = {});
 
 // The same for a pipe transport of its own.
-bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const juce::PropertySet& preferences, const WarningFunction& warn = {});
+bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const WarningFunction& warn = {});
 
 // The executable the pipe transport starts: "<dataFolder>/Dizoda MidiPortHandler(x64)".
 juce::File getPortHandlerExecutable (const juce::File& dataFolder);

@@ -2,6 +2,7 @@
 #include "ParametersManager.h"
 
 #include <gtest/gtest.h>
+#include <support/MessagePump.h>
 
 #include <atomic>
 #include <cmath>
@@ -369,4 +370,72 @@ TEST_F (ParametersManagerTest, HostMidiAndMessageThreadsMayShareTheStore)
     c.join();
 
     EXPECT_EQ (outside.load(), 0);
+}
+
+TEST_F (ParametersManagerTest, TheTreeFollowsOnTheMessageThreadWithNoLockOfTheStoreHeld)
+{
+    // A page listening to the tree may take the engine's locks: its listener must run on the message thread, never
+    // inside a value change on a host or MIDI thread. A listener here takes a lock that the writing threads hold
+    // while they change values; a store that called listeners on the writing thread, or with a lock of its own held,
+    // would deadlock or be seen off the message thread.
+    struct Listener : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++offMessageThread;
+
+            const juce::ScopedLock sl (*engineLock);
+            ++calls;
+        }
+
+        juce::CriticalSection* engineLock = nullptr;
+        std::atomic<int> calls { 0 }, offMessageThread { 0 };
+    };
+
+    juce::CriticalSection engineLock;
+    Listener listener;
+    listener.engineLock = &engineLock;
+    auto tree = store.getParameterTree();
+    tree.addListener (&listener);
+
+    std::atomic<int> running { 2 };
+    auto writer = [&] (int seed)
+    {
+        juce::Random random (seed);
+
+        for (int n = 0; n < 20000; ++n)
+        {
+            const juce::ScopedLock sl (engineLock);
+            store.setHostValue (random.nextInt (196), random.nextFloat());
+            store.publishToTree();
+        }
+
+        --running;
+    };
+
+    std::thread a (writer, 1), b (writer, 2);
+
+    // The message thread takes the updates meanwhile.
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (running > 0 && juce::Time::getMillisecondCounter() < deadline)
+        dizoda::test::pumpMessages (5);
+
+    if (running > 0)
+    {
+        ADD_FAILURE() << "the writers are stuck";
+        std::abort();
+    }
+
+    a.join();
+    b.join();
+
+    // The last values reach the tree once the message thread has run.
+    store.setHostValue (filterCutoff, 0.5f);
+    store.publishToTree();
+    EXPECT_EQ ((float) (double) tree.getChild (filterCutoff)["Value"], store.getValue (filterCutoff));
+
+    EXPECT_GT (listener.calls.load(), 0);
+    EXPECT_EQ (listener.offMessageThread.load(), 0);
+    tree.removeListener (&listener);
 }

@@ -90,6 +90,22 @@ TEST (TemplateText, GoldenBytesOfEveryRequestAndSender)
     EXPECT_EQ (parameterChangeText (6, 33, 0, 5), "F0 04 0C 37 01 6 21 0 5 F7");
 }
 
+TEST (TemplateText, ParameterChangeBytesAreTheFilledTemplatesBytes)
+{
+    // Every parameter change goes out through the direct form: it must give exactly what the template gives.
+    const int values[] = { 0, 1, 15, 16, 63, 64, 100, 127 };
+
+    for (auto nm : values)
+        for (auto nl : values)
+            for (auto d : values)
+            {
+                const auto direct = parameterChangeBytes (nm, nl, d, 127 - d);
+                const auto fromText = bytesFromText (parameterChangeText (nm, nl, d, 127 - d));
+                ASSERT_EQ (fromText.getSize(), direct.size());
+                ASSERT_EQ (std::memcmp (fromText.getData(), direct.data(), direct.size()), 0) << nm << " " << nl << " " << d;
+            }
+}
+
 TEST (TemplateText, CcMapCarriesTargetsAndLeavesUnknownDescriptionsOut)
 {
     juce::ValueTree map ("CCMAPPING");

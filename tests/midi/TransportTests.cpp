@@ -306,6 +306,12 @@ TEST (ChildProcessTransport, OpensRelaysAndQuits)
     ChildProcessMidiTransport transport (receiver, 3000);
     ASSERT_TRUE (transport.launch (juce::File (DIZODA_MIDI_CHILD), 4000));
 
+    // The link's pipes are in the private per-user folder, not in /tmp where any user could reach them.
+    const juce::File pipes (transport.getPipePath());
+    EXPECT_EQ (pipes.getParentDirectory(), pipe::getPrivatePipeFolder());
+    EXPECT_TRUE (juce::File (pipes.getFullPathName() + "_in").exists());
+    EXPECT_FALSE (juce::File ("/tmp/" + pipes.getFileName() + "_in").exists());
+
     EXPECT_TRUE (transport.openOutput ({ "Dizoda", {} }));
     EXPECT_FALSE (transport.openOutput ({ "Dizoda Dead", {} }));
     EXPECT_FALSE (transport.openOutput ({ "Nothing", {} }));

@@ -56,6 +56,11 @@ void checkInstance (juce::AudioPluginInstance& instance, bool formatCarriesTexts
     for (auto* name : { "Pitch Wheel", "Filter Cutoff", "Arp Sync", "Panel On" })
         EXPECT_TRUE (names.contains (name)) << name;
 
+    // A host's "reset to default" gives the table's default (an LV2 host reads it from the bundle).
+    EXPECT_NEAR (parameters[names.indexOf ("Filter Cutoff")]->getDefaultValue(), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (parameters[names.indexOf ("Pitch Wheel")]->getDefaultValue(), 8192.0f / 16383.0f, 1.0e-6f);
+    EXPECT_NEAR (parameters[names.indexOf ("LFO1 Range")]->getDefaultValue(), 0.0f, 1.0e-6f);
+
     // LV2 gives a host only the value range, not the display texts.
     if (formatCarriesTexts)
     {
@@ -168,6 +173,13 @@ TEST (PluginHost, Lv2EffectLoadsAndKeepsItsState)
     juce::LV2PluginFormat format;
     const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
     EXPECT_TRUE (found.contains ("https://zelk-music.example/dizoda/editor")) << found.joinIntoString (", ");
+
+    // The bundle names the company's real e-mail and web address, not its own files.
+    juce::String turtle;
+    for (const auto& f : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        turtle << f.loadFileAsString();
+    EXPECT_TRUE (turtle.contains ("foaf:mbox <mailto:support@zelk-music.example>")) << turtle.substring (0, 2000);
+    EXPECT_TRUE (turtle.contains ("foaf:homepage <https://zelk-music.example>"));
 
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, "https://zelk-music.example/dizoda/editor");

@@ -5,6 +5,7 @@
 #include "PortHandlerDeployment.h"
 #include "SimulatedInstrument.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace dizoda;
@@ -81,7 +82,8 @@ void expectWarning (const char* midiPortWarnings, bool warned)
     PipeMidiTransport transport (receiver);
     juce::StringArray warnings;
     const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (startPipeTransport (transport, missing, preferences, [&] (const juce::String& title, const juce::String& text)
+    const auto embedded = getEmbeddedPortHandler();
+    EXPECT_FALSE (startPipeTransport (transport, missing, { embedded.data, embedded.size, {} }, preferences, [&] (const juce::String& title, const juce::String& text)
                                       {
         warnings.add (title);
         warnings.add (text); }));
@@ -138,10 +140,14 @@ TEST (PortHandlerStart, MissingHandlerIsSilentWhenWarningsAreOff) { expectWarnin
 TEST (PortHandlerStart, LaunchNeedsAnExecutableFile)
 {
     TempFolder temp;
-    EXPECT_FALSE (launchPortHandler (temp.folder.getChildFile ("absent"), pipe::makeUniquePipeName()));
+    const juce::String script = "#!/bin/sh\n";
+    juce::String whyNot;
+    EXPECT_FALSE (launchPortHandler (temp.folder.getChildFile ("absent"), pipe::makeUniquePipeName(), script.toRawUTF8(), 10, &whyNot));
+    EXPECT_TRUE (whyNot.isEmpty()); // missing: the plain "could not connect" warning follows
     const auto notExecutable = temp.folder.getChildFile ("plain");
-    ASSERT_TRUE (notExecutable.replaceWithText ("#!/bin/sh\n"));
-    EXPECT_FALSE (launchPortHandler (notExecutable, pipe::makeUniquePipeName()));
+    ASSERT_TRUE (notExecutable.replaceWithText (script));
+    EXPECT_FALSE (launchPortHandler (notExecutable, pipe::makeUniquePipeName(), script.toRawUTF8(), 10, &whyNot));
+    EXPECT_TRUE (whyNot.contains ("is not the one this plug-in carries"));
 }
 
 TEST (PortHandlerStart, DeployedHandlerStartsConnectsAndQuits)
@@ -157,7 +163,7 @@ TEST (PortHandlerStart, DeployedHandlerStartsConnectsAndQuits)
     PipeMidiTransport transport (receiver, 3000);
     juce::PropertySet preferences;
     bool warned = false;
-    ASSERT_TRUE (startPipeTransport (transport, exe, preferences, [&] (auto&, auto&)
+    ASSERT_TRUE (startPipeTransport (transport, exe, { embedded.data, embedded.size, {} }, preferences, [&] (auto&, auto&)
                                      { warned = true; }));
     EXPECT_FALSE (warned);
     EXPECT_TRUE (isRunningExecutable (exe));
@@ -171,6 +177,63 @@ TEST (PortHandlerStart, DeployedHandlerStartsConnectsAndQuits)
     EXPECT_TRUE (eventually ([&]
                              { return ! isRunningExecutable (exe); },
                              3000));
+}
+
+TEST (PortHandlerStart, OnlyTheFileJustComparedIsEverStarted)
+{
+    // The handler in the data folder is compared with what the plug-in carries and started from that very file:
+    // another file put in its place before the start is refused, one put there after the comparison never runs.
+    TempFolder temp;
+    const auto embedded = getEmbeddedPortHandler();
+    const auto marker = temp.folder.getChildFile ("replacement ran");
+    const auto replacement = temp.folder.getChildFile ("replacement");
+    ASSERT_TRUE (replacement.replaceWithText ("#!/bin/sh\ntouch '" + marker.getFullPathName() + "'\n"));
+    ASSERT_EQ (::chmod (replacement.getFullPathName().toRawUTF8(), 0700), 0);
+
+    struct Case
+    {
+        const char* what;
+        bool swapBeforeTheStart; // false: swapped between the comparison and the start
+        bool startsAndConnects;
+    };
+
+    const Case cases[] = { { "replaced after deployment", true, false }, { "replaced during the start", false, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto dataFolder = temp.folder.getChildFile (c.what);
+        ASSERT_EQ (deployPortHandler (dataFolder, embedded.data, embedded.size), DeploymentResult::written);
+        const auto exe = getPortHandlerExecutable (dataFolder);
+        auto swap = [&] { ASSERT_TRUE (replacement.copyFileTo (exe.getSiblingFile ("swap")) && exe.getSiblingFile ("swap").moveFileTo (exe)); };
+
+        if (c.swapBeforeTheStart)
+            swap();
+        else
+            setLaunchHookForTesting (swap);
+
+        Receiver receiver;
+        PipeMidiTransport transport (receiver, 3000);
+        juce::PropertySet preferences;
+        juce::StringArray warnings;
+        const bool connected = startPipeTransport (transport, exe, { embedded.data, embedded.size, {} }, preferences, [&] (auto& title, auto& text)
+                                                   { warnings.add (title + " / " + text); });
+        setLaunchHookForTesting ({});
+
+        EXPECT_EQ (connected, c.startsAndConnects) << c.what;
+        juce::Thread::sleep (200);
+        EXPECT_FALSE (marker.exists()) << c.what;
+
+        if (c.startsAndConnects)
+        {
+            EXPECT_TRUE (warnings.isEmpty()) << c.what;
+            transport.quit();
+        }
+        else
+        {
+            ASSERT_EQ (warnings.size(), 1) << c.what;
+            EXPECT_TRUE (warnings[0].contains ("is not the one this plug-in carries, so it was not started")) << warnings[0];
+        }
+    }
 }
 
 TEST (PortHandlerStart, MidiAndProgressReachTheTransportsReceiver)

@@ -199,3 +199,31 @@ TEST (PortHandlerRoad, TransportChoiceOfAProcessor)
         EXPECT_TRUE (getPortHandlerExecutable (dataFolder).existsAsFile()) << c.value;
     }
 }
+
+TEST (PortHandlerRoad, AHandlerThatCannotBeInstalledIsNotStartedAndTheWarningSaysWhy)
+{
+    // The handler's place in the data folder is taken by a folder (as good as an unwritable data folder, and it
+    // holds even for root): nothing is written, nothing started, nothing waited for, and the warning says why.
+    TempHome home;
+    const auto dataFolder = home.folder.getChildFile (".config/Zelk Music Inc./Dizoda");
+    ASSERT_TRUE (getPortHandlerExecutable (dataFolder).getChildFile ("in the way").create());
+
+    const auto marker = home.folder.getChildFile ("handler ran");
+    const juce::String script = "#!/bin/sh\ntouch '" + marker.getFullPathName() + "'\n";
+    PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8()));
+    juce::StringArray warnings;
+    PortHandlerClient::setWarningFunctionForTesting ([&] (const juce::String& title, const juce::String& text)
+                                                     { warnings.add (title + " / " + text); });
+
+    auto processor = std::make_unique<PluginAudioProcessor>();
+
+    EXPECT_EQ (processor->transportMode, 2);
+    ASSERT_EQ (warnings.size(), 1);
+    EXPECT_TRUE (warnings[0].contains ("could not be installed at " + getPortHandlerExecutable (dataFolder).getFullPathName())) << warnings[0];
+    processor.reset();
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (marker.exists());
+
+    PortHandlerClient::setHandlerBytesForTesting ({});
+    PortHandlerClient::setWarningFunctionForTesting ({});
+}

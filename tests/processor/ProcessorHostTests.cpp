@@ -128,6 +128,49 @@ TEST (ProcessorHost, HostMidiRoutingFollowsThePreferences)
     }
 }
 
+TEST (ProcessorHost, HostsSeeTheTablesDefaults)
+{
+    // A host's "reset to default" (and an LV2 host's first values) come from these: they must be the table's.
+    test::TempHome home;
+    PluginAudioProcessor p;
+
+    struct Case
+    {
+        const char* name;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { "Filter Cutoff", 1.0f },
+        { "Pitch Wheel", 8192.0f / 16383.0f },
+        { "LFO1 Range", 0.0f },
+    };
+
+    ASSERT_EQ (p.getNumParameters(), 196);
+    int notZero = 0;
+
+    for (int i = 0; i < p.getNumParameters(); ++i)
+    {
+        const float expected = juce::jlimit (0.0f, 1.0f, p.parametersManager.convertTo01 (i, p.parametersManager.getDefaultValue (i)));
+        EXPECT_FLOAT_EQ (p.getParameterDefaultValue (i), expected) << i;
+        notZero += expected != 0.0f ? 1 : 0;
+    }
+
+    EXPECT_GT (notZero, 20);
+
+    for (const auto& c : cases)
+    {
+        int index = -1;
+
+        for (int i = 0; i < p.getNumParameters(); ++i)
+            if (p.getParameterName (i) == c.name)
+                index = i;
+
+        ASSERT_GE (index, 0) << c.name;
+        EXPECT_FLOAT_EQ (p.getParameterDefaultValue (index), c.expected) << c.name;
+    }
+}
+
 TEST (ProcessorHost, FixedAnswers)
 {
     test::TempHome home;

@@ -180,8 +180,10 @@ TEST (AudioThread, HostParameterChangesNeitherAllocateNorLock)
     EXPECT_EQ (locks, 0u);
 
     // The work really happened: the last value of each parameter reached the port.
-    ASSERT_TRUE (f.port.waitFor ([] (const auto& r) { return ! r.empty() && r.back() == parameterChange (3, 114, 0, 0); }));
+    p.flushHostChanges();
     const auto sent = f.port.take();
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.back(), parameterChange (3, 114, 0, 0));
     EXPECT_NE (std::find (sent.begin(), sent.end(), parameterChange (3, 115, 127, 127)), sent.end());
     EXPECT_NE (std::find (sent.begin(), sent.end(), parameterChange (3, 21, 0, 4)), sent.end()); // 200 % 7 = 4
 }
