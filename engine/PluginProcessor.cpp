@@ -123,8 +123,9 @@ PluginAudioProcessor::PluginAudioProcessor()
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
-    // Nothing the host queued is sent after this: the instrument hears the cancel request last.
+    // What the host queued until now still goes out, here; nothing after it: the cancel request comes last.
     stopHostChanges();
+    flushHostChanges();
 
     {
         const std::lock_guard<std::mutex> sl (instanceLock());
