@@ -247,10 +247,12 @@ public:
     juce::ValueTree programsTree;
 
     // The engine's locks, always taken in this order (a thread holding one never asks for one above it):
-    //   1. hostWorkLock (private): whoever applies queued host changes and host MIDI; held across the send.
-    //   2. presetLock, then the current preset's own lock (SysexReader::getLock).
-    //   3. ccMappingLock.
-    //   4. the transport's own locks (the output, the pipe's command lock), taken inside sendMidiMessage.
+    //   1. hostWorkLock (private): whoever applies queued host changes and host MIDI (the engine thread, and
+    //      flushHostChanges); held across the incoming handler and the send. Never taken while holding another.
+    //   2. editorLock (above).
+    //   3. presetLock, then the current preset's own lock (SysexReader::getLock).
+    //   4. ccMappingLock.
+    //   5. the transport's own locks (the output, the pipe's command lock), taken inside sendMidiMessage.
     // The parameter store takes no lock: its values are atomics, and its tree is written on the message thread with
     // no lock held, so a tree listener may take any of them. The host's audio thread takes none of them.
 

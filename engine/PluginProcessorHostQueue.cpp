@@ -94,11 +94,10 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
     const bool send = isSendingAllowed();
 
     // The engine telling the host (a value from the instrument, a preset loading) is never on the host's audio
-    // thread: it completes here, after what the host queued before it.
+    // thread: it completes here. It takes no hostWorkLock: a MIDI thread may come here holding editorLock, which the
+    // engine thread takes while it holds hostWorkLock.
     if (dizoda::ScopedSendingSuppressed::isEngineCallOnThisThread() || hostChanges == nullptr)
     {
-        const std::lock_guard<std::recursive_mutex> sl (hostWorkLock);
-        flushHostChanges();
         applyParameterChange (index, value, send);
         parametersManager.publishToTree();
         return;

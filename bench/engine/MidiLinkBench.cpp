@@ -72,26 +72,9 @@ BenchLink& link()
     return l;
 }
 
-void hostChangeToQueue (benchmark::State& state)
-{
-    auto& l = link();
-    int i = 0;
-    l.processor->flushHostChanges();
-    const auto bytesBefore = l.bytesOut.load();
-    const auto allocationsBefore = allocationCount;
-
-    for (auto _ : state)
-        l.processor->setParameter (98, (float) (++i % 16384) / 16383.0f);
-
-    state.counters["allocations/message"] = (double) (allocationCount - allocationsBefore) / (double) state.iterations();
-    l.processor->flushHostChanges();
-
-    if (l.bytesOut.load() == bytesBefore)
-        state.SkipWithError ("nothing reached the port");
-}
-BENCHMARK (hostChangeToQueue);
-
-void hostChangeToPortBytes (benchmark::State& state)
+// Host changes of the filter cutoff: only queued (what the host's thread pays), or each one also sent at once as
+// the engine thread would (the way to the port's bytes). Either way every change must reach the port.
+void hostChanges (benchmark::State& state, bool sendEach)
 {
     auto& l = link();
     int i = 0;
@@ -102,16 +85,25 @@ void hostChangeToPortBytes (benchmark::State& state)
     for (auto _ : state)
     {
         l.processor->setParameter (98, (float) (++i % 16384) / 16383.0f);
-        l.processor->flushHostChanges(); // what the engine thread does with it
+
+        if (sendEach)
+            l.processor->flushHostChanges();
     }
 
     const auto messages = (double) state.iterations();
     state.counters["allocations/message"] = (double) (allocationCount - allocationsBefore) / messages;
+    l.processor->flushHostChanges();
     state.counters["bytes/message"] = (double) (l.bytesOut.load() - bytesBefore) / messages;
 
-    if (l.bytesOut.load() - bytesBefore != 10 * (long long) state.iterations())
-        state.SkipWithError ("not every change reached the port as one 10-byte message");
+    // Queued changes of one parameter may be coalesced when the queue is full; sent one by one, none may be.
+    if (sendEach ? l.bytesOut.load() - bytesBefore != 10 * (long long) state.iterations() : l.bytesOut.load() == bytesBefore)
+        state.SkipWithError ("the changes did not reach the port");
 }
+
+void hostChangeToQueue (benchmark::State& state) { hostChanges (state, false); }
+BENCHMARK (hostChangeToQueue);
+
+void hostChangeToPortBytes (benchmark::State& state) { hostChanges (state, true); }
 BENCHMARK (hostChangeToPortBytes);
 
 void incomingNrpnToHostValue (benchmark::State& state)

@@ -333,3 +333,55 @@ TEST (AudioThread, AFullQueueNeverBlocksAndTheLastValueOfEachParameterArrives)
     EXPECT_EQ (lastOf (3, 21), parameterChange (3, 21, 0, 1));
     EXPECT_EQ (lastOf (3, 114), parameterChange (3, 114, 0, 1));
 }
+
+TEST (AudioThread, HostMidiAndInstrumentDumpsSideBySideNeverDeadlock)
+{
+    // The engine thread handles host MIDI ("DAW") holding its work lock and then takes the editor lock; a MIDI
+    // thread loading a stored-preset dump holds the editor lock while the preset's values reach the host. The
+    // engine's own calls must therefore never wait for the work lock.
+    Link link;
+    link.attachEditor();
+    auto& p = *link.processor;
+    p.getPropertiesFile()->setValue ("DefaultMidiInput", "DAW");
+    pumpMessages (20); // the routing setting reaches the audio thread through the message thread
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> dumps { 0 };
+    std::thread instrumentSide ([&]
+                                {
+        const auto dump = link.instrument->makeStoredPresetDump (3);
+
+        while (! stop)
+        {
+            link.instrument->sendRaw (dump);
+            ++dumps;
+        } });
+
+    juce::AudioBuffer<float> audio (2, 64);
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    int blocks = 0;
+
+    while (dumps < 50 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 99, 3), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 98, 115), 1);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 38, blocks % 128), 2);
+        audio.clear();
+        p.processBlock (audio, midi);
+        ++blocks;
+        juce::Thread::sleep (1);
+    }
+
+    stop = true;
+
+    if (dumps < 50)
+    {
+        ADD_FAILURE() << "the engine is stuck";
+        std::abort(); // the threads cannot be joined
+    }
+
+    instrumentSide.join();
+    link.settle();
+    p.flushHostChanges();
+}
