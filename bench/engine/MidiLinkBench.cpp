@@ -77,7 +77,7 @@ BenchLink& link()
 void hostChanges (benchmark::State& state, bool sendEach)
 {
     auto& l = link();
-    int i = 0;
+    static int i = 0; // goes on across runs: a value equal to the stored one would send nothing
     l.processor->flushHostChanges();
     const auto bytesBefore = l.bytesOut.load();
     const auto allocationsBefore = allocationCount;
