@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace updater_test;
 
 TEST (UpdaterLog, WritesTimeStampedLinesPerDevice)
@@ -58,19 +61,52 @@ TEST (UpdaterLog, EnablingAgainAppendsAndNamesAreFlattened)
     EXPECT_TRUE (text.contains (" - second"));
 }
 
-TEST (UpdaterLog, WritesFromManyThreadsWhileStopping)
+TEST (UpdaterLog, WritesFromManyThreadsWhileStoppingKeepWholeLinesInOrder)
 {
     TemporaryHome home;
     vfu_log_enable ("Dizoda");
+    constexpr int writerCount = 4;
+    std::atomic<int> written { 0 };
+    std::atomic<bool> stopped { false };
     std::vector<std::thread> writers;
-    for (int t = 0; t < 4; ++t)
-        writers.emplace_back ([t]
+    for (int t = 0; t < writerCount; ++t)
+        writers.emplace_back ([t, &written, &stopped]
                               {
-            for (int i = 0; i < 200; ++i)
-                vfu_log ("writer " + juce::String (t) + " line " + juce::String (i)); });
-    juce::Thread::sleep (2);
+            for (int i = 0; ! stopped; ++i)
+            {
+                vfu_log ("writer " + juce::String (t) + " line " + juce::String (i));
+                ++written;
+            }
+            vfu_log ("after stop"); });
+
+    // Stop while the writers are still busy.
+    while (written.load() < 40)
+        std::this_thread::yield();
     vfu_log_stop();
+    stopped = true;
     for (auto& w : writers)
         w.join();
-    SUCCEED();
+
+    juce::StringArray lines;
+    lines.addLines (vfu_log_file ("Dizoda").loadFileAsString());
+    std::vector<int> next ((size_t) writerCount, 0);
+    int logged = 0;
+    for (auto& l : lines)
+    {
+        if (! l.contains (" - writer "))
+            continue;
+        // Each line whole: a time stamp, then one writer's text, and each writer's lines in the order written.
+        const auto text = l.fromFirstOccurrenceOf (" - ", false, false);
+        ASSERT_EQ (l.indexOf (" - "), 19) << l;
+        const auto words = juce::StringArray::fromTokens (text, " ", "");
+        ASSERT_EQ (words.size(), 4) << l;
+        const auto writer = words[1].getIntValue(), line = words[3].getIntValue();
+        ASSERT_TRUE (writer >= 0 && writer < writerCount) << l;
+        EXPECT_EQ (line, next[(size_t) writer]) << l;
+        next[(size_t) writer] = line + 1;
+        ++logged;
+    }
+    // Lines stop with the log: what was written before the stop is there, nothing after it.
+    EXPECT_GE (logged, 40);
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("after stop"));
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace updater_test;
 
 namespace
@@ -66,6 +68,8 @@ TEST (SysexSender, PacketsAndPausesFollowTheTable)
         { 20, 256, 0, 0.5f, { 20 }, { 7 } },
         { 2, 256, 2, 0.5f, {}, {} },
         { 1, 256, 2, 0.5f, {}, {} },
+        // A packet size of 0 is sent one byte at a time rather than never finishing.
+        { 3, 0, 0, 0.5f, { 1, 1, 1 }, { 0, 0, 0 } },
     };
 
     for (auto& c : cases)
@@ -88,7 +92,8 @@ TEST (SysexSender, PacketsAndPausesFollowTheTable)
         }
         EXPECT_EQ (sizes, c.packets);
         EXPECT_EQ (clock.getSleeps(), c.pauses);
-        EXPECT_EQ ((int) sender.getBytesSent(), juce::jmax (0, c.size - c.trailing));
+        // The count is what went out, never the trailing bytes: one byte with two trailing ones counts 0, not -1.
+        EXPECT_EQ ((int) sender.getBytesSent(), std::accumulate (c.packets.begin(), c.packets.end(), 0));
     }
 }
 
