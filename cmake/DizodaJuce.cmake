@@ -71,11 +71,14 @@ if(DIZODA_SANITIZE OR DIZODA_FUZZ)
     # Whatever links the instrumented library needs the sanitizers' run-time, even a program of its own.
     target_link_options(dizoda_juce INTERFACE -fsanitize=address,undefined)
 endif()
-# ThreadSanitizer for the project's own code; JUCE's threads and locks are still seen through the runtime's
-# interceptors. Races inside JUCE's own code are named in tools/tsan.supp, never the project's.
+# ThreadSanitizer for the project's code and the JUCE library: JUCE's threads hand over through atomics of their own
+# (a thread's end, its wake-ups), which the sanitizer sees only when JUCE is instrumented too. Races inside JUCE's
+# own code are named in tools/tsan.supp, never the project's.
 if(DIZODA_TSAN)
     target_compile_options(dizoda_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(dizoda_sanitize INTERFACE -fsanitize=thread)
+    target_compile_options(dizoda_juce PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(dizoda_juce INTERFACE -fsanitize=thread)
 endif()
 
 set(DIZODA_TSAN_TEST_PROGRAMS engine_tests midi_tests porthandler_tests)
@@ -95,8 +98,16 @@ function(dizoda_add_test_program target)
     # The programs the test command runs again under ThreadSanitizer carry the label "tsan".
     set(labels ${target})
     if(target IN_LIST DIZODA_TSAN_TEST_PROGRAMS)
-        set(labels "${target};tsan")
+        list(APPEND labels tsan)
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${labels}" ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=${DIZODA_TSAN_OPTIONS}")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    # Labels and the sanitizers' options are lists, which gtest_discover_tests' PROPERTIES would flatten (every
+    # entry after the first would be taken for a property name and dropped). They are set on the discovered tests
+    # by a script of our own that CTest reads after the discovery's.
+    set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+    file(GENERATE OUTPUT "${properties_file}" CONTENT "if(DEFINED ${target}_TESTS)
+  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=${DIZODA_TSAN_OPTIONS}\")
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
