@@ -52,7 +52,9 @@ namespace
         juce::MemoryBlock data;
         {
             std::lock_guard<std::recursive_mutex> g (preset.getLock());
-            data = preset.sysexData;
+            // An empty block is not copied: JUCE's copy would hand memcpy a null pointer.
+            if (! preset.sysexData.isEmpty())
+                data = preset.sysexData;
         }
 
         if (data.getSize() != (size_t) SysexReader::presetMessageSize)

@@ -177,7 +177,10 @@ void SysexReader::copyFieldsFrom (const SysexReader& other)
     preset = other.preset;
     std::copy (std::begin (other.globals), std::end (other.globals), std::begin (globals));
     file = other.file;
-    sysexData = other.sysexData;
+    if (other.sysexData.isEmpty()) // JUCE's copy of an empty block hands memcpy a null pointer
+        sysexData.reset();
+    else
+        sysexData = other.sysexData;
     decodeState = other.decodeState;
     decodeHeld = other.decodeHeld;
     decodePrevious = other.decodePrevious;

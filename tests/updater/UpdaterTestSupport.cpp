@@ -366,7 +366,9 @@ juce::MemoryBlock makeZip (const std::vector<ArchiveEntry>& entries, bool deflat
 {
     juce::ZipFile::Builder builder;
     for (auto& entry : entries)
-        builder.addEntry (new juce::MemoryInputStream (entry.data, true), deflate ? 9 : 0, entry.name, juce::Time (2024, 0, 1, 12, 0));
+        builder.addEntry (entry.data.isEmpty() ? new juce::MemoryInputStream (nullptr, 0, false) // JUCE's copy of an empty block is undefined
+                                               : new juce::MemoryInputStream (entry.data, true),
+                          deflate ? 9 : 0, entry.name, juce::Time (2024, 0, 1, 12, 0));
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
     return out.getMemoryBlock();
