@@ -113,6 +113,9 @@ PI_AFTER_UNQUOTED_VALUE = bytes.fromhex(
     "3c2f72533331204e616d653d224d5343224d495343222f3e0a222f3e0a20203c3332204e616d653d224d495343222f3e0a3c2f43"
     "415445474f52593e0a")
 
+ENTITY_REPARSED = bytes.fromhex(
+    "003c723e263c723e262378313030303b30723e26237831303030303b3c723e26257831303030303b3c723e7f233e")
+
 
 def main():
     for kind in ("corpus", "reproducers"):
@@ -149,6 +152,7 @@ def main():
         repro(target, name, b"\x00" + doc)
     repro(target, "pi-inside-a-tag", PI_IN_TAG_CATEGORY)
     repro(target, "pi-after-unquoted-value", PI_AFTER_UNQUOTED_VALUE)
+    repro(target, "entity-reparsed-as-markup", ENTITY_REPARSED)
     repro(target, "zip-overlong-name", b"\x80" + raw_zip([(b"dizoda-\xc0\xae1.3.2.sha", b"x", False, None)]))
     repro(target, "zip-4gb-claim", b"\x80" + raw_zip([(b"dizoda-1.3.2.sha", b"x", False, 0xffffffff)]))
     repro(target, "zip-bomb-understated", b"\x80" + raw_zip([(b"m.sha", zeros_deflated(64), "raw", 100)]))

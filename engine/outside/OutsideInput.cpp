@@ -217,6 +217,43 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind);
 
 juce::String checkXml (const void* utf8, std::size_t size, Kind kind) { return scanXml (utf8, size, kind).error; }
 
+// Every '&' in [p, end) starts a reference JUCE reads safely: &amp; &lt; &gt; &quot; &apos; or a numeric reference to
+// a character UTF-8 can hold. JUCE turns numeric references into characters without checking them, and takes any other
+// name for an entity whose text it parses again as markup, reading past that text's end.
+static const char* badReference (const char* p, const char* end)
+{
+    while ((p = static_cast<const char*> (std::memchr (p, '&', (std::size_t) (end - p)))) != nullptr)
+    {
+        ++p;
+        if (p < end && *p == '#')
+        {
+            ++p;
+            const bool hex = p < end && (*p == 'x' || *p == 'X');
+            if (hex)
+                ++p;
+            juce::uint64 value = 0;
+            int digits = 0;
+            for (; p < end && *p != ';'; ++p, ++digits)
+            {
+                const auto d = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
+                if (d < 0 || (! hex && d > 9) || digits >= 8)
+                    return "holds a malformed character reference";
+                value = value * (hex ? 16u : 10u) + (juce::uint64) d;
+            }
+            if (p >= end || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                return "holds a malformed character reference";
+            continue;
+        }
+        bool known = false;
+        for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            if (startsWith (p, end, name))
+                known = true;
+        if (! known)
+            return "holds an entity reference other than &amp; &lt; &gt; &quot; &apos; or a character";
+    }
+    return nullptr;
+}
+
 static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
 {
     const auto malformed = [kind] (const char* problem) { return XmlScan { refusal (kind, problem), true }; };
@@ -239,7 +276,11 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
     bool sawElement = false;
     for (auto* p = firstMarkup; p < end;)
     {
+        // Text up to the next markup.
+        auto* text = p;
         p = static_cast<const char*> (std::memchr (p, '<', (std::size_t) (end - p)));
+        if (auto* problem = badReference (text, p != nullptr ? p : end))
+            return { refusal (kind, problem) };
         if (p == nullptr)
             break;
 
@@ -287,6 +328,8 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
                 return malformed ("a closing tag is not closed");
             if (std::memchr (p + 1, '<', (std::size_t) (close - p - 1)) != nullptr)
                 return malformed ("a tag holds '<'");
+            if (auto* problem = badReference (p, close))
+                return { refusal (kind, problem) };
             if (--depth < 0)
                 return malformed ("closes an element that is not open");
             p = close + 1;
@@ -328,6 +371,8 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
             }
             if (q >= end)
                 return malformed ("a tag is not closed");
+            if (auto* problem = badReference (p, q))
+                return { refusal (kind, problem) };
 
             sawElement = true;
             if (q[-1] != '/' && ++depth > maxDepth)
@@ -339,26 +384,6 @@ static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
     if (! sawElement)
         return malformed ("holds no XML element");
 
-    // JUCE turns a numeric character reference into a character without checking it: only references to
-    // characters that UTF-8 can hold pass.
-    for (auto* p = find (begin, end, "&#"); p != nullptr; p = find (p, end, "&#"))
-    {
-        p += 2;
-        const bool hex = p < end && (*p == 'x' || *p == 'X');
-        if (hex)
-            ++p;
-        juce::uint64 value = 0;
-        int digits = 0;
-        for (; p < end && *p != ';'; ++p, ++digits)
-        {
-            const auto d = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
-            if (d < 0 || (! hex && d > 9) || digits >= 8)
-                return { refusal (kind, "holds a malformed character reference") };
-            value = value * (hex ? 16u : 10u) + (juce::uint64) d;
-        }
-        if (p >= end || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return { refusal (kind, "holds a malformed character reference") };
-    }
     return {};
 }
 

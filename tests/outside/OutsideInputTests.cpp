@@ -153,6 +153,11 @@ TEST (OutsideXml, ChecksTheDocumentBeforeTheParserSeesIt)
         { "reference to a surrogate", "<r>&#xD800;</r>", "Category file: holds a malformed character reference." },
         { "reference with a letter", "<r>&#6a;</r>", "Category file: holds a malformed character reference." },
         { "reference not ended", "<r/>&#65", "Category file: holds a malformed character reference." },
+        { "entity that is not predefined", "<r>&<r>&#x1000;</r>",
+          "Category file: holds an entity reference other than &amp; &lt; &gt; &quot; &apos; or a character." },
+        { "bare ampersand in a value", "<r a=\"x & y\"/>",
+          "Category file: holds an entity reference other than &amp; &lt; &gt; &quot; &apos; or a character." },
+        { "predefined entities", "<r a=\"&quot;&apos;\">&amp;&lt;&gt;<!-- & --><![CDATA[&]]></r>", "" },
     };
     for (auto& c : cases)
         EXPECT_EQ (checkXml (c.document.data(), c.document.size(), Kind::categoryFile), juce::String (c.message)) << c.what;
