@@ -32,7 +32,11 @@ void PortHandlerClient::setDirectTransportForTesting (bool direct)
 void PortHandlerClient::setHandlerBytesForTesting (const juce::MemoryBlock& bytes)
 {
     const std::lock_guard<std::mutex> l (testSettings().lock);
-    testSettings().handlerBytes = bytes;
+    // An empty block is not copied: JUCE's copy would hand memcpy a null pointer.
+    if (bytes.isEmpty())
+        testSettings().handlerBytes.reset();
+    else
+        testSettings().handlerBytes = bytes;
 }
 
 void PortHandlerClient::setWarningFunctionForTesting (std::function<void (const juce::String&, const juce::String&)> warn)
