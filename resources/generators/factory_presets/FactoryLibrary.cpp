@@ -362,10 +362,12 @@ juce::MemoryBlock writeArchive (const std::vector<ArchiveEntry>& entries)
     juce::ZipFile::Builder builder;
 
     for (const auto& entry : entries)
+    {
         // A folder entry has no bytes; JUCE's copy of an empty block would hand memcpy a null pointer.
         auto* stream = entry.bytes.isEmpty() ? new juce::MemoryInputStream (nullptr, 0, false)
                                              : new juce::MemoryInputStream (entry.bytes, true);
         builder.addEntry (stream, entry.isFolder() ? 0 : 9, entry.path, stamp);
+    }
 
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
