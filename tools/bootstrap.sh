@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything, then either runs the tests or starts the editor.
-#   tools/bootstrap.sh test   install what is missing, build, run every test
+#   tools/bootstrap.sh test   install what is missing, build, run every test, then build every fuzz target and
+#                             replay its corpus and reproducers (tools/fuzz_check.sh)
 #   tools/bootstrap.sh run    install what is missing, build, start the standalone editor
 set -euo pipefail
 mode="${1:-test}"
@@ -32,8 +33,8 @@ cmake --build "$build" -j "$jobs"
 
 case "$mode" in
     test)
-        cd "$build"
-        ctest --output-on-failure -j "$jobs" --timeout 600
+        (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+        DIZODA_JOBS="$jobs" "$root/tools/fuzz_check.sh"
         ;;
     run)
         exec "$build/standalone/Dizoda Editor Standalone"

@@ -202,6 +202,16 @@ def main():
     repro(target, "surrogate-in-attribute", b'<DIZODA_SEQUENCE p_Seq_Mod_Dest="\xed\xa0\x80"/>')
     repro(target, "pi-inside-a-tag", PI_IN_TAG_SEQUENCE)
 
+    # The library's category file: digit-only tags, as the default file has them.
+    target = "category_file_fuzz"
+    categories = read("resources/PresetCategories.xml")
+    seed(target, "default", categories)
+    seed(target, "quotes-and-ampersand", b'<?xml version="1.0" encoding="UTF-8"?>\n\n<CATEGORY>\n  <1 Name="R&amp;B &quot;X&quot;"/>\n</CATEGORY>\n')
+    repro(target, "doctype-dev-zero", b'<!DOCTYPE CATEGORY SYSTEM "/dev/zero"><CATEGORY><1 Name="A"/></CATEGORY>')
+    repro(target, "deep-nesting", b"<CATEGORY>" + deep)
+    repro(target, "invalid-utf8-name", b'<CATEGORY><1 Name="\xc0\xaf"/></CATEGORY>')
+    repro(target, "pi-inside-a-tag", b'<CATEGORY><1 <?x y?> Name="A"/></CATEGORY>')
+
     # The engine's other readers and the transfer tool's: valid inputs of each format.
     seed("sysex_reader_fuzz", "preset", preset)
     seed("incoming_midi_fuzz", "preset-dump", b"\xff" + struct.pack(">H", len(preset)) + preset)

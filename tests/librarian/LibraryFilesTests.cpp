@@ -155,11 +155,13 @@ namespace
         return file;
     }
 
-    juce::MemoryBlock bytesOf (const juce::File& f)
+    // A file's bytes as a string: a missing file gives an empty one, which JUCE's MemoryBlock comparison would hand
+    // to memcmp as a null pointer.
+    std::string bytesOf (const juce::File& f)
     {
         juce::MemoryBlock m;
         f.loadFileAsData (m);
-        return m;
+        return m.isEmpty() ? std::string() : std::string (static_cast<const char*> (m.getData()), m.getSize());
     }
 } // namespace
 
@@ -176,7 +178,7 @@ TEST (CategoryFile, DefaultFileReadsAndWritesBackByteForByte)
 
     const auto copy = t.folder.getChildFile ("copy.xml");
     ASSERT_TRUE (categories::write (copy, doc.entries));
-    EXPECT_EQ (bytesOf (copy), juce::MemoryBlock (BinaryData::PresetCategories_xml, (size_t) BinaryData::PresetCategories_xmlSize));
+    EXPECT_EQ (bytesOf (copy), std::string (BinaryData::PresetCategories_xml, (size_t) BinaryData::PresetCategories_xmlSize));
     EXPECT_EQ (categories::namesInUse (file), categories::builtInNames());
 }
 
