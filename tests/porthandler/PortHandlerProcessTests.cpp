@@ -205,7 +205,7 @@ TEST (PortHandlerProcess, QuitEndsTheHandlerAndClosesItsPorts)
 
     EXPECT_TRUE (pair.client.sendText ("quit"));
     EXPECT_TRUE (pair.handler->exitsWithin (3000));
-    EXPECT_EQ (pair.handler->process.getExitCode(), 0u);
+    EXPECT_TRUE (pair.handler->endedCleanly()) << pair.handler->describeEnd();
 
     for (auto event : { "closedOutput::0", "closedInput::0", "closedInput::1" })
         EXPECT_TRUE (eventually ([&]
