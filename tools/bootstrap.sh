@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything, then either runs the tests or starts the editor.
 #   tools/bootstrap.sh test   install what is missing, build, run every test, then build every fuzz target and
-#                             replay its corpus and reproducers (tools/fuzz_check.sh)
+#                             replay its corpus and reproducers (tools/fuzz_check.sh), then run the engine, MIDI
+#                             and port-handler tests again under ThreadSanitizer (DIZODA_TSAN=OFF skips that step)
 #   tools/bootstrap.sh run    install what is missing, build, start the standalone editor
 set -euo pipefail
 mode="${1:-test}"
@@ -35,6 +36,15 @@ case "$mode" in
     test)
         (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
         DIZODA_JOBS="$jobs" "$root/tools/fuzz_check.sh"
+        # The engine, MIDI and port-handler tests again under ThreadSanitizer, in a build folder of their own that
+        # builds only those three programs.
+        if [ "${DIZODA_TSAN:-ON}" != OFF ]; then
+            tsan_build="${DIZODA_TSAN_BUILD_DIR:-$root/build-tsan}"
+            cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIZODA_TSAN=ON \
+                -DDIZODA_BENCH=OFF
+            cmake --build "$tsan_build" -j "$jobs" --target engine_tests midi_tests porthandler_tests
+            (cd "$tsan_build" && ctest --output-on-failure -j "$jobs" --timeout 600 -L tsan)
+        fi
         ;;
     run)
         exec "$build/standalone/Dizoda Editor Standalone"
