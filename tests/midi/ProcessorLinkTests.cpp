@@ -5,6 +5,7 @@
 #include "ParameterRows.h"
 #include "PipeConnection.h"
 #include "ProcessorLinkSupport.h"
+#include "support/HandlerProcess.h"
 
 #include <thread>
 
@@ -783,8 +784,8 @@ TEST (ProcessorLink, ThroughThePortHandlerAPortCountsAsOpenOnlyWhenTheHandlerOpe
         juce::String name = pipe::makeUniquePipeName() + " world";
     } world;
 
-    juce::ChildProcess handler;
-    ASSERT_TRUE (handler.start (juce::StringArray { DIZODA_LOOPBACK_HANDLER, pipeName, "--world", world.name }, 0));
+    HandlerProcess handler (DIZODA_LOOPBACK_HANDLER, { pipeName, "--world", world.name });
+    ASSERT_TRUE (handler.started);
     // The processor gives the handler one second, as a plug-in does: wait until the handler has made its pipe.
     ASSERT_TRUE (pumpUntil ([&] { return pipe::getPrivatePipeFolder().getChildFile (pipeName).exists(); }, 10000));
     ASSERT_TRUE (p.startPipeTransport (pipeName));
@@ -806,7 +807,5 @@ TEST (ProcessorLink, ThroughThePortHandlerAPortCountsAsOpenOnlyWhenTheHandlerOpe
     EXPECT_TRUE (pumpUntil ([&]
                             { return ! handler.isRunning(); },
                             5000));
-    if (handler.isRunning())
-        handler.kill();
 }
 #endif

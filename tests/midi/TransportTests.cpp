@@ -4,6 +4,7 @@
 #include "MidiTransport.h"
 #include "PipeConnection.h"
 #include "SimulatedInstrument.h"
+#include "support/HandlerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -251,8 +252,8 @@ TEST (PipeTransport, AnOpenSucceedsOnlyWhenTheHandlerSaysSo)
 {
     World world;
     const auto pipeName = pipe::makeUniquePipeName();
-    juce::ChildProcess handler;
-    ASSERT_TRUE (handler.start (juce::StringArray { DIZODA_LOOPBACK_HANDLER, pipeName, "--world", world.name, "--keepalive", "300" }, 0));
+    test::HandlerProcess handler (DIZODA_LOOPBACK_HANDLER, { pipeName, "--world", world.name, "--keepalive", "300" });
+    ASSERT_TRUE (handler.started);
 
     RecordingReceiver receiver;
     PipeMidiTransport transport (receiver, 4000);
@@ -282,11 +283,7 @@ TEST (PipeTransport, AnOpenSucceedsOnlyWhenTheHandlerSaysSo)
     EXPECT_EQ (receiver.get()[0].getRawDataSize(), 7);
 
     transport.quit();
-    EXPECT_TRUE (eventually ([&]
-                             { return ! handler.isRunning(); },
-                             5000));
-    if (handler.isRunning())
-        handler.kill();
+    EXPECT_TRUE (handler.exitsWithin (5000));
 }
 
 TEST (PipeTransport, WithoutAHandlerNothingCountsAsOpen)
