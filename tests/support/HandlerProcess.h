@@ -40,8 +40,7 @@ public:
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorOutput.getFile().getFullPathName().toRawUTF8(),
-                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorOutput.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy (&actions);
     }
@@ -96,9 +95,9 @@ public:
     // How the handler ended, with what it wrote to its standard error.
     juce::String describeEnd() const
     {
-        juce::String how = ! ended                  ? "still running"
-                           : endStatus == -1        ? "lost"
-                           : WIFEXITED (endStatus)  ? "exit code " + juce::String (WEXITSTATUS (endStatus))
+        juce::String how = ! ended                   ? "still running"
+                           : endStatus == -1         ? "lost"
+                           : WIFEXITED (endStatus)   ? "exit code " + juce::String (WEXITSTATUS (endStatus))
                            : WIFSIGNALED (endStatus) ? "signal " + juce::String (WTERMSIG (endStatus))
                                                      : "status " + juce::String (endStatus);
         return "handler ended with " + how + "; its standard error:\n" + errorOutput.getFile().loadFileAsString();
