@@ -300,8 +300,10 @@ TEST (PipeTransport, WithoutAHandlerNothingCountsAsOpen)
 TEST (ChildProcessTransport, OpensRelaysAndQuits)
 {
     RecordingReceiver receiver;
-    ChildProcessMidiTransport transport (receiver, 3000);
-    ASSERT_TRUE (transport.launch (juce::File (DIZODA_MIDI_CHILD), 4000));
+    // The child may need seconds to start, open its end of the link or answer on a loaded machine, several times
+    // that under ThreadSanitizer: it is waited for generously (every answer it owes still has to come).
+    ChildProcessMidiTransport transport (receiver, 15000);
+    ASSERT_TRUE (transport.launch (juce::File (DIZODA_MIDI_CHILD), 20000));
 
     // The link's pipes are in the private per-user folder, not in /tmp where any user could reach them.
     const juce::File pipes (transport.getPipePath());
