@@ -1,5 +1,7 @@
 #include "HostChangeQueue.h"
 
+#include <cerrno>
+
 namespace dizoda
 {
 // One slot of the bounded multi-producer queue: its sequence number says whose turn it is (a producer when it
@@ -188,7 +190,7 @@ bool HostChangeQueue::isEmpty() const noexcept
 }
 //==============================================================================
 HostChangeWorker::HostChangeWorker (std::function<void()> d)
-    : juce::Thread ("Dizoda host changes"), drain (std::move (d))
+    : drain (std::move (d))
 {
     sem_init (&wake, 0, 0);
 }
@@ -199,13 +201,23 @@ HostChangeWorker::~HostChangeWorker()
     sem_destroy (&wake);
 }
 
-void HostChangeWorker::start() { startThread(); }
+void HostChangeWorker::start()
+{
+    if (thread.joinable())
+        return;
+
+    exitRequested.store (false, std::memory_order_release);
+    thread = std::thread ([this] { run(); });
+}
 
 void HostChangeWorker::stop()
 {
-    signalThreadShouldExit();
+    if (! thread.joinable())
+        return;
+
+    exitRequested.store (true, std::memory_order_release);
     sem_post (&wake);
-    stopThread (-1);
+    thread.join();
 }
 
 void HostChangeWorker::notify() noexcept
@@ -216,7 +228,9 @@ void HostChangeWorker::notify() noexcept
 
 void HostChangeWorker::run()
 {
-    while (! threadShouldExit())
+    juce::Thread::setCurrentThreadName ("Dizoda host changes");
+
+    while (! exitRequested.load (std::memory_order_acquire))
     {
         while (sem_wait (&wake) != 0 && errno == EINTR)
         {
@@ -224,7 +238,7 @@ void HostChangeWorker::run()
 
         notified.store (false, std::memory_order_release);
 
-        if (threadShouldExit())
+        if (exitRequested.load (std::memory_order_acquire))
             break;
 
         drain();

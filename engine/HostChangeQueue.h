@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <semaphore.h>
+#include <thread>
 
 namespace dizoda
 {
@@ -85,12 +86,13 @@ private:
 };
 
 /** The engine's own thread that empties a HostChangeQueue: it sleeps on a semaphore, which notify() posts without
-    a lock or an allocation, and runs its drain function once per wake-up. */
-class HostChangeWorker : private juce::Thread
+    a lock or an allocation, and runs its drain function once per wake-up. Stopping wakes it and joins it, so a
+    stop returns as soon as the thread has ended (a juce::Thread would be polled for that every 2 ms). */
+class HostChangeWorker
 {
 public:
     explicit HostChangeWorker (std::function<void()> drain);
-    ~HostChangeWorker() override;
+    ~HostChangeWorker();
 
     void start();
     void stop();
@@ -99,10 +101,13 @@ public:
     void notify() noexcept;
 
 private:
-    void run() override;
+    void run();
 
     std::function<void()> drain;
     sem_t wake;
-    std::atomic<bool> notified { false };
+    std::atomic<bool> notified { false }, exitRequested { false };
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (HostChangeWorker)
 };
 } // namespace dizoda
