@@ -246,29 +246,123 @@ PipeMidiTransport::PipeMidiTransport (Receiver& r, int timeoutMs)
 
 PipeMidiTransport::~PipeMidiTransport()
 {
+    stopProbing();
+
     if (connection != nullptr)
         connection->disconnect();
 }
 
+void PipeMidiTransport::stopProbing()
+{
+    {
+        const std::lock_guard<std::mutex> g (probeLock);
+
+        if (probe == Probe::pending)
+            probe = Probe::cancelled;
+
+        held.clear();
+    }
+
+    probeEnded.notify_all();
+
+    // The prober waits for the handler on the connection: closing it wakes the prober at once.
+    if (prober.joinable())
+    {
+        if (connection != nullptr)
+            connection->disconnect();
+
+        prober.join();
+    }
+}
+
 bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
 {
+    stopProbing();
     connection = std::make_unique<Connection> (*this);
+
+    {
+        const std::lock_guard<std::mutex> g (probeLock);
+        probe = Probe::none;
+    }
 
     if (! connection->connectToPipe (pipeName, pipe::pipeTimeoutMs))
         return false;
 
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) probeMs;
+    // The probe goes out the moment the handler attaches, not at the next of a series of fixed tries.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, probeMs);
 
     for (;;)
     {
-        if (sendMessageToPipe (pipe::textKind, textBody (pipe::text::init)))
+        const auto now = juce::Time::getMillisecondCounter();
+        const bool attached = connection->waitForPeer (now < end ? (int) (end - now) : 0);
+
+        if (attached && sendMessageToPipe (pipe::textKind, textBody (pipe::text::init)))
+        {
+            const std::lock_guard<std::mutex> g (probeLock);
+            probe = Probe::reached;
             return true;
+        }
 
-        if (juce::Time::getMillisecondCounter() >= end)
+        // Not attached within the probe time, or the link closed: the connection stays, it may attach later.
+        if (! attached || ! connection->isConnected() || juce::Time::getMillisecondCounter() >= end)
             return false;
-
-        juce::Thread::sleep (10);
     }
+}
+
+bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int probeMs, std::function<void()> whenUnreachable)
+{
+    stopProbing();
+    connection = std::make_unique<Connection> (*this);
+
+    {
+        const std::lock_guard<std::mutex> g (probeLock);
+        probe = Probe::none;
+    }
+
+    if (! connection->connectToPipe (pipeName, pipe::pipeTimeoutMs))
+        return false;
+
+    {
+        const std::lock_guard<std::mutex> g (probeLock);
+        probe = Probe::pending;
+    }
+
+    prober = std::thread ([this, probeMs, whenUnreachable = std::move (whenUnreachable)]
+                          {
+        juce::Thread::setCurrentThreadName ("Dizoda pipe probe");
+        const bool attached = connection->waitForPeer (probeMs);
+        bool unreachable = false;
+
+        {
+            const std::lock_guard<std::mutex> g (probeLock);
+
+            if (probe != Probe::pending)
+                return; // the transport is closing: nothing to send, nothing to say
+
+            bool sent = attached && connection->sendMessage (pipe::makeTextPayload (pipe::text::init));
+
+            for (auto& payload : held)
+                sent = sent && connection->sendMessage (payload);
+
+            held.clear();
+            probe = sent ? Probe::reached : Probe::failed;
+            unreachable = ! sent;
+        }
+
+        probeEnded.notify_all();
+
+        if (unreachable && whenUnreachable)
+            whenUnreachable(); });
+
+    return true;
+}
+
+bool PipeMidiTransport::waitUntilProbed (int timeoutMs)
+{
+    std::unique_lock<std::mutex> g (probeLock);
+    probeEnded.wait_for (g, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this]
+                         { return probe != Probe::pending; });
+    return probe == Probe::reached;
 }
 
 bool PipeMidiTransport::isConnected() const
@@ -278,12 +372,27 @@ bool PipeMidiTransport::isConnected() const
 
 bool PipeMidiTransport::sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body)
 {
-    if (connection == nullptr)
-        return false;
-
     juce::MemoryBlock payload;
     payload.append (&kind, 1);
     payload.append (body.getData(), body.getSize());
+    return sendPayload (std::move (payload));
+}
+
+bool PipeMidiTransport::sendPayload (juce::MemoryBlock payload)
+{
+    if (connection == nullptr)
+        return false;
+
+    {
+        const std::lock_guard<std::mutex> g (probeLock);
+
+        if (probe == Probe::pending)
+        {
+            held.push_back (std::move (payload));
+            return true;
+        }
+    }
+
     return connection->sendMessage (payload);
 }
 
@@ -318,13 +427,23 @@ void PipeMidiTransport::send (const juce::MidiMessage& message)
 
 void PipeMidiTransport::sendRescanNotice()
 {
-    if (connection != nullptr)
-        connection->sendMessage (pipe::makeRescanNoticePayload());
+    sendPayload (pipe::makeRescanNoticePayload());
 }
 
 void PipeMidiTransport::quit()
 {
-    sendMessageToPipe (pipe::textKind, textBody (pipe::text::quit));
+    bool attached = false;
+
+    {
+        const std::lock_guard<std::mutex> g (probeLock);
+        attached = probe != Probe::pending;
+    }
+
+    // A handler that has not attached yet is not waited for: it ends by itself when its keep-alive finds no one.
+    if (attached)
+        sendMessageToPipe (pipe::textKind, textBody (pipe::text::quit));
+
+    stopProbing();
 
     if (connection != nullptr)
         connection->disconnect();

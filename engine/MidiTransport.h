@@ -7,8 +7,11 @@
 #include <juce_events/juce_events.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 /** The three ways the processor reaches the instrument's ports: directly (0), through a child process (1) or
     through the MIDI port handler over a named pipe (2). Each transport opens the main input (slot 1), the
@@ -136,6 +139,9 @@ private:
 };
 
 //==============================================================================
+/** How long the plug-in gives its port handler to attach to the pipe before it warns. */
+constexpr int pipeProbeMs = 1000;
+
 /** The port handler's pipe: frames with a kind byte (0 text, 1 one MIDI message). */
 class PipeMidiTransport final : public MidiTransport
 {
@@ -144,7 +150,18 @@ public:
     ~PipeMidiTransport() override;
 
     /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs). */
-    bool connect (const juce::String& pipeName, int probeMs = 1000);
+    bool connect (const juce::String& pipeName, int probeMs = pipeProbeMs);
+
+    /** Connects to the handler's pipe without waiting for the handler: a thread of the transport's own sends the
+        probe ("init") the moment the handler attaches, then everything sent meanwhile, in the order given (those
+        sends return at once). When the handler has not attached within probeMs, what was held is dropped and
+        whenUnreachable runs, on that thread. Closing the transport ends the wait at once. False, and nothing
+        started, when the pipe name cannot be used. */
+    bool connectInBackground (const juce::String& pipeName, int probeMs, std::function<void()> whenUnreachable);
+
+    /** Waits until the probe has ended: true when it got through. */
+    bool waitUntilProbed (int timeoutMs);
+
     bool isConnected() const;
 
     Mode getMode() const noexcept override { return namedPipe; }
@@ -163,12 +180,30 @@ public:
 private:
     class Connection;
     bool sendCommand (const juce::String& command, const char* ok, const char* fail);
+    bool sendPayload (juce::MemoryBlock payload);
+    void stopProbing();
+
+    enum class Probe
+    {
+        none,
+        pending,
+        reached,
+        failed,
+        cancelled
+    };
 
     Receiver& receiver;
     const int replyTimeoutMs;
     std::mutex commandLock;
     OpenReplyWaiter replies;
     std::unique_ptr<Connection> connection;
+
+    // The background probe: while it is pending, frames are held in order and go out behind it.
+    std::mutex probeLock;
+    std::condition_variable probeEnded;
+    Probe probe = Probe::none;
+    std::vector<juce::MemoryBlock> held;
+    std::thread prober;
 };
 
 //==============================================================================

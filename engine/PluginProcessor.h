@@ -101,7 +101,14 @@ public:
     // Says goodbye to the port handler or child process when that transport is in use.
     void closeTransport();
     // The port-handler client starts transport 2 or 1 with these, at the transport step of construction.
+    // startPipeTransport probes the handler before it returns; startPipeTransportInBackground does not wait for the
+    // handler: what is sent until it attaches goes out behind the probe, and whenUnreachable runs (on another
+    // thread) when it never does.
     bool startPipeTransport (const juce::String& pipeName);
+    bool startPipeTransportInBackground (const juce::String& pipeName, std::function<void()> whenUnreachable);
+    // Waits until the transport reaches its other side (direct ports and the child process: at once); false when it
+    // did not within the time-out.
+    bool waitUntilTransportReady (int timeoutMs);
     bool startChildProcessTransport (const juce::File& executable);
     bool sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body);
     bool sendMessageToPipe (const juce::ValueTree& tree);

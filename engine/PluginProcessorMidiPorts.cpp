@@ -54,6 +54,23 @@ bool PluginAudioProcessor::startPipeTransport (const juce::String& pipeName)
     return connected;
 }
 
+bool PluginAudioProcessor::startPipeTransportInBackground (const juce::String& pipeName, std::function<void()> whenUnreachable)
+{
+    auto pipeTransport = std::make_unique<dizoda::PipeMidiTransport> (transportReceiver);
+    const bool started = pipeTransport->connectInBackground (pipeName, dizoda::pipeProbeMs, std::move (whenUnreachable));
+    transport = std::move (pipeTransport);
+    transportMode = dizoda::MidiTransport::namedPipe;
+    return started;
+}
+
+bool PluginAudioProcessor::waitUntilTransportReady (int timeoutMs)
+{
+    if (auto* pipeTransport = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
+        return pipeTransport->waitUntilProbed (timeoutMs);
+
+    return transport != nullptr;
+}
+
 bool PluginAudioProcessor::startChildProcessTransport (const juce::File& executable)
 {
     auto child = std::make_unique<dizoda::ChildProcessMidiTransport> (transportReceiver);

@@ -98,14 +98,12 @@ int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor,
 
     if (mode == dizoda::pipeTransportMode)
     {
-        dizoda::startPortHandler (
-            dizoda::getPortHandlerExecutable (processor.dataFolder), handler, preferences, [&] (const juce::String& pipeName)
-            { return processor.startPipeTransport (pipeName); },
-            [&]
-            {
-                return processor.sendMessageToPipe (dizoda::pipe::textKind,
-                                                    juce::MemoryBlock (dizoda::pipe::text::init, 4));
-            },
+        // The constructor does not wait for the handler: the probe and anything sent meanwhile go out as soon as
+        // it attaches.
+        dizoda::startPortHandlerInBackground (
+            dizoda::getPortHandlerExecutable (processor.dataFolder), handler, preferences,
+            [&] (const juce::String& pipeName, std::function<void()> whenUnreachable)
+            { return processor.startPipeTransportInBackground (pipeName, std::move (whenUnreachable)); },
             warn);
     }
     else if (mode == dizoda::childProcessTransportMode)

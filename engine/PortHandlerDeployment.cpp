@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <csignal>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -111,77 +114,135 @@ namespace
         return hook;
     }
 
+    // What the two short-lived tasks of a handler start share with the host's thread, which waits while they run.
+    struct StartPlan
+    {
+        int program = -1;
+        char* const* argv = nullptr;
+        char* const* envp = nullptr;
+        unsigned long hostSignalMask = 0; // the kernel's signal set
+        char* handlerStackTop = nullptr;
+        volatile int error = 0; // why the handler's program did not start
+    };
+
+    // The kernel's form of a signal action (what the rt_sigaction system call reads and writes).
+    struct KernelSignalAction
+    {
+        void (*handler) (int);
+        unsigned long flags;
+        void (*restorer)();
+        unsigned long mask;
+    };
+
+    constexpr size_t startStackSize = 128 * 1024;
+
+    // Both tasks below run in the host's memory until the handler's program replaces it, while the host's thread
+    // is held: they make system calls only (no library state, no sanitizer bookkeeping, no allocation).
+    __attribute__ ((no_sanitize ("address", "thread", "undefined"))) int startHandlerProgram (void* argument)
+    {
+        auto& plan = *static_cast<StartPlan*> (argument);
+
+        // The host's signal handlers must never run here: every caught signal goes back to its default (in this
+        // task's own copy of the table) before the host's signal mask is restored for the handler's program.
+        for (int signal = 1; signal < 65; ++signal)
+        {
+            KernelSignalAction action {};
+
+            if (::syscall (SYS_rt_sigaction, signal, nullptr, &action, sizeof (unsigned long)) == 0
+                && action.handler != SIG_DFL && action.handler != SIG_IGN)
+            {
+                KernelSignalAction byDefault {};
+                byDefault.handler = SIG_DFL;
+                ::syscall (SYS_rt_sigaction, signal, &byDefault, nullptr, sizeof (unsigned long));
+            }
+        }
+
+        ::syscall (SYS_rt_sigprocmask, SIG_SETMASK, &plan.hostSignalMask, nullptr, sizeof (unsigned long));
+
+        const auto devNull = ::syscall (SYS_openat, AT_FDCWD, "/dev/null", O_RDWR);
+
+        if (devNull >= 0)
+            for (int fd = 0; fd < 3; ++fd)
+                ::syscall (SYS_dup3, devNull, fd, 0);
+
+        // The host's other descriptors stay with the host (this task has its own table of them).
+        if (::syscall (SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) != 0)
+            for (int fd = 3; fd < 4096; ++fd)
+                if (fd != plan.program)
+                    ::syscall (SYS_close, fd);
+
+        // The checked file itself is started, through its descriptor (which stays open across the start, so a
+        // script handler's interpreter can read it).
+        ::syscall (SYS_fcntl, plan.program, F_SETFD, 0);
+        ::syscall (SYS_execveat, plan.program, "", plan.argv, plan.envp, AT_EMPTY_PATH);
+        plan.error = errno;
+        ::syscall (SYS_exit_group, 127);
+        return 127;
+    }
+
+    // The handler is detached from the host: a session of its own, and started by this task, which ends as soon
+    // as the handler's program runs, so the handler is reparented and the host never keeps a zombie of it.
+    __attribute__ ((no_sanitize ("address", "thread", "undefined"))) int detachAndStartHandler (void* argument)
+    {
+        auto& plan = *static_cast<StartPlan*> (argument);
+        ::syscall (SYS_setsid);
+
+        // Shares the memory and holds this task until the program has replaced it (or failed to).
+        if (::clone (startHandlerProgram, plan.handlerStackTop, CLONE_VM | CLONE_VFORK | SIGCHLD, argument) < 0)
+            plan.error = errno;
+
+        ::syscall (SYS_exit_group, 0);
+        return 0;
+    }
+
+    // Starts the handler without copying the host: a fork would copy the host's page tables and leave every page
+    // of the host to be copied again at its next write, which costs a large host more than the rest of a
+    // processor's start. The host's thread is held only until the handler's program has been loaded.
     bool launchFromDescriptor (int program, const juce::File& executable, const juce::String& pipeName)
     {
-        // Everything the child needs is prepared before fork: after it only async-signal-safe calls are made.
+        // Everything the tasks need is prepared here, before they start.
         std::string path = executable.getFullPathName().toStdString();
         std::string argument = pipeName.toStdString();
         char* const argv[] = { path.data(), argument.data(), nullptr };
 
-        int execFailure[2];
+        void* stacks = ::mmap (nullptr, 2 * startStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
 
-        if (::pipe2 (execFailure, O_CLOEXEC) != 0)
+        if (stacks == MAP_FAILED)
             return false;
 
-        const auto intermediate = ::fork();
+        StartPlan plan;
+        plan.program = program;
+        plan.argv = argv;
+        plan.envp = environ;
+        plan.handlerStackTop = static_cast<char*> (stacks) + 2 * startStackSize;
 
-        if (intermediate < 0)
+        // No host signal handler may run in the shared memory while the tasks run: everything is held back on
+        // this thread, and the tasks start with it held.
+        sigset_t all, previous;
+        ::sigfillset (&all);
+        ::pthread_sigmask (SIG_SETMASK, &all, &previous);
+        std::memcpy (&plan.hostSignalMask, &previous, sizeof (plan.hostSignalMask));
+
+        const auto intermediate = ::clone (detachAndStartHandler, static_cast<char*> (stacks) + startStackSize,
+                                           CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+        int status = 0;
+        bool ended = false;
+
+        if (intermediate > 0)
         {
-            ::close (execFailure[0]);
-            ::close (execFailure[1]);
-            return false;
-        }
+            pid_t waited;
 
-        if (intermediate == 0)
-        {
-            // The handler is detached from the host: a session of its own, reparented once this process exits,
-            // so the host never keeps a zombie of it.
-            ::setsid();
-            const auto handler = ::fork();
-
-            if (handler != 0)
-                ::_exit (handler < 0 ? 1 : 0);
-
-            const int devNull = ::open ("/dev/null", O_RDWR);
-
-            if (devNull >= 0)
+            while ((waited = ::waitpid (intermediate, &status, 0)) < 0 && errno == EINTR)
             {
-                ::dup2 (devNull, 0);
-                ::dup2 (devNull, 1);
-                ::dup2 (devNull, 2);
             }
 
-            // The host's other descriptors stay with the host.
-            if (::syscall (SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) != 0)
-                for (int fd = 3; fd < 4096; ++fd)
-                    if (fd != execFailure[1] && fd != program)
-                        ::close (fd);
-
-            // The checked file itself is started, through its descriptor (which stays open across the start, so a
-            // script handler's interpreter can read it).
-            ::fcntl (program, F_SETFD, 0);
-            ::fexecve (program, argv, environ);
-            const int error = errno;
-            [[maybe_unused]] const auto written = ::write (execFailure[1], &error, sizeof (error));
-            ::_exit (127);
+            ended = waited == intermediate;
         }
 
-        ::close (execFailure[1]);
-        int status = 0;
+        ::pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+        ::munmap (stacks, 2 * startStackSize);
 
-        while (::waitpid (intermediate, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-
-        int error = 0;
-        ssize_t numRead;
-
-        do
-            numRead = ::read (execFailure[0], &error, sizeof (error));
-        while (numRead < 0 && errno == EINTR);
-
-        ::close (execFailure[0]);
-        return WIFEXITED (status) && WEXITSTATUS (status) == 0 && numRead == 0;
+        return ended && WIFEXITED (status) && WEXITSTATUS (status) == 0 && plan.error == 0;
     }
 } // namespace
 
@@ -285,47 +346,62 @@ juce::String getUnreachableHandlerMessage (const juce::File& executable)
 
 //==============================================================================
 
-bool startPortHandler (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const std::function<bool (const juce::String&)>& connectAndProbe, const std::function<bool()>& sendInit, const WarningFunction& warn)
+namespace
+{
+    // The warning for a handler that was not started (whyNot says why) or did not attach to its pipe.
+    void warnAboutUnreachableHandler (const juce::File& executable, const juce::String& whyNot, bool launched, const juce::PropertySet& preferences, const WarningFunction& warn)
+    {
+        if (preferences.containsKey ("MidiPortWarnings") && ! preferences.getBoolValue ("MidiPortWarnings", false))
+            return;
+
+        const auto title = getUnreachableHandlerTitle();
+        const auto text = whyNot.isNotEmpty() && ! launched ? getRefusedHandlerMessage (whyNot) : getUnreachableHandlerMessage (executable);
+
+        // The caller shows it (the processor hands it to the editor); nothing here opens a dialog.
+        if (warn)
+            warn (title, text);
+    }
+} // namespace
+
+bool startPortHandler (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const std::function<bool (const juce::String&)>& connectAndProbe, const WarningFunction& warn)
 {
     const auto pipeName = pipe::makeUniquePipeName();
     juce::String whyNot = expected.problem;
     const bool launched = whyNot.isEmpty() && launchPortHandler (executable, pipeName, expected.data, expected.size, &whyNot);
 
-    // The connection stays in place when the probe fails: it may still attach later.
+    // The connection stays in place when the probe fails: it may still attach later. A handler that was not
+    // started is not waited for: the pipe's name is this processor's own, so nothing else can ever answer on it.
     if (connectAndProbe (launched ? pipeName : juce::String()))
         return true;
 
-    // A handler that was refused (not installed, or not the plug-in's own) is not waited for: the warning says why.
-    if (! launched && whyNot.isEmpty())
-    {
-        for (int count = 0; count <= 1000; count += 10)
-        {
-            if (sendInit())
-                return true;
-
-            juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + 10);
-        }
-    }
-
-    if (preferences.containsKey ("MidiPortWarnings") && ! preferences.getBoolValue ("MidiPortWarnings", false))
-        return false;
-
-    const auto title = getUnreachableHandlerTitle();
-    const auto text = whyNot.isNotEmpty() && ! launched ? getRefusedHandlerMessage (whyNot) : getUnreachableHandlerMessage (executable);
-
-    // The caller shows it (the processor hands it to the editor); nothing here opens a dialog.
-    if (warn)
-        warn (title, text);
-
+    warnAboutUnreachableHandler (executable, whyNot, launched, preferences, warn);
     return false;
 }
+
+bool startPortHandlerInBackground (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const BackgroundConnectFunction& connect, const WarningFunction& warn)
+{
+    const auto pipeName = pipe::makeUniquePipeName();
+    juce::String whyNot = expected.problem;
+    const bool launched = whyNot.isEmpty() && launchPortHandler (executable, pipeName, expected.data, expected.size, &whyNot);
+
+    // Runs later, on the connection's probe thread: copies only, and the preferences, which outlive the connection.
+    const auto whenUnreachable = [executable, &preferences, warn]
+    { warnAboutUnreachableHandler (executable, {}, true, preferences, warn); };
+
+    // A handler that was not started is not waited for (the pipe's name is this processor's own): the connection
+    // is made without a name, and the warning says why.
+    if (connect (launched ? pipeName : juce::String(), launched ? whenUnreachable : std::function<void()>()))
+        return true;
+
+    warnAboutUnreachableHandler (executable, whyNot, launched, preferences, warn);
+    return false;
+}
+
 bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const WarningFunction& warn)
 {
     return startPortHandler (
         executable, expected, preferences, [&] (const juce::String& pipeName)
-        { return transport.connect (pipeName, 1000); },
-        [&]
-        { return transport.sendMessageToPipe (pipe::textKind, juce::MemoryBlock (pipe::text::init, 4)); },
+        { return transport.connect (pipeName, pipeProbeMs); },
         warn);
 }
 

@@ -72,18 +72,26 @@ struct HandlerBytes
 };
 
 //==============================================================================
-// The pipe transport's start in the plug-in's constructor: start the handler from the data folder with a pipe name
-// of its own (only when it holds the expected bytes, see launchPortHandler; a handler that is not started for that
-// reason, or whose installation failed, is not waited for and the warning says why), then connect to that pipe and probe it with "init" through connectAndProbe (for at most about a
-// second). When the handler could not be started, nothing is connected: connectAndProbe gets an empty name and the
-// probe's 101 sends through sendInit fail, 10 ms apart. When the handler cannot be reached, the warning is shown
-// unless "MidiPortWarnings" is false, without blocking the calling thread on a dialog: the default warning is an
-// asynchronous native message box. True when the probe got through.
+// The pipe transport's start: start the handler from the data folder with a pipe name of its own (only when it
+// holds the expected bytes, see launchPortHandler), then connect to that pipe and probe it with "init" through
+// connectAndProbe (for at most about a second; the probe goes out as soon as the handler is there). When the
+// handler could not be started (missing, not installed, not the plug-in's own), nothing is connected and nothing is
+// waited for: connectAndProbe gets an empty name, and the warning says why. When the handler cannot be reached, the
+// warning is shown unless "MidiPortWarnings" is false, without blocking the calling thread on a dialog: the default
+// warning is an asynchronous native message box. True when the probe got through.
 using WarningFunction = std::function<void (const juce::String& title, const juce::String& message)>;
 
-bool startPortHandler (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const std::function<bool (const juce::String& pipeName)>& connectAndProbe, const std::function<bool()>& sendInit, const WarningFunction& warn = {});
+bool startPortHandler (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const std::function<bool (const juce::String& pipeName)>& connectAndProbe, const WarningFunction& warn = {});
 
-// The same for a pipe transport of its own.
+// The same in the plug-in's constructor, without waiting for the handler to attach: connect starts the connection
+// and returns at once (false when the pipe cannot be used); when the handler does not attach within the probe
+// time, the connection's own thread calls whenUnreachable, which gives the warning. A handler that was not started
+// is warned about here, and connect gets an empty name and no function. True when the connection was started.
+using BackgroundConnectFunction = std::function<bool (const juce::String& pipeName, std::function<void()> whenUnreachable)>;
+
+bool startPortHandlerInBackground (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const BackgroundConnectFunction& connect, const WarningFunction& warn = {});
+
+// startPortHandler for a pipe transport of its own, probed before it returns.
 bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const WarningFunction& warn = {});
 
 // The executable the pipe transport starts: "<dataFolder>/Dizoda MidiPortHandler(x64)".

@@ -26,17 +26,134 @@ Environment& environment()
     return e;
 }
 
+// The transport the next processors choose, written to the preferences they read.
+void chooseTransport (const char* value)
+{
+    PluginAudioProcessor processor;
+    processor.getPropertiesFile()->setValue ("pluginMIDIPort", value);
+    processor.getPropertiesFile()->saveIfNeeded();
+}
+
+//==============================================================================
+// A bare JUCE plug-in processor: the same number of host parameters, nothing else.
+class BareProcessor final : public juce::AudioProcessor
+{
+public:
+    BareProcessor()
+        : juce::AudioProcessor (BusesProperties()
+                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    {
+        for (int i = 0; i < numParameters; ++i)
+            addParameter (new juce::AudioParameterFloat ({ "p" + juce::String (i), 1 }, "Parameter " + juce::String (i), 0.0f, 1.0f, 0.5f));
+    }
+
+    static constexpr int numParameters = 196;
+
+    const juce::String getName() const override { return "Bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+// What a VST3 wrapper builds around every processor it instantiates: a host-side record of each parameter (name,
+// default, text) and, with the MIDI-controller emulation, one hidden parameter per channel and controller
+// (16 x 130). Built the same way for both processors, so the two figures compare like with like.
+struct WrapperEmulation
+{
+    struct HostParameter
+    {
+        juce::String title;
+        float defaultValue = 0.0f;
+        juce::String text;
+    };
+
+    explicit WrapperEmulation (juce::AudioProcessor& processor)
+    {
+        const auto& parameters = processor.getParameters();
+
+        for (auto* p : parameters)
+            hostParameters.push_back ({ p->getName (128), p->getDefaultValue(), p->getCurrentValueAsText() });
+
+        // A processor without parameter objects is read through the index-based calls, as JUCE's wrappers do.
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        if (parameters.isEmpty())
+            for (int i = 0; i < processor.getNumParameters(); ++i)
+                hostParameters.push_back ({ processor.getParameterName (i, 128), processor.getParameterDefaultValue (i), processor.getParameterText (i) });
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+        for (int channel = 0; channel < 16; ++channel)
+            for (int controller = 0; controller < 130; ++controller)
+                hostParameters.push_back ({ "MIDI CC " + juce::String (channel) + "|" + juce::String (controller), 0.0f, {} });
+    }
+
+    std::vector<HostParameter> hostParameters;
+};
+
+constexpr size_t expectedHostParameters = 196 + 16 * 130;
+
+//==============================================================================
+// The transport: 0 direct ports, 2 the port handler's pipe (the plug-ins' default, a handler process per instance).
 void constructAndDestroy (benchmark::State& state)
 {
     environment();
+    const int mode = (int) state.range (0);
+    chooseTransport (mode == 2 ? "pipeConnection" : "directAccess");
+    const auto firstNumber = PluginAudioProcessor::getInstanceCounters().instancesCounter + 1;
+    bool reached = true;
 
     for (auto _ : state)
     {
-        PluginAudioProcessor processor;
-        benchmark::DoNotOptimize (processor.instanceID);
+        auto processor = std::make_unique<PluginAudioProcessor>();
+        WrapperEmulation wrapper (*processor);
+
+        state.PauseTiming();
+
+        // The work happened: every parameter reached the wrapper, the transport is the chosen one, and in pipe
+        // mode the handler started by this processor attached to its pipe and took the probe.
+        reached = reached && wrapper.hostParameters.size() == expectedHostParameters && processor->transportMode == mode
+                  && processor->waitUntilTransportReady (5000);
+
+        state.ResumeTiming();
     }
+
+    const auto made = PluginAudioProcessor::getInstanceCounters().instancesCounter + 1 - firstNumber;
+
+    if (! reached || made != (int) state.iterations())
+        state.SkipWithError ("a processor did not come up as chosen");
+
+    state.counters["processors"] = made;
 }
-BENCHMARK (constructAndDestroy)->Unit (benchmark::kMillisecond);
+BENCHMARK (constructAndDestroy)->ArgName ("transport")->Arg (0)->Arg (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void constructAndDestroyBare (benchmark::State& state)
+{
+    environment();
+    size_t seen = 0;
+
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<BareProcessor>();
+        WrapperEmulation wrapper (*processor);
+        seen += wrapper.hostParameters.size();
+    }
+
+    if (seen != expectedHostParameters * (size_t) state.iterations())
+        state.SkipWithError ("the bare processor's parameters did not reach the wrapper");
+}
+BENCHMARK (constructAndDestroyBare)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void memoryPerInstance (benchmark::State& state)
 {

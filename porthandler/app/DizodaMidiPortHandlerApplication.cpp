@@ -31,11 +31,12 @@ void DizodaMidiPortHandlerApplication::initialise (const juce::String&)
     portLayer = createPortLayer (arguments);
     timing = getTiming (arguments);
 
-    inputNames = portLayer->getInputNames();
-    outputNames = portLayer->getOutputNames();
-
+    // The pipe first: the plug-in waits for it. What arrives is handled on this thread, after the scan below.
     // When the pipe cannot be made, the first keep-alive fails and the handler quits.
     createPipe (arguments.isEmpty() ? juce::String (pipe::basePipeName) : arguments[0], pipe::pipeTimeoutMs);
+
+    inputNames = portLayer->getInputNames();
+    outputNames = portLayer->getOutputNames();
     startTimer (keepAliveTimer, timing.keepAliveMs);
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,8 +19,11 @@ namespace
 {
     // How long a write may make no progress before the link is given up as broken.
     constexpr int writeStallLimitMs = 2000;
-    // Pause between two attempts of a client to reach its server.
+    // Pause between two attempts of a client to reach its server when the pipe folder cannot be watched, and
+    // after a resource shortage.
     constexpr int connectRetryMs = 10;
+    // A client that watches the pipe folder tries again on every change there; this only bounds a missed one.
+    constexpr int watchedConnectRetryMs = 250;
 
     bool isPrivateFolderOfUser (const char* path, uid_t uid, bool fixMode)
     {
@@ -180,14 +184,15 @@ bool PipeConnection::createPipe (const juce::String& pipeName, int timeoutMs)
         }
     }
 
-    ::chmod (address.sun_path, 0600);
-
     if (::listen (fd, 4) != 0)
     {
         ::close (fd);
         ::unlink (address.sun_path);
         return false;
     }
+
+    // After listen: a client watching the folder is woken by this change and finds the pipe accepting.
+    ::chmod (address.sun_path, 0600);
 
     wakeFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
 
@@ -293,9 +298,18 @@ void PipeConnection::disconnect()
     }
 
     closeIfOpen (wakeFd);
-    open = false;
+    markClosed();
     stopping = false;
-    peerAttached.notify_all();
+}
+
+bool PipeConnection::waitForPeer (int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock (stateLock);
+
+    peerAttached.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this]
+                           { return peerFd >= 0 || ! open; });
+
+    return peerFd >= 0;
 }
 
 bool PipeConnection::isPeerAttached() const
@@ -414,6 +428,17 @@ bool PipeConnection::readFromPeer (int fd, FrameReader& frameReader)
     return true;
 }
 
+void PipeConnection::markClosed()
+{
+    // Under the lock a waiter checks it with, so a waiter cannot miss the change and sleep out its time-out.
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        open = false;
+    }
+
+    peerAttached.notify_all();
+}
+
 void PipeConnection::attachPeer (int fd)
 {
     {
@@ -454,8 +479,7 @@ void PipeConnection::runServer()
             }
 
             // The pipe itself failed: that, and only that, is a lost connection for a server.
-            open = false;
-            peerAttached.notify_all();
+            markClosed();
             postConnectionLost();
             return;
         }
@@ -481,9 +505,25 @@ void PipeConnection::runServer()
 void PipeConnection::runClient()
 {
     sockaddr_un address {};
+    const auto pipeFile = getPipeFile();
 
-    if (! makeSocketAddress (getPipeFile(), address))
+    if (! makeSocketAddress (pipeFile, address))
         return;
+
+    // The server is usually not there yet (its process is just starting): rather than trying again at fixed
+    // intervals, the client watches the pipe folder and tries as soon as something there changes. Watched before
+    // the first try, so a pipe made in between is not missed.
+    int folderWatch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+
+    if (folderWatch >= 0
+        && ::inotify_add_watch (folderWatch, pipeFile.getParentDirectory().getFullPathName().toRawUTF8(), IN_CREATE | IN_ATTRIB | IN_MOVED_TO) < 0)
+        closeIfOpen (folderWatch);
+
+    struct WatchCloser
+    {
+        int& fd;
+        ~WatchCloser() { closeIfOpen (fd); }
+    } closer { folderWatch };
 
     FrameReader frameReader (magic);
 
@@ -494,6 +534,7 @@ void PipeConnection::runClient()
         if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
             && peerIsSameUser (fd))
         {
+            closeIfOpen (folderWatch);
             attachPeer (fd);
             postConnectionMade();
 
@@ -506,8 +547,7 @@ void PipeConnection::runClient()
             if (stopping)
                 return;
 
-            open = false;
-            peerAttached.notify_all();
+            markClosed();
             postConnectionLost();
             return;
         }
@@ -515,8 +555,23 @@ void PipeConnection::runClient()
         if (fd >= 0)
             ::close (fd);
 
-        if (! waitForWake (-1, 0, connectRetryMs))
+        if (folderWatch < 0)
+        {
+            if (! waitForWake (-1, 0, connectRetryMs))
+                return;
+
+            continue;
+        }
+
+        if (! waitForWake (folderWatch, POLLIN, watchedConnectRetryMs))
             return;
+
+        // Only the wake-up matters: the events are read away so the next wait sleeps again.
+        char events[4096];
+
+        while (::read (folderWatch, events, sizeof (events)) > 0)
+        {
+        }
     }
 }
 

@@ -60,6 +60,10 @@ public:
     // True while a peer is attached to this end.
     bool isPeerAttached() const;
 
+    // Waits until a peer is attached (true), the link is closed or the time-out passes (false); it returns as
+    // soon as the peer attaches.
+    bool waitForPeer (int timeoutMs);
+
     // Writes one whole frame holding the payload, under the connection's lock. False when no peer was attached
     // within the time-out or the write failed.
     bool sendMessage (const juce::MemoryBlock& payload);
@@ -81,6 +85,7 @@ private:
     bool readFromPeer (int fd, FrameReader& reader); // false when the peer went away or failed
     void attachPeer (int fd);
     void detachPeer();
+    void markClosed();
     bool waitForWake (int fd, short events, int timeoutMs); // false when woken to stop
 
     void postConnectionMade();

@@ -81,17 +81,14 @@ void expectWarning (const char* midiPortWarnings, bool warned)
     Receiver receiver;
     PipeMidiTransport transport (receiver);
     juce::StringArray warnings;
-    const auto start = juce::Time::getMillisecondCounter();
     const auto embedded = getEmbeddedPortHandler();
     EXPECT_FALSE (startPipeTransport (transport, missing, { embedded.data, embedded.size, {} }, preferences, [&] (const juce::String& title, const juce::String& text)
                                       {
         warnings.add (title);
         warnings.add (text); }));
 
-    // About one second of probing: 101 sends 10 ms apart.
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_GE (elapsed, 950u);
-    EXPECT_LE (elapsed, 4000u);
+    // Nothing was started, so nothing was connected.
+    EXPECT_FALSE (transport.isConnected());
 
     if (warned)
     {

@@ -11,7 +11,9 @@
 #include "SimulatedInstrument.h"
 #include "support/MessagePump.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 using namespace dizoda;
 using namespace dizoda::test;
@@ -76,6 +78,24 @@ struct InstrumentBehindTheHandler : MidiPortLayer::InputListener
     std::unique_ptr<MidiPortLayer::OutputPort> toInstrument;
     std::unique_ptr<MidiPortLayer::InputPort> fromInstrument;
 };
+
+// How many processes name the text on their command line (a detached handler is found by its arguments).
+int countProcessesNaming (const juce::String& text)
+{
+    int count = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        juce::MemoryBlock commandLine;
+
+        if (entry.getFile().getFileName().containsOnly ("0123456789")
+            && entry.getFile().getChildFile ("cmdline").loadFileAsData (commandLine)
+            && commandLine.toString().replaceCharacter ('\0', ' ').contains (text))
+            ++count;
+    }
+
+    return count;
+}
 
 bool presetMatches (PluginAudioProcessor& processor, const SysexReader& expected)
 {
@@ -226,4 +246,104 @@ TEST (PortHandlerRoad, AHandlerThatCannotBeInstalledIsNotStartedAndTheWarningSay
 
     PortHandlerClient::setHandlerBytesForTesting ({});
     PortHandlerClient::setWarningFunctionForTesting ({});
+}
+
+TEST (PortHandlerRoad, ProcessorsDestroyedRightAfterConstructionEndEverythingTheyStarted)
+{
+    // A processor starts its engine thread, its pipe's reader and probe and a handler process of its own;
+    // destroyed at once, while those are still starting, it must neither hang nor leave a handler running, and it
+    // warns about nothing: it is gone before its handler could be late.
+    setHostKindForTesting (HostKind::other, true);
+    LoopbackWorld world;
+    const juce::String reachable = "#!/bin/sh\nexec '" + juce::String (DIZODA_LOOPBACK_HANDLER) + "' \"$1\" --world '" + world.name + "'\n";
+    const juce::String silent = "#!/bin/sh\nsleep 2\n"; // started, but never opens its pipe
+
+    struct Case
+    {
+        const char* what;
+        bool direct;
+        const juce::String* handler;
+    };
+
+    const Case cases[] = { { "direct ports", true, nullptr },
+                           { "handler that answers", false, &reachable },
+                           { "handler that never opens its pipe", false, &silent } };
+
+    for (const auto& c : cases)
+    {
+        TempHome home;
+        PortHandlerClient::setDirectTransportForTesting (c.direct);
+
+        if (c.handler != nullptr)
+            PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (c.handler->toRawUTF8(), c.handler->getNumBytesAsUTF8()));
+
+        std::atomic<int> warnings { 0 };
+        PortHandlerClient::setWarningFunctionForTesting ([&] (const juce::String&, const juce::String&)
+                                                         { ++warnings; });
+
+        for (int round = 0; round < 6; ++round)
+        {
+            auto processor = std::make_unique<PluginAudioProcessor>();
+            EXPECT_EQ (processor->transportMode, c.direct ? 0 : 2) << c.what;
+
+            // The engine thread has work in hand when the destruction begins.
+            processor->setParameter (5, round % 2 == 0 ? 0.25f : 0.75f);
+            processor.reset();
+        }
+
+        EXPECT_EQ (warnings.load(), 0) << c.what;
+
+        if (c.handler == &reachable)
+        {
+            EXPECT_TRUE (eventually ([&]
+                                     { return countProcessesNaming (world.name) == 0; },
+                                     15000))
+                << c.what << ": a handler still runs";
+        }
+
+        PortHandlerClient::setDirectTransportForTesting (false);
+        PortHandlerClient::setHandlerBytesForTesting ({});
+        PortHandlerClient::setWarningFunctionForTesting ({});
+    }
+
+    setHostKindForTesting (HostKind::other, false);
+}
+
+TEST (PortHandlerRoad, AHandlerThatNeverAttachesIsWarnedAboutAfterTheProbeWithoutHoldingUpConstruction)
+{
+    // The constructor does not wait for the handler: what it sends is held behind the probe, and when the handler
+    // has not attached within the probe time the warning comes from the probe's own thread.
+    TempHome home;
+    setHostKindForTesting (HostKind::other, true);
+    const juce::String silent = "#!/bin/sh\nsleep 3\n";
+    PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (silent.toRawUTF8(), silent.getNumBytesAsUTF8()));
+    std::mutex lock;
+    juce::StringArray warnings;
+    PortHandlerClient::setWarningFunctionForTesting ([&] (const juce::String& title, const juce::String& text)
+                                                     {
+        const std::lock_guard<std::mutex> g (lock);
+        warnings.add (title + " / " + text); });
+    const auto warningsSoFar = [&]
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        return warnings;
+    };
+
+    auto processor = std::make_unique<PluginAudioProcessor>();
+    EXPECT_EQ (processor->transportMode, 2);
+    processor->requestPanelSound(); // held behind the probe; dropped with it
+
+    EXPECT_FALSE (processor->waitUntilTransportReady (10000));
+    ASSERT_TRUE (eventually ([&]
+                             { return warningsSoFar().size() == 1; }));
+    EXPECT_TRUE (warningsSoFar()[0].startsWith ("Zelk Dizoda : Could not connect to MidiPortHandler ! / Please make sure that the file \n"
+                                                + getPortHandlerExecutable (processor->dataFolder).getFullPathName()))
+        << warningsSoFar()[0];
+
+    processor.reset();
+    EXPECT_EQ (warningsSoFar().size(), 1);
+
+    PortHandlerClient::setHandlerBytesForTesting ({});
+    PortHandlerClient::setWarningFunctionForTesting ({});
+    setHostKindForTesting (HostKind::other, false);
 }
