@@ -199,6 +199,102 @@ TEST (PipeTransport, PayloadsFromTheHandler)
     EXPECT_EQ (receiver.sources[0], "");
 }
 
+namespace
+{
+// A handler's end of the pipe that only records the payloads it receives.
+class RecordingHandlerEnd final : public pipe::PipeConnection
+{
+public:
+    RecordingHandlerEnd()
+        : pipe::PipeConnection (CallbackThread::readerThread) {}
+    ~RecordingHandlerEnd() override { disconnect(); }
+
+    std::vector<juce::MemoryBlock> received()
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        return payloads;
+    }
+
+private:
+    void connectionMade() override {}
+    void connectionLost() override {}
+    void messageReceived (const juce::MemoryBlock& m) override
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        payloads.push_back (m);
+    }
+
+    std::mutex lock;
+    std::vector<juce::MemoryBlock> payloads;
+};
+
+juce::MemoryBlock kindAnd (juce::uint8 kind, const juce::MemoryBlock& body)
+{
+    juce::MemoryBlock block (&kind, 1);
+    block.append (body.getData(), body.getSize());
+    return block;
+}
+} // namespace
+
+TEST (PipeTransport, WhatIsSentBeforeTheHandlerAttachesFollowsTheProbeInOrder)
+{
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, 200);
+    const auto pipeName = pipe::makeUniquePipeName();
+    std::atomic<int> unreachable { 0 };
+    ASSERT_TRUE (transport.connectInBackground (pipeName, 10000, [&] { ++unreachable; }));
+
+    // No handler yet: these return at once and are held.
+    transport.send (juce::MidiMessage::controllerEvent (1, 99, 3));
+    transport.sendRescanNotice();
+    transport.send (juce::MidiMessage::controllerEvent (1, 6, 1));
+
+    RecordingHandlerEnd handler;
+    ASSERT_TRUE (handler.createPipe (pipeName, 50));
+    ASSERT_TRUE (transport.waitUntilProbed (10000));
+    transport.send (juce::MidiMessage::controllerEvent (1, 38, 2)); // after the probe: straight out
+
+    ASSERT_TRUE (eventually ([&]
+                             { return handler.received().size() == 5; }));
+    const auto got = handler.received();
+    EXPECT_EQ (got[0], kindAnd (0, juce::MemoryBlock ("init", 4)));
+    EXPECT_EQ (got[1], kindAnd (1, juce::MemoryBlock ("\xb0\x63\x03", 3)));
+    EXPECT_EQ (got[2], pipe::makeRescanNoticePayload());
+    EXPECT_EQ (got[3], kindAnd (1, juce::MemoryBlock ("\xb0\x06\x01", 3)));
+    EXPECT_EQ (got[4], kindAnd (1, juce::MemoryBlock ("\xb0\x26\x02", 3)));
+
+    transport.quit();
+    ASSERT_TRUE (eventually ([&]
+                             { return handler.received().size() == 6; }));
+    EXPECT_EQ (handler.received()[5], kindAnd (0, juce::MemoryBlock ("quit", 4)));
+    EXPECT_EQ (unreachable.load(), 0);
+}
+
+TEST (PipeTransport, AHandlerThatNeverAttachesIsReportedOnceAndWhatWasHeldIsDropped)
+{
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, 200);
+    const auto pipeName = pipe::makeUniquePipeName();
+    std::atomic<int> unreachable { 0 };
+    ASSERT_TRUE (transport.connectInBackground (pipeName, 100, [&] { ++unreachable; }));
+    transport.send (juce::MidiMessage::controllerEvent (1, 99, 3));
+
+    EXPECT_FALSE (transport.waitUntilProbed (10000));
+    ASSERT_TRUE (eventually ([&]
+                             { return unreachable.load() == 1; }));
+
+    // A handler that turns up late gets nothing of what was held, and nothing is reported twice.
+    RecordingHandlerEnd late;
+    ASSERT_TRUE (late.createPipe (pipeName, 50));
+    ASSERT_TRUE (eventually ([&]
+                             { return late.isPeerAttached(); }));
+    transport.send (juce::MidiMessage::controllerEvent (1, 6, 1));
+    ASSERT_TRUE (eventually ([&]
+                             { return late.received().size() == 1; }));
+    EXPECT_EQ (late.received()[0], kindAnd (1, juce::MemoryBlock ("\xb0\x06\x01", 3)));
+    EXPECT_EQ (unreachable.load(), 1);
+}
+
 #ifdef DIZODA_LOOPBACK_HANDLER
 namespace
 {
