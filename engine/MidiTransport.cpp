@@ -309,7 +309,7 @@ bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
     }
 }
 
-bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int probeMs, std::function<void()> whenUnreachable)
+bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int probeMs, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
 {
     stopProbing();
     connection = std::make_unique<Connection> (*this);
@@ -327,10 +327,22 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
         probe = Probe::pending;
     }
 
-    prober = std::thread ([this, probeMs, whenUnreachable = std::move (whenUnreachable)]
+    prober = std::thread ([this, probeMs, startHandler = std::move (startHandler), whenUnreachable = std::move (whenUnreachable)]
                           {
         juce::Thread::setCurrentThreadName ("Dizoda pipe probe");
-        const bool attached = connection->waitForPeer (probeMs);
+
+        const auto closing = [this]
+        {
+            const std::lock_guard<std::mutex> g (probeLock);
+            return probe != Probe::pending;
+        };
+
+        // A transport closed before its handler was started starts none.
+        if (closing())
+            return;
+
+        const bool started = startHandler == nullptr || startHandler();
+        const bool attached = started && connection->waitForPeer (probeMs);
         bool unreachable = false;
 
         {

@@ -152,12 +152,13 @@ public:
     /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs). */
     bool connect (const juce::String& pipeName, int probeMs = pipeProbeMs);
 
-    /** Connects to the handler's pipe without waiting for the handler: a thread of the transport's own sends the
-        probe ("init") the moment the handler attaches, then everything sent meanwhile, in the order given (those
-        sends return at once). When the handler has not attached within probeMs, what was held is dropped and
+    /** Connects to the handler's pipe without waiting for the handler: a thread of the transport's own first runs
+        startHandler (when given; false when the handler was not started), then sends the probe ("init") the
+        moment the handler attaches, then everything sent meanwhile, in the order given (those sends return at
+        once). When the handler was not started or has not attached within probeMs, what was held is dropped and
         whenUnreachable runs, on that thread. Closing the transport ends the wait at once. False, and nothing
         started, when the pipe name cannot be used. */
-    bool connectInBackground (const juce::String& pipeName, int probeMs, std::function<void()> whenUnreachable);
+    bool connectInBackground (const juce::String& pipeName, int probeMs, std::function<bool()> startHandler, std::function<void()> whenUnreachable);
 
     /** Waits until the probe has ended: true when it got through. */
     bool waitUntilProbed (int timeoutMs);

@@ -102,10 +102,10 @@ public:
     void closeTransport();
     // The port-handler client starts transport 2 or 1 with these, at the transport step of construction.
     // startPipeTransport probes the handler before it returns; startPipeTransportInBackground does not wait for the
-    // handler: what is sent until it attaches goes out behind the probe, and whenUnreachable runs (on another
-    // thread) when it never does.
+    // handler: startHandler runs on the connection's own thread, what is sent until the handler attaches goes out
+    // behind the probe, and whenUnreachable runs (on that thread) when it was not started or never attaches.
     bool startPipeTransport (const juce::String& pipeName);
-    bool startPipeTransportInBackground (const juce::String& pipeName, std::function<void()> whenUnreachable);
+    bool startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable);
     // Waits until the transport reaches its other side (direct ports and the child process: at once); false when it
     // did not within the time-out.
     bool waitUntilTransportReady (int timeoutMs);

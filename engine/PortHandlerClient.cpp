@@ -98,12 +98,12 @@ int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor,
 
     if (mode == dizoda::pipeTransportMode)
     {
-        // The constructor does not wait for the handler: the probe and anything sent meanwhile go out as soon as
-        // it attaches.
+        // The constructor does not wait for the handler: it is checked and started on the connection's own thread,
+        // and the probe and anything sent meanwhile go out as soon as it attaches.
         dizoda::startPortHandlerInBackground (
             dizoda::getPortHandlerExecutable (processor.dataFolder), handler, preferences,
-            [&] (const juce::String& pipeName, std::function<void()> whenUnreachable)
-            { return processor.startPipeTransportInBackground (pipeName, std::move (whenUnreachable)); },
+            [&] (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
+            { return processor.startPipeTransportInBackground (pipeName, std::move (startHandler), std::move (whenUnreachable)); },
             warn);
     }
     else if (mode == dizoda::childProcessTransportMode)

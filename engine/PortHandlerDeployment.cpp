@@ -380,20 +380,32 @@ bool startPortHandler (const juce::File& executable, const HandlerBytes& expecte
 
 bool startPortHandlerInBackground (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const BackgroundConnectFunction& connect, const WarningFunction& warn)
 {
+    // A handler that could not be installed is not started, so nothing is waited for: the connection is made
+    // without a name, and the warning says why.
+    if (expected.problem.isNotEmpty())
+    {
+        connect ({}, {}, {});
+        warnAboutUnreachableHandler (executable, expected.problem, false, preferences, warn);
+        return false;
+    }
+
+    // Both run later, one after the other, on the connection's probe thread: copies only (the handler's bytes
+    // stay in place for the program's life), and the preferences, which outlive the connection.
     const auto pipeName = pipe::makeUniquePipeName();
-    juce::String whyNot = expected.problem;
-    const bool launched = whyNot.isEmpty() && launchPortHandler (executable, pipeName, expected.data, expected.size, &whyNot);
+    const auto whyNot = std::make_shared<juce::String>();
+    const auto launched = std::make_shared<bool> (false);
 
-    // Runs later, on the connection's probe thread: copies only, and the preferences, which outlive the connection.
-    const auto whenUnreachable = [executable, &preferences, warn]
-    { warnAboutUnreachableHandler (executable, {}, true, preferences, warn); };
+    const auto startHandler = [executable, pipeName, data = expected.data, size = expected.size, whyNot, launched]
+    { return *launched = launchPortHandler (executable, pipeName, data, size, whyNot.get()); };
 
-    // A handler that was not started is not waited for (the pipe's name is this processor's own): the connection
-    // is made without a name, and the warning says why.
-    if (connect (launched ? pipeName : juce::String(), launched ? whenUnreachable : std::function<void()>()))
+    const auto whenUnreachable = [executable, whyNot, launched, &preferences, warn]
+    { warnAboutUnreachableHandler (executable, *whyNot, *launched, preferences, warn); };
+
+    if (connect (pipeName, startHandler, whenUnreachable))
         return true;
 
-    warnAboutUnreachableHandler (executable, whyNot, launched, preferences, warn);
+    // The pipe cannot be used at all: the handler is not started.
+    warnAboutUnreachableHandler (executable, {}, false, preferences, warn);
     return false;
 }
 

@@ -83,11 +83,13 @@ using WarningFunction = std::function<void (const juce::String& title, const juc
 
 bool startPortHandler (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const std::function<bool (const juce::String& pipeName)>& connectAndProbe, const WarningFunction& warn = {});
 
-// The same in the plug-in's constructor, without waiting for the handler to attach: connect starts the connection
-// and returns at once (false when the pipe cannot be used); when the handler does not attach within the probe
-// time, the connection's own thread calls whenUnreachable, which gives the warning. A handler that was not started
-// is warned about here, and connect gets an empty name and no function. True when the connection was started.
-using BackgroundConnectFunction = std::function<bool (const juce::String& pipeName, std::function<void()> whenUnreachable)>;
+// The same in the plug-in's constructor, without waiting for the handler on the calling thread: connect starts the
+// connection and returns at once (false when the pipe cannot be used); the connection's own thread then runs
+// startHandler (the check and the start, see launchPortHandler) and, when the handler was not started or did not
+// attach within the probe time, whenUnreachable, which gives the warning (saying why it was not started). A
+// handler that could not be installed is warned about here, and connect gets an empty name and no functions. True
+// when the connection was started.
+using BackgroundConnectFunction = std::function<bool (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable)>;
 
 bool startPortHandlerInBackground (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const BackgroundConnectFunction& connect, const WarningFunction& warn = {});
 

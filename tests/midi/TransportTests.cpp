@@ -242,7 +242,7 @@ TEST (PipeTransport, WhatIsSentBeforeTheHandlerAttachesFollowsTheProbeInOrder)
     PipeMidiTransport transport (receiver, 200);
     const auto pipeName = pipe::makeUniquePipeName();
     std::atomic<int> unreachable { 0 };
-    ASSERT_TRUE (transport.connectInBackground (pipeName, 10000, [&] { ++unreachable; }));
+    ASSERT_TRUE (transport.connectInBackground (pipeName, 10000, {}, [&] { ++unreachable; }));
 
     // No handler yet: these return at once and are held.
     transport.send (juce::MidiMessage::controllerEvent (1, 99, 3));
@@ -276,7 +276,7 @@ TEST (PipeTransport, AHandlerThatNeverAttachesIsReportedOnceAndWhatWasHeldIsDrop
     PipeMidiTransport transport (receiver, 200);
     const auto pipeName = pipe::makeUniquePipeName();
     std::atomic<int> unreachable { 0 };
-    ASSERT_TRUE (transport.connectInBackground (pipeName, 100, [&] { ++unreachable; }));
+    ASSERT_TRUE (transport.connectInBackground (pipeName, 100, {}, [&] { ++unreachable; }));
     transport.send (juce::MidiMessage::controllerEvent (1, 99, 3));
 
     EXPECT_FALSE (transport.waitUntilProbed (10000));
