@@ -275,7 +275,7 @@ void PipeMidiTransport::stopProbing()
     }
 }
 
-bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
+bool PipeMidiTransport::openConnection (const juce::String& pipeName)
 {
     stopProbing();
     connection = std::make_unique<Connection> (*this);
@@ -285,7 +285,12 @@ bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
         probe = Probe::none;
     }
 
-    if (! connection->connectToPipe (pipeName, pipe::pipeTimeoutMs))
+    return connection->connectToPipe (pipeName, pipe::pipeTimeoutMs);
+}
+
+bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
+{
+    if (! openConnection (pipeName))
         return false;
 
     // The probe goes out the moment the handler attaches, not at the next of a series of fixed tries.
@@ -311,15 +316,7 @@ bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
 
 bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int probeMs, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
 {
-    stopProbing();
-    connection = std::make_unique<Connection> (*this);
-
-    {
-        const std::lock_guard<std::mutex> g (probeLock);
-        probe = Probe::none;
-    }
-
-    if (! connection->connectToPipe (pipeName, pipe::pipeTimeoutMs))
+    if (! openConnection (pipeName))
         return false;
 
     {

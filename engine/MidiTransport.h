@@ -181,6 +181,7 @@ public:
 private:
     class Connection;
     bool sendCommand (const juce::String& command, const char* ok, const char* fail);
+    bool openConnection (const juce::String& pipeName);
     bool sendPayload (juce::MemoryBlock payload);
     void stopProbing();
 
