@@ -9,6 +9,8 @@ class FileSorter
 public:
     static int compareElements (const juce::File& a, const juce::File& b)
     {
-        return a.getFileName().compareNatural (b.getFileName(), false);
+        return compareNames (a.getFileName(), b.getFileName());
     }
+
+    static int compareNames (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false); }
 };

@@ -18,19 +18,32 @@ juce::Array<juce::File> collectPresetFiles (const juce::File& folder, bool subfo
     if (! folder.isDirectory())
         return found;
 
+    // Each file's name is taken once: sorting thousands of files by the sorter's rule would otherwise make two new
+    // name strings for every comparison.
+    struct Named
+    {
+        juce::String name;
+        juce::File file;
+    };
+    std::vector<Named> named;
+
     for (const auto& entry : juce::RangedDirectoryIterator (folder, subfolders, "*", juce::File::findFiles))
     {
         if (shouldStop != nullptr && shouldStop->load())
             break;
 
         const auto& file = entry.getFile();
+        auto name = file.getFileName();
 
-        if (file.getFileExtension().equalsIgnoreCase (".syx") && file.getFileName().length() > 4 && entry.getFileSize() == presetFileSize)
-            found.add (file);
+        if (name.length() > 4 && name.endsWithIgnoreCase (".syx") && entry.getFileSize() == presetFileSize)
+            named.push_back ({ std::move (name), file });
     }
 
-    FileSorter sorter;
-    found.sort (sorter);
+    std::sort (named.begin(), named.end(), [] (const Named& a, const Named& b) { return FileSorter::compareNames (a.name, b.name) < 0; });
+
+    found.ensureStorageAllocated ((int) named.size());
+    for (auto& n : named)
+        found.add (std::move (n.file));
     return found;
 }
 
