@@ -221,6 +221,14 @@ namespace
     juce::MemoryBlock textBody (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
 } // namespace
 
+namespace
+{
+std::atomic<int> pipeProbeTime { 1000 };
+}
+
+int pipeProbeMs() noexcept { return pipeProbeTime.load(); }
+void setPipeProbeMsForTesting (int ms) noexcept { pipeProbeTime = ms; }
+
 class PipeMidiTransport::Connection final : public pipe::PipeConnection
 {
 public:

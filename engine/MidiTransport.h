@@ -139,8 +139,10 @@ private:
 };
 
 //==============================================================================
-/** How long the plug-in gives its port handler to attach to the pipe before it warns. */
-constexpr int pipeProbeMs = 1000;
+/** How long the plug-in gives its port handler to attach to the pipe before it warns: a second. Tests that start a
+    sanitizer-built handler on a loaded machine give it longer. */
+int pipeProbeMs() noexcept;
+void setPipeProbeMsForTesting (int ms) noexcept;
 
 /** The port handler's pipe: frames with a kind byte (0 text, 1 one MIDI message). */
 class PipeMidiTransport final : public MidiTransport
@@ -150,7 +152,7 @@ public:
     ~PipeMidiTransport() override;
 
     /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs). */
-    bool connect (const juce::String& pipeName, int probeMs = pipeProbeMs);
+    bool connect (const juce::String& pipeName, int probeMs = pipeProbeMs());
 
     /** Connects to the handler's pipe without waiting for the handler: a thread of the transport's own first runs
         startHandler (when given; false when the handler was not started), then sends the probe ("init") the

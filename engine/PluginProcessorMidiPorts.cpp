@@ -57,7 +57,7 @@ bool PluginAudioProcessor::startPipeTransport (const juce::String& pipeName)
 bool PluginAudioProcessor::startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
 {
     auto pipeTransport = std::make_unique<dizoda::PipeMidiTransport> (transportReceiver);
-    const bool started = pipeTransport->connectInBackground (pipeName, dizoda::pipeProbeMs, std::move (startHandler), std::move (whenUnreachable));
+    const bool started = pipeTransport->connectInBackground (pipeName, dizoda::pipeProbeMs(), std::move (startHandler), std::move (whenUnreachable));
     transport = std::move (pipeTransport);
     transportMode = dizoda::MidiTransport::namedPipe;
     return started;

@@ -413,7 +413,7 @@ bool startPipeTransport (PipeMidiTransport& transport, const juce::File& executa
 {
     return startPortHandler (
         executable, expected, preferences, [&] (const juce::String& pipeName)
-        { return transport.connect (pipeName, pipeProbeMs); },
+        { return transport.connect (pipeName, pipeProbeMs()); },
         warn);
 }
 

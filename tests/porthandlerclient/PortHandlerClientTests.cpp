@@ -147,6 +147,13 @@ TEST (PortHandlerStart, LaunchNeedsAnExecutableFile)
     EXPECT_TRUE (whyNot.contains ("is not the one this plug-in carries"));
 }
 
+// The sanitizer-built handler may need more than the product's second to start on a loaded machine.
+struct LongerPipeProbe
+{
+    LongerPipeProbe() { dizoda::setPipeProbeMsForTesting (15000); }
+    ~LongerPipeProbe() { dizoda::setPipeProbeMsForTesting (1000); }
+};
+
 TEST (PortHandlerStart, DeployedHandlerStartsConnectsAndQuits)
 {
     // A data folder whose path would need quoting in a shell: the handler is started without one.
@@ -160,6 +167,7 @@ TEST (PortHandlerStart, DeployedHandlerStartsConnectsAndQuits)
     PipeMidiTransport transport (receiver, 3000);
     juce::PropertySet preferences;
     bool warned = false;
+    const LongerPipeProbe longerProbe;
     ASSERT_TRUE (startPipeTransport (transport, exe, { embedded.data, embedded.size, {} }, preferences, [&] (auto&, auto&)
                                      { warned = true; }));
     EXPECT_FALSE (warned);

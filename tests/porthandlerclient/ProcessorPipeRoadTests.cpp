@@ -112,6 +112,13 @@ bool presetMatches (PluginAudioProcessor& processor, const SysexReader& expected
 }
 } // namespace
 
+// The sanitizer-built handler may need more than the product's second to start on a loaded machine.
+struct LongerPipeProbe
+{
+    LongerPipeProbe() { dizoda::setPipeProbeMsForTesting (15000); }
+    ~LongerPipeProbe() { dizoda::setPipeProbeMsForTesting (1000); }
+};
+
 TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHandler)
 {
     TempHome home;
@@ -128,10 +135,15 @@ TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHand
     const juce::String script = "#!/bin/sh\nexec '" + juce::String (DIZODA_LOOPBACK_HANDLER) + "' \"$1\" --world '"
                                 + behind.world.name + "'\n";
     PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8()));
+    // Warnings come from the pipe's probe thread.
     juce::StringArray warnings;
+    juce::CriticalSection warningsLock;
     PortHandlerClient::setWarningFunctionForTesting ([&] (const juce::String& title, const juce::String&)
-                                                     { warnings.add (title); });
+                                                     {
+        const juce::ScopedLock sl (warningsLock);
+        warnings.add (title); });
 
+    const LongerPipeProbe longerProbe;
     auto processor = std::make_unique<PluginAudioProcessor>();
 
     // First start: the handler written into the data folder, the pipe chosen and stored, the handler reached.
@@ -141,7 +153,10 @@ TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHand
     EXPECT_EQ (onDisk.toString(), script);
     EXPECT_EQ (processor->transportMode, 2);
     EXPECT_EQ (processor->getPropertiesFile()->getValue ("pluginMIDIPort"), "pipeConnection");
-    EXPECT_TRUE (warnings.isEmpty());
+    {
+        const juce::ScopedLock sl (warningsLock);
+        EXPECT_TRUE (warnings.isEmpty());
+    }
 
     // The detected ports were opened by the handler, which answered OK, so they are remembered.
     EXPECT_TRUE (eventually ([&]
