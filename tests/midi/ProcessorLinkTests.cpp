@@ -725,12 +725,15 @@ TEST (ProcessorLink, InstrumentDumpsAndHostChangesRunSideBySide)
         const auto map = sysexOf (hexBytes ("F0 04 0C 18 00 00 00 00 00 00 00 00 00 00 01 00 4a 00 63 47 00 01 F7"));
         int i = 0;
 
+        // At most about a thousand rounds a second: a real cable is far slower, and unpaced the dumps pile up
+        // faster than a sanitizer build handles them, without bound.
         while (! stop)
         {
             link.instrument->sendRaw (dump);
             link.instrument->sendRaw (map);
             link.instrument->turnKnobNrpn (3, 115, (i / 128) % 128, i % 128);
             ++i;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         } });
 
     std::thread hostSide ([&]
