@@ -64,6 +64,12 @@ TEST (EditorConstruction, RequestsPagesLibrarianAndPipeFollowTheInstanceState)
         rig.instrument().clearReceived();
 
         auto& editor = rig.openEditorDirectly();
+
+        // The setup page asks again for the globals 2.5 s after it is built when no answer has come by then; on
+        // a loaded machine the settling below can outlast that, so the count would depend on the load.
+        if (editor.panelSetup != nullptr)
+            editor.panelSetup->stopTimer (PanelSetup::globalsRequestTimer);
+
         rig.settle();
 
         const int globals = rig.countReceived (globalsRequest);
