@@ -739,8 +739,13 @@ TEST (ProcessorLink, InstrumentDumpsAndHostChangesRunSideBySide)
     std::thread hostSide ([&]
                           {
         int i = 0;
+        // Paced as a host's audio blocks are: unpaced, the engine thread's drain never ends and a reader that
+        // flushes the queue (the state's save) waits for ever.
         while (! stop)
-            p.setParameter (filterCutoff, (float) (++i % 100) / 100.0f); });
+        {
+            p.setParameter (filterCutoff, (float) (++i % 100) / 100.0f);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        } });
 
     for (int i = 0; i < 100; ++i)
     {
