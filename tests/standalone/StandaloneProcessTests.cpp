@@ -82,6 +82,22 @@ protected:
         return found;
     }
 
+    // The editor's window once it has its place and has drawn itself: the native window appears at 128 x 128 in
+    // the corner before it takes the editor's size and position.
+    TopLevelWindow waitForDrawnWindow (const juce::String& title)
+    {
+        TopLevelWindow found;
+        waitFor ([&] {
+            found = waitForWindow (title);
+            if (found.id == 0)
+                return false;
+            const auto picture = grabWindow (display, found.id);
+            return picture.isValid() && countOverlayButtonPixels (picture) > 20
+                   && findWindows (display, title).getFirst().bounds == found.bounds;
+        }, startTimeoutMs);
+        return found;
+    }
+
     // Asks the window with this title to close, as a window manager would, until the program has ended. JUCE puts
     // a window on a new native window when it changes its always-on-top state, and a request that reached the
     // window just replaced is lost, so the request is repeated for whichever window holds the title now.
@@ -166,7 +182,7 @@ TEST_F (StandaloneProgram, StartsShowsItsWindowAndQuitsOnCloseWithItsPreferences
 TEST_F (StandaloneProgram, ASecondLaunchOpensNoWindowAndEnds)
 {
     auto& first = launch();
-    const auto window = waitForWindow (windowTitle);
+    const auto window = waitForDrawnWindow (windowTitle);
     ASSERT_NE (window.id, 0u);
 
     auto& second = launch();
