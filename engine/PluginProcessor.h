@@ -255,7 +255,8 @@ public:
 
     // The engine's locks, always taken in this order (a thread holding one never asks for one above it):
     //   1. hostWorkLock (private): whoever applies queued host changes and host MIDI (the engine thread, and
-    //      flushHostChanges); held across the incoming handler and the send. Never taken while holding another.
+    //      flushHostChanges); held across the incoming handler and the send. Never taken while holding another,
+    //      except by the message thread's bounded try in completeQueuedChangesHere, which never waits for it.
     //   2. editorLock (above).
     //   3. presetLock, then the current preset's own lock (SysexReader::getLock).
     //   4. ccMappingLock.
@@ -345,6 +346,9 @@ private:
     void handleProgramChange (int program);
     void mapControllerToRow (int controller, int value, const ParameterRow& row);
     void deliverFromInstrument (int parameterIndex, float hostValue);
+
+    // A change made on the message thread runs the queue there (see setParameter).
+    void completeQueuedChangesHere();
 
     std::unique_ptr<dizoda::HostChangeQueue> hostChanges;
     std::recursive_mutex hostWorkLock;

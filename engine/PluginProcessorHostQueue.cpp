@@ -9,6 +9,8 @@
 #include "ParameterRows.h"
 #include "SendingSuppression.h"
 
+#include <thread>
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
@@ -105,7 +107,32 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
 
     // Any host thread, the audio thread among them: no lock, no allocation.
     hostChanges->pushParameter (index, value, send);
+
+    // On the message thread (the editor's controls, a host's own) the change completes before the call returns,
+    // after everything queued before it, so that what the caller sends or reads next follows it as it always did.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        completeQueuedChangesHere();
+
     hostWorker->notify();
+}
+
+void PluginAudioProcessor::completeQueuedChangesHere()
+{
+    // The engine thread may hold the work lock, even wait in a slow send or for the editor lock this thread may
+    // hold: the lock is only tried, for a short while. Once it is free the engine thread has sent what it took;
+    // the rest is sent here. If it stays busy, it takes this change along in order.
+    std::unique_lock<std::recursive_mutex> lock (hostWorkLock, std::defer_lock);
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 500;
+
+    while (! lock.try_lock())
+    {
+        if (juce::Time::getMillisecondCounter() > giveUpAt)
+            return;
+
+        std::this_thread::yield();
+    }
+
+    flushHostChanges();
 }
 
 void PluginAudioProcessor::pushHostMidi (const juce::MidiBuffer& midiMessages)

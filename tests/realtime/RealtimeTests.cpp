@@ -157,12 +157,15 @@ TEST (AudioThread, HostParameterChangesNeitherAllocateNorLock)
 {
     HostFixture f;
     auto& p = *f.processor;
-    p.setParameter (filterCutoff, 0.1f); // first use of everything on this thread
-    p.flushHostChanges();
-    f.port.take();
 
+    // The host's audio thread is never the message thread.
     std::size_t allocations = 0, locks = 0;
-    {
+    std::thread audio ([&]
+                       {
+        p.setParameter (filterCutoff, 0.1f); // first use of everything on this thread
+        p.flushHostChanges();
+        f.port.take();
+
         ScopedAudioThreadProbe probe;
 
         for (int i = 1; i <= 200; ++i)
@@ -173,8 +176,8 @@ TEST (AudioThread, HostParameterChangesNeitherAllocateNorLock)
         }
 
         allocations = probe.allocations();
-        locks = probe.locks();
-    }
+        locks = probe.locks(); });
+    audio.join();
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (locks, 0u);
@@ -246,30 +249,34 @@ TEST (AudioThread, HostChangesAndHostMidiReachTheInstrumentInTheOrderGiven)
     auto& p = *f.processor;
     std::vector<std::vector<juce::uint8>> expected;
 
-    for (int i = 0; i < 300; ++i)
-    {
-        const int v = i % 128;
-        p.setParameter (filterCutoff, ((float) (v * 128) + 0.5f) / 16383.0f);
-        expected.push_back (parameterChange (3, 115, v, 0));
-
-        juce::MidiBuffer midi;
-        const auto note = juce::MidiMessage::noteOn (1, v, (juce::uint8) 100);
-        midi.addEvent (note, 0);
-
-        if (i % 50 == 0)
+    // Played on a thread of its own, as a host's audio thread: everything goes through the queue.
+    std::thread audio ([&]
+                       {
+        for (int i = 0; i < 300; ++i)
         {
-            const auto dump = editBufferDump ("Burst " + juce::String (i));
-            midi.addEvent (dump, 1);
-            expected.push_back (bytesOf (note));
-            expected.push_back (bytesOf (dump));
-        }
-        else
-        {
-            expected.push_back (bytesOf (note));
-        }
+            const int v = i % 128;
+            p.setParameter (filterCutoff, ((float) (v * 128) + 0.5f) / 16383.0f);
+            expected.push_back (parameterChange (3, 115, v, 0));
 
-        f.runBlock (midi);
-    }
+            juce::MidiBuffer midi;
+            const auto note = juce::MidiMessage::noteOn (1, v, (juce::uint8) 100);
+            midi.addEvent (note, 0);
+
+            if (i % 50 == 0)
+            {
+                const auto dump = editBufferDump ("Burst " + juce::String (i));
+                midi.addEvent (dump, 1);
+                expected.push_back (bytesOf (note));
+                expected.push_back (bytesOf (dump));
+            }
+            else
+            {
+                expected.push_back (bytesOf (note));
+            }
+
+            f.runBlock (midi);
+        } });
+    audio.join();
 
     ASSERT_TRUE (f.port.waitFor ([&] (const auto& r) { return r.size() >= expected.size(); }));
     const auto received = f.port.take();
@@ -279,14 +286,45 @@ TEST (AudioThread, HostChangesAndHostMidiReachTheInstrumentInTheOrderGiven)
         ASSERT_EQ (received[i], expected[i]) << "message " << i;
 }
 
+TEST (MessageThread, AChangeIsSentBeforeTheCallReturnsAndBeforeWhatTheCallerSendsNext)
+{
+    HostFixture f;
+    auto& p = *f.processor;
+
+    // A host thread's changes wait in the queue while the port is stalled; the message thread's change comes after
+    // them, and what the editor sends next after that.
+    f.port.setStalled (true);
+    std::thread host ([&] { p.setParameter (arpRange, 1.0f / 6.0f); });
+    host.join();
+    ASSERT_TRUE (f.port.waitForArrivals (1)); // the engine thread hangs in this send
+    std::thread again ([&] { p.setParameter (arpOn, 1.0f); });
+    again.join(); // queued behind it
+    f.port.setStalled (false);
+    ASSERT_TRUE (f.port.waitFor ([] (const auto& r) { return r.size() >= 2; }));
+
+    p.setParameter (filterCutoff, 0.5f);
+    EXPECT_TRUE (f.port.waitForArrivals (3, 0)) << "sent before setParameter returned";
+    p.sendMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+
+    ASSERT_TRUE (f.port.waitFor ([] (const auto& r) { return r.size() >= 4; }));
+    const auto sent = f.port.take();
+    ASSERT_EQ (sent.size(), 4u);
+    EXPECT_EQ (sent[0], parameterChange (3, 21, 0, 1));
+    EXPECT_EQ (sent[1], parameterChange (3, 114, 0, 1));
+    EXPECT_EQ (sent[2], parameterChange (3, 115, 63, 127));
+    EXPECT_EQ (sent[3], bytesOf (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+}
+
 TEST (AudioThread, AFullQueueNeverBlocksAndTheLastValueOfEachParameterArrives)
 {
     HostFixture f;
     auto& p = *f.processor;
 
-    // The port stops taking messages: the engine thread hangs in the first send.
+    // The port stops taking messages: the engine thread hangs in the first send (a change from a host thread, which
+    // is never the message thread).
     f.port.setStalled (true);
-    p.setParameter (filterCutoff, 0.0f + 1.0f / 16383.0f);
+    std::thread first ([&] { p.setParameter (filterCutoff, 0.0f + 1.0f / 16383.0f); });
+    first.join();
     ASSERT_TRUE (f.port.waitForArrivals (1));
 
     // The host goes on changing parameters, far more than the queue holds, and is never held up.
