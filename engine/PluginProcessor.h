@@ -349,6 +349,7 @@ private:
 
     // A change made on the message thread runs the queue there (see setParameter).
     void completeQueuedChangesHere();
+    juce::Thread::ThreadID messageThreadId = nullptr;
 
     std::unique_ptr<dizoda::HostChangeQueue> hostChanges;
     std::recursive_mutex hostWorkLock;

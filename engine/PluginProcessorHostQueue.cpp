@@ -25,6 +25,10 @@ thread_local bool drainingOnThisThread = false;
 //==============================================================================
 void PluginAudioProcessor::startHostChanges()
 {
+    // Asking JUCE which thread is the message thread takes a lock: it is asked once, here.
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+        messageThreadId = messageManager->getCurrentMessageThread();
+
     hostChanges = std::make_unique<dizoda::HostChangeQueue> (parametersManager.getNumParameters());
     hostMidiScratch.resize ((size_t) hostChanges->getByteCapacity());
     hostWorker = std::make_unique<dizoda::HostChangeWorker> ([this] { flushHostChanges(); });
@@ -110,7 +114,7 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
 
     // On the message thread (the editor's controls, a host's own) the change completes before the call returns,
     // after everything queued before it, so that what the caller sends or reads next follows it as it always did.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThreadId != nullptr && juce::Thread::getCurrentThreadId() == messageThreadId)
         completeQueuedChangesHere();
 
     hostWorker->notify();
