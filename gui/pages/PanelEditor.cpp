@@ -12,7 +12,6 @@
 #include "PanelEditorLayout.h"
 #include "ParameterRows.h"
 #include "PluginProcessor.h"
-#include "SendingSuppression.h"
 
 #include <BinaryData.h>
 
@@ -267,11 +266,7 @@ void PanelEditor::buttonClicked (juce::Button* button)
     if (button == bankOnButton)
     {
         const float on = button->getToggleState() ? 1.0f : 0.0f;
-        {
-            // Sent here and now, not through the host's queue: the bank switch's messages below must follow it.
-            const dizoda::ScopedSendingSuppressed inOrder (false);
-            processor->setParameter (bankOnIndex, on);
-        }
+        processor->setParameter (bankOnIndex, on); // completes here: the bank messages below follow it
         processor->setSelectedParameter (6, 32);
         processor->sendValueToOnOffMSB (0, on);
         return;
