@@ -145,6 +145,11 @@ bool HostChangeQueue::pushHostMidi (const juce::uint8* data, int size, bool hand
 
 bool HostChangeQueue::pop (Record& record, juce::uint8* longBytes) noexcept
 {
+    return popQueued (record, longBytes) || popCoalesced (record);
+}
+
+bool HostChangeQueue::popQueued (Record& record, juce::uint8* longBytes) noexcept
+{
     if (tryPop (record))
     {
         if (record.kind == Kind::hostMidi && record.size > (int) sizeof (record.shortBytes))
@@ -158,6 +163,11 @@ bool HostChangeQueue::pop (Record& record, juce::uint8* longBytes) noexcept
         return true;
     }
 
+    return false;
+}
+
+bool HostChangeQueue::popCoalesced (Record& record) noexcept
+{
     if (anyPending.exchange (false, std::memory_order_acq_rel))
     {
         for (int i = 0; i < numParameters; ++i)
@@ -188,6 +198,14 @@ bool HostChangeQueue::isEmpty() const noexcept
     return (std::ptrdiff_t) cell.sequence.load (std::memory_order_acquire) - (std::ptrdiff_t) (pos + 1) < 0
            && ! anyPending.load (std::memory_order_acquire);
 }
+
+int HostChangeQueue::getNumQueued() const noexcept
+{
+    const auto out = dequeuePos.load (std::memory_order_acquire);
+    const auto in = enqueuePos.load (std::memory_order_acquire);
+    return in > out ? (int) juce::jmin ((size_t) capacity, in - out) : 0;
+}
+
 //==============================================================================
 HostChangeWorker::HostChangeWorker (std::function<void()> d)
     : drain (std::move (d))

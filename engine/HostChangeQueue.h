@@ -59,7 +59,14 @@ public:
         One consumer at a time. */
     bool pop (Record& record, juce::uint8* longBytes) noexcept;
 
+    /** pop() in two halves: the next queued record only, or the next coalesced change only. */
+    bool popQueued (Record& record, juce::uint8* longBytes) noexcept;
+    bool popCoalesced (Record& record) noexcept;
+
     bool isEmpty() const noexcept;
+
+    /** Records pushed and not yet popped, some perhaps still being written (coalesced changes not counted). */
+    int getNumQueued() const noexcept;
     int getByteCapacity() const noexcept { return byteCapacity; }
     juce::int64 getNumDroppedMidi() const noexcept { return droppedMidi.load(); }
     juce::int64 getNumCoalesced() const noexcept { return coalescedChanges.load(); }

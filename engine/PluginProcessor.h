@@ -304,6 +304,7 @@ private:
     void stopHostChanges();
     void pushHostMidi (const juce::MidiBuffer& midiMessages);
     void applyParameterChange (int index, float hostValue, bool send);
+    void applyHostRecord (const dizoda::HostChangeQueue::Record& record);
     void closeOutputOfInactiveInstance();
 
     // What the transport delivers, on its own thread.

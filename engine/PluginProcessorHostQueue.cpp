@@ -41,6 +41,28 @@ void PluginAudioProcessor::stopHostChanges()
         hostWorker->stop();
 }
 
+void PluginAudioProcessor::applyHostRecord (const dizoda::HostChangeQueue::Record& record)
+{
+    if (record.kind == dizoda::HostChangeQueue::Kind::parameter)
+    {
+        const float value = record.coalesced ? parametersManager.getHostValue (record.index) : record.value;
+        applyParameterChange (record.index, value, record.send);
+        return;
+    }
+
+    const auto* bytes = record.size <= (int) sizeof (record.shortBytes) ? record.shortBytes : hostMidiScratch.data();
+    juce::MidiMessage message;
+
+    if (! dizoda::makeMidiMessageFromRawBytes (bytes, (size_t) record.size, message))
+        return;
+
+    if (record.handle)
+        handleIncomingMidiMessage (nullptr, message);
+
+    if (record.send)
+        sendMidiMessage (message);
+}
+
 void PluginAudioProcessor::flushHostChanges()
 {
     if (hostChanges == nullptr)
@@ -54,30 +76,31 @@ void PluginAudioProcessor::flushHostChanges()
     const juce::ScopedValueSetter<bool> draining (drainingOnThisThread, true);
     dizoda::HostChangeQueue::Record record;
 
-    while (hostChanges->pop (record, hostMidiScratch.data()))
+    // One drain takes what was queued when it began, never more: a host pushing faster than the port takes its
+    // changes (an offline render) would otherwise keep it here for good, and every caller waiting for the lock (a
+    // state save, the editor) with it. What is left is the engine thread's next round. The parameters that found
+    // the queue full go out once it has been emptied, with their latest stored values, after every older record.
+    bool emptied = false;
+
+    for (auto queued = hostChanges->getNumQueued() + 1; queued > 0; --queued)
     {
-        if (record.kind == dizoda::HostChangeQueue::Kind::parameter)
+        if (! hostChanges->popQueued (record, hostMidiScratch.data()))
         {
-            const float value = record.coalesced ? parametersManager.getHostValue (record.index) : record.value;
-            applyParameterChange (record.index, value, record.send);
+            emptied = true;
+            break;
         }
-        else
-        {
-            const auto* bytes = record.size <= (int) sizeof (record.shortBytes) ? record.shortBytes : hostMidiScratch.data();
-            juce::MidiMessage message;
 
-            if (! dizoda::makeMidiMessageFromRawBytes (bytes, (size_t) record.size, message))
-                continue;
-
-            if (record.handle)
-                handleIncomingMidiMessage (nullptr, message);
-
-            if (record.send)
-                sendMidiMessage (message);
-        }
+        applyHostRecord (record);
     }
 
+    if (emptied)
+        for (auto coalesced = parametersManager.getNumParameters(); coalesced > 0 && hostChanges->popCoalesced (record); --coalesced)
+            applyHostRecord (record);
+
     parametersManager.publishToTree();
+
+    if (! hostChanges->isEmpty() && hostWorker != nullptr)
+        hostWorker->notify();
 }
 
 //==============================================================================

@@ -25,6 +25,14 @@ struct RecordingPort
         ++arrivals;
         changed.notify_all();
         changed.wait (l, [this] { return ! stalled; });
+
+        if (discarding)
+        {
+            l.unlock();
+            std::this_thread::sleep_for (std::chrono::microseconds (100)); // slower than any host; a cable takes about 3 ms
+            return;
+        }
+
         received.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
         changed.notify_all();
     }
@@ -60,7 +68,7 @@ struct RecordingPort
     std::condition_variable changed;
     std::vector<std::vector<juce::uint8>> received;
     int arrivals = 0;
-    bool stalled = false;
+    bool stalled = false, discarding = false; // discarding: a slow cable that keeps nothing
 };
 
 // A processor whose detected ports ("Dizoda") lead to the recording port; host MIDI routing as given.
@@ -370,6 +378,52 @@ TEST (AudioThread, AFullQueueNeverBlocksAndTheLastValueOfEachParameterArrives)
     EXPECT_EQ (lastOf (3, 115), parameterChange (3, 115, 63, 127));
     EXPECT_EQ (lastOf (3, 21), parameterChange (3, 21, 0, 1));
     EXPECT_EQ (lastOf (3, 114), parameterChange (3, 114, 0, 1));
+}
+
+TEST (AudioThread, AHostFasterThanThePortNeverKeepsAStateSaveWaiting)
+{
+    // A host rendering offline changes parameters as fast as it can, far faster than the port takes them. The
+    // engine keeps up by coalescing; a state save in the meantime must still come back.
+    HostFixture f ("DAW", true);
+    auto& p = *f.processor;
+    f.port.discarding = true;
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+                      {
+        juce::MidiBuffer midi;
+
+        for (int i = 0; ! stop; ++i)
+        {
+            p.setParameter (filterCutoff, (float) (i % 1000) / 999.0f);
+            p.setParameter (arpOn, (float) (i % 2));
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 99, 3), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 98, 115), 1);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 38, i % 128), 2);
+            f.runBlock (midi);
+        } });
+
+    ASSERT_TRUE (f.port.waitForArrivals (100, 20000));
+
+    std::atomic<int> saves { 0 };
+    std::thread saver ([&]
+                       {
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::MemoryBlock state;
+            p.getStateInformation (state);
+            ++saves;
+        } });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (saves < 3 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+
+    EXPECT_EQ (saves.load(), 3) << "the state saves waited for the host to stop";
+    stop = true;
+    host.join();
+    saver.join();
 }
 
 TEST (AudioThread, HostMidiAndInstrumentDumpsSideBySideNeverDeadlock)
