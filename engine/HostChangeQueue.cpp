@@ -95,8 +95,13 @@ void HostChangeQueue::pushParameter (int index, float value, bool send) noexcept
     if (tryPush (r))
         return;
 
-    pending[(size_t) index].fetch_or ((juce::uint8) (pendingBit | (send ? sendBit : 0)), std::memory_order_release);
-    anyPending.store (true, std::memory_order_release);
+    // The bit is always set (it hands the stored value over); the flag only when clear, so a host that keeps the
+    // queue full does not take its line from the engine thread on every change. Both in one total order with the
+    // engine's exchange of the flag, so a bit set here is never missed.
+    pending[(size_t) index].fetch_or ((juce::uint8) (pendingBit | (send ? sendBit : 0)), std::memory_order_seq_cst);
+
+    if (! anyPending.load (std::memory_order_seq_cst))
+        anyPending.store (true, std::memory_order_seq_cst);
     coalescedChanges.fetch_add (1, std::memory_order_relaxed);
 }
 
@@ -168,11 +173,11 @@ bool HostChangeQueue::popQueued (Record& record, juce::uint8* longBytes) noexcep
 
 bool HostChangeQueue::popCoalesced (Record& record) noexcept
 {
-    if (anyPending.exchange (false, std::memory_order_acq_rel))
+    if (anyPending.exchange (false, std::memory_order_seq_cst))
     {
         for (int i = 0; i < numParameters; ++i)
         {
-            const auto bits = pending[(size_t) i].exchange (0, std::memory_order_acq_rel);
+            const auto bits = pending[(size_t) i].exchange (0, std::memory_order_seq_cst);
 
             if ((bits & pendingBit) != 0)
             {
@@ -254,7 +259,9 @@ void HostChangeWorker::run()
         {
         }
 
-        notified.store (false, std::memory_order_release);
+        // A full barrier: the drain's first look at the queue must come after this store is seen, or a change
+        // pushed meanwhile, whose notify still read "notified", would wait for the next one.
+        notified.store (false, std::memory_order_seq_cst);
 
         if (exitRequested.load (std::memory_order_acquire))
             break;

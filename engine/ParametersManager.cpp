@@ -158,8 +158,10 @@ bool ParametersManager::setValue (int index, float nativeValue)
 
 void ParametersManager::storeValue (int index, float nativeValue)
 {
-    values[(size_t) index].store (nativeValue);
-    treeIsBehind[(size_t) index].store (true);
+    // One full barrier, not three: this runs on the host's audio thread for every change. The value and its flag
+    // are published by the last store, which the message thread's reset of the same flag is ordered against.
+    values[(size_t) index].store (nativeValue, std::memory_order_release);
+    treeIsBehind[(size_t) index].store (true, std::memory_order_release);
     anyTreeBehind.store (true);
 }
 

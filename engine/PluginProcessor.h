@@ -222,8 +222,9 @@ public:
     // the output); the lists are the names of the last scan and the devices they stand for.
     juce::StringArray midiInputNames, midiOutputNames;
     juce::Array<juce::MidiDeviceInfo> scannedInputs, scannedOutputs;
-    std::atomic<bool> sendingEnabled { false };
-    std::atomic<bool> stateRestoredAndLoaded { false };
+    // Read by every host change: on a cache line of its own, away from the flags other threads write.
+    alignas (64) std::atomic<bool> sendingEnabled { false };
+    alignas (64) std::atomic<bool> stateRestoredAndLoaded { false };
     std::atomic<bool> pluginInstanceIsActive { true };
     std::atomic<bool> programChangeSettled { true };
     std::atomic<bool> parametersChanged { false };
@@ -350,12 +351,15 @@ private:
 
     // A change made on the message thread runs the queue there (see setParameter).
     void completeQueuedChangesHere();
-    juce::Thread::ThreadID messageThreadId = nullptr;
 
+    // What every host change reads, on a cache line of its own: the engine thread writes its lock and scratch
+    // space all the time, and sharing their line made each change on the host's thread wait for it.
+    alignas (64) juce::Thread::ThreadID messageThreadId = nullptr;
     std::unique_ptr<dizoda::HostChangeQueue> hostChanges;
-    std::recursive_mutex hostWorkLock;
-    std::vector<juce::uint8> hostMidiScratch;
     std::unique_ptr<dizoda::HostChangeWorker> hostWorker;
+
+    alignas (64) std::recursive_mutex hostWorkLock;
+    std::vector<juce::uint8> hostMidiScratch;
 
     dizoda::StartupLog startupLog;
     dizoda::DataFolderPaths paths;

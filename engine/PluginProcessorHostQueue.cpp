@@ -115,7 +115,9 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
     if (parametersManager.getHostValue (index) == newValue)
         return;
 
-    parametersChanged = true;
+    if (! parametersChanged.load (std::memory_order_relaxed)) // a store each time would take the line from the editor
+        parametersChanged = true;
+
     parametersManager.setHostValue (index, newValue);
 
     // What goes out is the value the store kept (limited to 0..1), so every data byte stays a 7-bit byte.

@@ -10,9 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -73,35 +75,85 @@ BenchLink& link()
 }
 
 // Host changes of the filter cutoff: only queued (what the host's thread pays), or each one also sent at once as
-// the engine thread would (the way to the port's bytes). Either way every change must reach the port.
+// the engine thread would (the way to the port's bytes). Either way every change must reach the port. The loop runs
+// on a thread of its own, as a host's audio thread: on the message thread (this one) a change completes at once.
 void hostChanges (benchmark::State& state, bool sendEach)
 {
     auto& l = link();
-    static int i = 0; // goes on across runs: a value equal to the stored one would send nothing
     l.processor->flushHostChanges();
-    const auto bytesBefore = l.bytesOut.load();
-    const auto allocationsBefore = allocationCount;
 
-    for (auto _ : state)
-    {
-        l.processor->setParameter (98, (float) (++i % 16384) / 16383.0f);
+    std::thread host ([&]
+                      {
+        static int i = 0; // goes on across runs: a value equal to the stored one would send nothing
+        const auto bytesBefore = l.bytesOut.load();
+        const auto allocationsBefore = allocationCount;
 
-        if (sendEach)
-            l.processor->flushHostChanges();
-    }
+        for (auto _ : state)
+        {
+            l.processor->setParameter (98, (float) (++i % 16384) / 16383.0f);
 
-    const auto messages = (double) state.iterations();
-    state.counters["allocations/message"] = (double) (allocationCount - allocationsBefore) / messages;
-    l.processor->flushHostChanges();
-    state.counters["bytes/message"] = (double) (l.bytesOut.load() - bytesBefore) / messages;
+            if (sendEach)
+                l.processor->flushHostChanges();
+        }
 
-    // Queued changes of one parameter may be coalesced when the queue is full; sent one by one, none may be.
-    if (sendEach ? l.bytesOut.load() - bytesBefore != 10 * (long long) state.iterations() : l.bytesOut.load() == bytesBefore)
-        state.SkipWithError ("the changes did not reach the port");
+        const auto messages = (double) state.iterations();
+        state.counters["allocations/message"] = (double) (allocationCount - allocationsBefore) / messages;
+        l.processor->flushHostChanges();
+        state.counters["bytes/message"] = (double) (l.bytesOut.load() - bytesBefore) / messages;
+
+        // Queued changes of one parameter may be coalesced when the queue is full; sent one by one, none may be.
+        if (sendEach ? l.bytesOut.load() - bytesBefore != 10 * (long long) state.iterations() : l.bytesOut.load() == bytesBefore)
+            state.SkipWithError ("the changes did not reach the port"); });
+
+    host.join();
 }
 
-void hostChangeToQueue (benchmark::State& state) { hostChanges (state, false); }
-BENCHMARK (hostChangeToQueue);
+// What the host's audio thread pays per change: bursts of 64 changes (a block's automation), timed on the host's
+// thread; between bursts the queue is emptied, as the engine thread does between blocks. Every change must reach
+// the port, none coalesced.
+void hostChangeToQueue (benchmark::State& state)
+{
+    constexpr int burst = 64;
+    auto& l = link();
+    l.processor->flushHostChanges();
+
+    std::thread host ([&]
+                      {
+        static int i = 0;
+        const auto bytesBefore = l.bytesOut.load();
+        long long allocations = 0; // in the bursts only: the flush between them is the engine's work
+        double nanoseconds = 0;
+
+        for (auto _ : state)
+        {
+            const auto allocationsBefore = allocationCount;
+            const auto start = std::chrono::steady_clock::now();
+
+            for (int k = 0; k < burst; ++k)
+                l.processor->setParameter (98, (float) (++i % 16384) / 16383.0f);
+
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            allocations += allocationCount - allocationsBefore;
+            state.SetIterationTime (elapsed.count());
+            nanoseconds += elapsed.count() * 1.0e9;
+            l.processor->flushHostChanges();
+        }
+
+        const auto changes = (double) state.iterations() * burst;
+        state.counters["ns/change"] = nanoseconds / changes;
+        state.counters["allocations/message"] = (double) allocations / changes;
+        state.counters["bytes/message"] = (double) (l.bytesOut.load() - bytesBefore) / changes;
+
+        if (l.bytesOut.load() - bytesBefore != 10 * (long long) changes)
+            state.SkipWithError ("the changes did not all reach the port"); });
+
+    host.join();
+}
+BENCHMARK (hostChangeToQueue)->UseManualTime();
+
+// The same with no pause for the engine: the host outruns the port, the queue stays full and changes coalesce.
+void hostChangeToFullQueue (benchmark::State& state) { hostChanges (state, false); }
+BENCHMARK (hostChangeToFullQueue);
 
 void hostChangeToPortBytes (benchmark::State& state) { hostChanges (state, true); }
 BENCHMARK (hostChangeToPortBytes);
