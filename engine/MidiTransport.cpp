@@ -43,21 +43,21 @@ DirectMidiTransport::~DirectMidiTransport()
     closeOutput();
 }
 
-bool DirectMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot)
+MidiTransport::OpenResult DirectMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer)
 {
     if (slot != 1 && slot != 2)
-        return false;
+        return OpenResult::failed;
 
     const auto index = (size_t) (slot - 1);
     closeInput (slot);
 
     if (device.identifier.isEmpty())
-        return false;
+        return OpenResult::failed;
 
     auto port = layer.openInput (device.identifier, *this);
 
     if (port == nullptr)
-        return false;
+        return OpenResult::failed;
 
     {
         std::lock_guard<std::mutex> g (inputLock);
@@ -66,7 +66,7 @@ bool DirectMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slo
         inputs[index]->start();
     }
 
-    return true;
+    return OpenResult::opened;
 }
 
 void DirectMidiTransport::closeInput (int slot)
@@ -94,7 +94,7 @@ void DirectMidiTransport::stopMainInput()
         inputs[0]->stop();
 }
 
-bool DirectMidiTransport::openOutput (const juce::MidiDeviceInfo& device)
+MidiTransport::OpenResult DirectMidiTransport::openOutput (const juce::MidiDeviceInfo& device, OpenAnswer)
 {
     auto port = device.identifier.isNotEmpty() ? layer.openOutput (device.identifier) : nullptr;
     const bool opened = port != nullptr;
@@ -106,7 +106,7 @@ bool DirectMidiTransport::openOutput (const juce::MidiDeviceInfo& device)
         output = std::move (port);
     }
 
-    return opened;
+    return opened ? OpenResult::opened : OpenResult::failed;
 }
 
 void DirectMidiTransport::closeOutput()
@@ -158,60 +158,148 @@ void DirectMidiTransport::handlePartialSysex (MidiPortLayer::InputPort*, const j
 }
 
 //==============================================================================
-void OpenReplyWaiter::expect (const juce::String& okText, const juce::String& failText)
+PendingOpens::PendingOpens (int timeoutMs)
+    : timeout (timeoutMs)
 {
-    std::lock_guard<std::mutex> g (lock);
-    ok = okText;
-    fail = failText;
-    result = -1;
 }
 
-bool OpenReplyWaiter::wait (int timeoutMs)
+PendingOpens::~PendingOpens()
 {
-    std::unique_lock<std::mutex> g (lock);
-    answered.wait_for (g, std::chrono::milliseconds (timeoutMs), [this]
-                       { return result >= 0; });
-
-    if (result < 0 && ok.isNotEmpty())
-        ++lateAnswers;
-
-    const bool success = result == 1;
-    ok.clear();
-    fail.clear();
-    result = -1;
-    return success;
-}
-
-void OpenReplyWaiter::cancel()
-{
-    std::lock_guard<std::mutex> g (lock);
-    ok.clear();
-    fail.clear();
-    result = -1;
-}
-
-bool OpenReplyWaiter::offer (const juce::String& text)
-{
-    std::lock_guard<std::mutex> g (lock);
-
-    if ((text.endsWith ("-OK") || text.endsWith ("-FAIL")) && lateAnswers > 0)
     {
-        --lateAnswers;
-        return false;
+        const std::lock_guard<std::mutex> g (lock);
+        stopping = true;
     }
 
-    if (ok.isEmpty() || result >= 0)
-        return false;
+    changed.notify_all();
 
-    if (text == ok)
-        result = 1;
-    else if (text == fail)
-        result = 0;
-    else
-        return false;
+    if (clock.joinable())
+        clock.join();
+}
 
-    answered.notify_all();
+PendingOpens::Ticket PendingOpens::add (const juce::String& okText, const juce::String& failText, MidiTransport::OpenAnswer answer)
+{
+    const std::lock_guard<std::mutex> g (lock);
+
+    // The clock's thread is started by the first command: a transport whose ports are never opened has none.
+    if (! clock.joinable())
+        clock = std::thread ([this] { runClock(); });
+
+    commands.push_back ({ nextTicket++, okText, failText, std::move (answer), {}, false, false });
+    startNextClock();
+    changed.notify_all();
+    return commands.back().ticket;
+}
+
+bool PendingOpens::withdraw (Ticket ticket)
+{
+    const std::lock_guard<std::mutex> g (lock);
+
+    for (auto i = commands.begin(); i != commands.end(); ++i)
+    {
+        if (i->ticket == ticket)
+        {
+            const bool answered = i->timedOut;
+            commands.erase (i);
+            startNextClock();
+            changed.notify_all();
+            return ! answered;
+        }
+    }
+
+    return false;
+}
+
+bool PendingOpens::offer (const juce::String& text)
+{
+    MidiTransport::OpenAnswer answer;
+    bool opened = false;
+
+    {
+        const std::lock_guard<std::mutex> g (lock);
+
+        if (commands.empty())
+            return false;
+
+        auto& oldest = commands.front();
+
+        if (oldest.timedOut)
+        {
+            // Its late answer: dropped, so the next command waits for its own.
+            if (! (text.endsWith ("-OK") || text.endsWith ("-FAIL")))
+                return false;
+        }
+        else if (text == oldest.ok || text == oldest.fail)
+        {
+            opened = text == oldest.ok;
+            answer = std::move (oldest.answer);
+        }
+        else
+        {
+            return false;
+        }
+
+        commands.pop_front();
+        startNextClock();
+        changed.notify_all();
+    }
+
+    if (answer)
+        answer (opened);
+
     return true;
+}
+
+PendingOpens::Command* PendingOpens::oldestWaiting()
+{
+    for (auto& command : commands)
+        if (! command.timedOut)
+            return &command;
+
+    return nullptr;
+}
+
+void PendingOpens::startNextClock()
+{
+    if (auto* next = oldestWaiting(); next != nullptr && ! next->timing)
+    {
+        next->timing = true;
+        next->due = std::chrono::steady_clock::now() + timeout;
+    }
+}
+
+void PendingOpens::runClock()
+{
+    std::unique_lock<std::mutex> g (lock);
+
+    while (! stopping)
+    {
+        auto* waiting = oldestWaiting();
+
+        if (waiting == nullptr)
+        {
+            changed.wait (g);
+            continue;
+        }
+
+        // A copy: the command may be answered, and gone, while the lock is let go during the wait.
+        const auto due = waiting->due;
+
+        if (std::chrono::steady_clock::now() < due)
+        {
+            changed.wait_until (g, due);
+            continue;
+        }
+
+        // No answer in time: the command failed; it stays in the queue until its late answer comes.
+        waiting->timedOut = true;
+        auto answer = std::move (waiting->answer);
+        startNextClock();
+
+        g.unlock();
+        if (answer)
+            answer (false);
+        g.lock();
+    }
 }
 
 //==============================================================================
@@ -247,8 +335,8 @@ private:
     PipeMidiTransport& transport;
 };
 
-PipeMidiTransport::PipeMidiTransport (Receiver& r, int timeoutMs)
-    : receiver (r), replyTimeoutMs (timeoutMs)
+PipeMidiTransport::PipeMidiTransport (Receiver& r, int replyTimeoutMs)
+    : receiver (r), replies (replyTimeoutMs)
 {
 }
 
@@ -413,28 +501,26 @@ bool PipeMidiTransport::sendPayload (juce::MemoryBlock payload)
     return connection->sendMessage (payload);
 }
 
-bool PipeMidiTransport::sendCommand (const juce::String& command, const char* ok, const char* fail)
+MidiTransport::OpenResult PipeMidiTransport::sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer)
 {
-    std::lock_guard<std::mutex> g (commandLock);
-    replies.expect (ok, fail);
+    const std::lock_guard<std::mutex> g (commandLock);
+    const auto ticket = replies.add (ok, fail, std::move (answer));
 
-    if (! sendMessageToPipe (pipe::textKind, textBody (command)))
-    {
-        replies.cancel();
-        return false;
-    }
+    // A command that could not be sent is owed no answer (unless one came for it all the same, which then stands).
+    if (! sendMessageToPipe (pipe::textKind, textBody (command)) && replies.withdraw (ticket))
+        return OpenResult::failed;
 
-    return replies.wait (replyTimeoutMs);
+    return OpenResult::answerPending;
 }
 
-bool PipeMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot)
+MidiTransport::OpenResult PipeMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer)
 {
-    return sendCommand (pipe::makeOpenMidiInCommand (device.name, slot), pipe::text::openMidiInOK, pipe::text::openMidiInFail);
+    return sendCommand (pipe::makeOpenMidiInCommand (device.name, slot), pipe::text::openMidiInOK, pipe::text::openMidiInFail, std::move (answer));
 }
 
-bool PipeMidiTransport::openOutput (const juce::MidiDeviceInfo& device)
+MidiTransport::OpenResult PipeMidiTransport::openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer)
 {
-    return sendCommand (pipe::makeOpenMidiOutCommand (device.name), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail);
+    return sendCommand (pipe::makeOpenMidiOutCommand (device.name), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail, std::move (answer));
 }
 
 void PipeMidiTransport::send (const juce::MidiMessage& message)
@@ -586,8 +672,8 @@ private:
     std::atomic<int> countdown { 9 };
 };
 
-ChildProcessMidiTransport::ChildProcessMidiTransport (Receiver& r, int timeoutMs)
-    : receiver (r), replyTimeoutMs (timeoutMs)
+ChildProcessMidiTransport::ChildProcessMidiTransport (Receiver& r, int replyTimeoutMs)
+    : receiver (r), replies (replyTimeoutMs)
 {
 }
 
@@ -632,30 +718,27 @@ bool ChildProcessMidiTransport::sendTree (const juce::ValueTree& tree)
     return coordinator != nullptr && coordinator->isConnected() && coordinator->sendMessage (valueTreeToMemoryBlock (tree));
 }
 
-bool ChildProcessMidiTransport::sendCommand (const juce::ValueTree& command, const char* ok, const char* fail)
+MidiTransport::OpenResult ChildProcessMidiTransport::sendCommand (const juce::ValueTree& command, const char* ok, const char* fail, OpenAnswer answer)
 {
-    std::lock_guard<std::mutex> g (commandLock);
-    replies.expect (ok, fail);
+    const std::lock_guard<std::mutex> g (commandLock);
+    const auto ticket = replies.add (ok, fail, std::move (answer));
 
-    if (! sendTree (command))
-    {
-        replies.cancel();
-        return false;
-    }
+    if (! sendTree (command) && replies.withdraw (ticket))
+        return OpenResult::failed;
 
-    return replies.wait (replyTimeoutMs);
+    return OpenResult::answerPending;
 }
 
-bool ChildProcessMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot)
+MidiTransport::OpenResult ChildProcessMidiTransport::openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer)
 {
     juce::ValueTree command ("openMidiIn::" + device.name);
     command.setProperty ("whichInput", slot, nullptr);
-    return sendCommand (command, pipe::text::openMidiInOK, pipe::text::openMidiInFail);
+    return sendCommand (command, pipe::text::openMidiInOK, pipe::text::openMidiInFail, std::move (answer));
 }
 
-bool ChildProcessMidiTransport::openOutput (const juce::MidiDeviceInfo& device)
+MidiTransport::OpenResult ChildProcessMidiTransport::openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer)
 {
-    return sendCommand (juce::ValueTree ("openMidiOut::" + device.name), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail);
+    return sendCommand (juce::ValueTree ("openMidiOut::" + device.name), pipe::text::openMidiOutOK, pipe::text::openMidiOutFail, std::move (answer));
 }
 
 void ChildProcessMidiTransport::send (const juce::MidiMessage& message)

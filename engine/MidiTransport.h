@@ -6,7 +6,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,7 +19,8 @@
     through the MIDI port handler over a named pipe (2). Each transport opens the main input (slot 1), the
     keyboard-controller input (slot 2) and the output, sends what the processor gives it and hands what arrives to
     its receiver. An open counts as done only when it really happened: for the child process and the port handler,
-    when the other side answered that it opened the port.
+    when the other side answered that it opened the port. Their opens never wait for that answer: the command is
+    sent and the call returns, and the answer is handed over when it comes.
 */
 namespace dizoda
 {
@@ -48,14 +51,27 @@ public:
         virtual void transportPartialSysex (juce::int64 numBytesSoFar) = 0;
     };
 
+    /** What an open came to when the call returns. */
+    enum class OpenResult
+    {
+        opened,
+        failed,
+        answerPending // the command went out; the other side's answer decides
+    };
+
+    /** Gets the outcome of an open whose result was answerPending: true when the other side opened the port,
+        false when it refused or did not answer within the time-out. Called once, on the transport's own thread
+        (the pipe's reader, the child connection's or the time-out's); never when the transport is destroyed first. */
+    using OpenAnswer = std::function<void (bool opened)>;
+
     virtual ~MidiTransport() = default;
 
     virtual Mode getMode() const noexcept = 0;
 
     /** Opens an input by the device taken from the last scan (name as listed, identifier of that scan).
         Slot 1 is the main input, slot 2 the keyboard-controller input. */
-    virtual bool openInput (const juce::MidiDeviceInfo& device, int slot) = 0;
-    virtual bool openOutput (const juce::MidiDeviceInfo& device) = 0;
+    virtual OpenResult openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer) = 0;
+    virtual OpenResult openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer) = 0;
 
     /** Closes what this process holds (the direct transport's devices); the others keep their ports until quit. */
     virtual void closeInput (int slot) { juce::ignoreUnused (slot); }
@@ -84,8 +100,9 @@ public:
     ~DirectMidiTransport() override;
 
     Mode getMode() const noexcept override { return direct; }
-    bool openInput (const juce::MidiDeviceInfo& device, int slot) override;
-    bool openOutput (const juce::MidiDeviceInfo& device) override;
+    /** Opened or failed before returning: the answer is never used. */
+    OpenResult openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer = {}) override;
+    OpenResult openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer = {}) override;
     void closeInput (int slot) override;
     void closeOutput() override;
     bool isOutputOpen() const override;
@@ -112,30 +129,53 @@ private:
 };
 
 //==============================================================================
-/** Waits for the answer to one open command ("...-OK" or "...-FAIL"); one command at a time. The other side
-    answers every command once and in order, so an answer that comes after its wait gave up belongs to that
-    command and is dropped rather than taken for the answer to the next one. */
-class OpenReplyWaiter
+/** The open commands sent to the other side and not answered yet, oldest first. The other side answers every
+    command once and in order, so an answer ("...-OK" or "...-FAIL") belongs to the oldest command still owed one.
+    Only the oldest command that is still waiting is timed: its clock starts when the command before it is done
+    (answered or timed out), as the other side takes the commands one after the other. A command whose time-out
+    passes counts as failed; its answer, when it comes later, is dropped rather than taken for the next command's.
+    Answers are handed over with no lock held, on the thread that offered the answer or on the time-out's thread. */
+class PendingOpens
 {
 public:
-    /** Call before sending the command: forgets any answer that came late for an earlier one. */
-    void expect (const juce::String& okText, const juce::String& failText);
+    explicit PendingOpens (int timeoutMs);
 
-    /** True when the OK answer came within the time-out. */
-    bool wait (int timeoutMs);
+    /** Stops the time-out's thread; what is still owed is dropped unanswered. */
+    ~PendingOpens();
 
-    /** Forgets the pending command (it could not be sent, so no answer will come). */
-    void cancel();
+    using Ticket = juce::uint64;
 
-    /** Offers a received text; true when it answered the pending command. */
+    /** Call before sending the command, so that an answer arriving at once finds it. */
+    Ticket add (const juce::String& okText, const juce::String& failText, MidiTransport::OpenAnswer answer);
+
+    /** The command could not be sent, so no answer will come: forgets it without answering. False when it was
+        already answered. */
+    bool withdraw (Ticket ticket);
+
+    /** Offers a received text; true when it answered a command (or was the late answer of one that timed out). */
     bool offer (const juce::String& text);
 
 private:
+    struct Command
+    {
+        Ticket ticket;
+        juce::String ok, fail;
+        MidiTransport::OpenAnswer answer;
+        std::chrono::steady_clock::time_point due;
+        bool timing = false, timedOut = false;
+    };
+
+    Command* oldestWaiting();
+    void startNextClock();
+    void runClock();
+
+    const std::chrono::milliseconds timeout;
     std::mutex lock;
-    std::condition_variable answered;
-    juce::String ok, fail;
-    int result = -1; // -1 none yet, 0 fail, 1 ok
-    int lateAnswers = 0; // answers still owed to commands whose wait gave up
+    std::condition_variable changed;
+    std::deque<Command> commands;
+    Ticket nextTicket = 1;
+    bool stopping = false;
+    std::thread clock;
 };
 
 //==============================================================================
@@ -168,8 +208,9 @@ public:
     bool isConnected() const;
 
     Mode getMode() const noexcept override { return namedPipe; }
-    bool openInput (const juce::MidiDeviceInfo& device, int slot) override;
-    bool openOutput (const juce::MidiDeviceInfo& device) override;
+    /** Sends the command and returns: answerPending, or failed when it could not be sent. */
+    OpenResult openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer) override;
+    OpenResult openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer) override;
     void send (const juce::MidiMessage& message) override;
     void sendRescanNotice() override;
     void quit() override;
@@ -182,7 +223,7 @@ public:
 
 private:
     class Connection;
-    bool sendCommand (const juce::String& command, const char* ok, const char* fail);
+    OpenResult sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer);
     bool openConnection (const juce::String& pipeName);
     bool sendPayload (juce::MemoryBlock payload);
     void stopProbing();
@@ -197,9 +238,8 @@ private:
     };
 
     Receiver& receiver;
-    const int replyTimeoutMs;
-    std::mutex commandLock;
-    OpenReplyWaiter replies;
+    std::mutex commandLock; // commands go out in the order they are added to `replies`
+    PendingOpens replies;
     std::unique_ptr<Connection> connection;
 
     // The background probe: while it is pending, frames are held in order and go out behind it.
@@ -228,8 +268,9 @@ public:
     juce::String getPipePath() const;
 
     Mode getMode() const noexcept override { return childProcess; }
-    bool openInput (const juce::MidiDeviceInfo& device, int slot) override;
-    bool openOutput (const juce::MidiDeviceInfo& device) override;
+    /** Sends the command and returns: answerPending, or failed when it could not be sent. */
+    OpenResult openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer) override;
+    OpenResult openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer) override;
     void send (const juce::MidiMessage& message) override;
     void quit() override;
 
@@ -247,12 +288,11 @@ public:
 
 private:
     class Coordinator;
-    bool sendCommand (const juce::ValueTree& command, const char* ok, const char* fail);
+    OpenResult sendCommand (const juce::ValueTree& command, const char* ok, const char* fail, OpenAnswer answer);
 
     Receiver& receiver;
-    const int replyTimeoutMs;
-    std::mutex commandLock;
-    OpenReplyWaiter replies;
+    std::mutex commandLock; // commands go out in the order they are added to `replies`
+    PendingOpens replies;
     std::unique_ptr<Coordinator> coordinator;
 };
 } // namespace dizoda

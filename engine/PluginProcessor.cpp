@@ -123,6 +123,9 @@ PluginAudioProcessor::PluginAudioProcessor()
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
+    // A port's answer still on its way to the message thread finds no processor to complete.
+    portAnswersWanted->store (false);
+
     // What the host queued until now still goes out, here; nothing after it: the cancel request comes last.
     stopHostChanges();
     flushHostChanges();

@@ -87,10 +87,16 @@ public:
     // Ports and transports.
     // Fills midiInputNames and midiOutputNames from the devices present, duplicate names numbered.
     void rescanMidiPorts();
-    // Opens the main input (whichInput 1) or the keyboard-controller input (2) by its listed name.
-    bool openMidiIn (const juce::String& name, bool reconnect, int whichInput);
-    // Opens the output by its listed name.
-    bool openMidiOut (const juce::String& name, bool reconnect);
+    // Gets what an open came to: true when the port opened.
+    using PortAnswer = std::function<void (bool opened)>;
+    // Opens the main input (whichInput 1) or the keyboard-controller input (2) by its listed name. Returns true when
+    // the port opened or, through the port handler or the child process, when the command went out; it never waits
+    // for their answer. The answer completes the open on the message thread (the port is remembered, or the alert
+    // shows) and is then handed to `answered`. `answered` is called once: before the call returns when the outcome
+    // is known at once, else on the message thread when the answer comes or the time-out passes.
+    bool openMidiIn (const juce::String& name, bool reconnect, int whichInput, PortAnswer answered = {});
+    // Opens the output by its listed name, as openMidiIn does.
+    bool openMidiOut (const juce::String& name, bool reconnect, PortAnswer answered = {});
     // Closes the keyboard-controller input (the setup page, when the main input takes its port).
     void closeKbControllerInput();
     // Opens the remembered or detected ports: the last step of construction.
@@ -261,7 +267,9 @@ public:
     //   2. editorLock (above).
     //   3. presetLock, then the current preset's own lock (SysexReader::getLock).
     //   4. ccMappingLock.
-    //   5. the transport's own locks (the output, the pipe's command lock), taken inside sendMidiMessage.
+    //   5. the transport's own locks, taken inside sendMidiMessage and the port opens: the output's; the pipe's and
+    //      the child's command lock, then their queue of unanswered opens, then the connection's write lock.
+    //      Answers to port opens are handed over with none of them held and completed on the message thread.
     // The parameter store takes no lock: its values are atomics, and its tree is written on the message thread with
     // no lock held, so a tree listener may take any of them. The host's audio thread takes none of them.
 
@@ -321,6 +329,11 @@ private:
 
     // Ports and transports.
     void createDirectTransport();
+    bool openPort (bool isInput, const juce::String& name, int whichInput, std::function<void (bool opened, bool alertAllowed)> complete,
+                   PortAnswer answered);
+    void completeInputOpen (const juce::String& name, bool reconnect, int whichInput, bool opened, bool alertAllowed);
+    void completeOutputOpen (const juce::String& name, bool reconnect, bool opened, bool alertAllowed);
+    void reconnectLibrarian (bool reconnect);
     void showPortAlert (const juce::String& message);
     void stopMainInput();
     void closePorts();
@@ -364,6 +377,10 @@ private:
     dizoda::StartupLog startupLog;
     dizoda::DataFolderPaths paths;
     HostMidiSettings hostMidiSettings { *this };
+
+    // True until the processor starts going away: an answer to a port open that reaches the message thread later is
+    // then dropped.
+    std::shared_ptr<std::atomic<bool>> portAnswersWanted = std::make_shared<std::atomic<bool>> (true);
 
     // Declared last: the transport goes first when the processor is destroyed, before anything it delivers to.
     std::shared_ptr<dizoda::MidiPortLayer> portLayer = dizoda::MidiPortLayer::getLayerForNewProcessor();

@@ -149,72 +149,135 @@ void PluginAudioProcessor::reportProblem (const juce::String& title, const juce:
     problems->report ({ title, message });
 }
 
-bool PluginAudioProcessor::openMidiIn (const juce::String& name, bool reconnect, int whichInput)
+bool PluginAudioProcessor::openMidiIn (const juce::String& name, bool reconnect, int whichInput, PortAnswer answered)
 {
-    if (! pluginInstanceIsActive)
+    auto refuse = [&answered]
+    {
+        if (answered)
+            answered (false);
+
         return false;
+    };
+
+    if (! pluginInstanceIsActive)
+        return refuse();
 
     const bool direct = transportMode == dizoda::MidiTransport::direct;
 
     if (direct && whichInput != 1 && whichInput != 2)
-        return false;
-
-    const bool opened = transport->openInput (findScanned (scannedInputs, name), whichInput);
+        return refuse();
 
     if (direct && name == "None")
     {
+        // The keyboard controller switched off: the slot is closed and "None" remembered, without a word.
+        transport->openInput (findScanned (scannedInputs, name), whichInput, {});
         propertiesFile->setValue ("KbControllerInput", "None");
         propertiesFile->saveIfNeeded();
+        return refuse();
+    }
+
+    return openPort (
+        true, name, whichInput, [this, name, reconnect, whichInput] (bool opened, bool alertAllowed)
+        { completeInputOpen (name, reconnect, whichInput, opened, alertAllowed); },
+        std::move (answered));
+}
+
+bool PluginAudioProcessor::openMidiOut (const juce::String& name, bool reconnect, PortAnswer answered)
+{
+    if (! pluginInstanceIsActive)
+    {
+        if (answered)
+            answered (false);
+
         return false;
     }
 
+    return openPort (
+        false, name, 0, [this, name, reconnect] (bool opened, bool alertAllowed)
+        { completeOutputOpen (name, reconnect, opened, alertAllowed); },
+        std::move (answered));
+}
+
+bool PluginAudioProcessor::openPort (bool isInput, const juce::String& name, int whichInput,
+                                     std::function<void (bool opened, bool alertAllowed)> complete, PortAnswer answered)
+{
+    // Whether a failure may be shown is decided by the moment the port was asked for: the opens of construction,
+    // before any editor exists, stay silent even when their answer comes once an editor is open.
+    const bool alertAllowed = editor != nullptr;
+
+    auto finish = [complete = std::move (complete), answered = std::move (answered), alertAllowed] (bool opened)
+    {
+        complete (opened, alertAllowed);
+
+        if (answered)
+            answered (opened);
+    };
+
+    // The port handler's or the child's answer arrives on the transport's thread; the open is completed on the
+    // message thread, unless the processor has started going away by then.
+    auto onAnswer = [wanted = portAnswersWanted, finish] (bool opened)
+    {
+        juce::MessageManager::callAsync ([wanted, finish, opened]
+                                         {
+            if (wanted->load())
+                finish (opened); });
+    };
+
+    const auto result = isInput ? transport->openInput (findScanned (scannedInputs, name), whichInput, std::move (onAnswer))
+                                : transport->openOutput (findScanned (scannedOutputs, name), std::move (onAnswer));
+
+    if (result == dizoda::MidiTransport::OpenResult::answerPending)
+        return true;
+
+    const bool opened = result == dizoda::MidiTransport::OpenResult::opened;
+    finish (opened);
+    return opened;
+}
+
+void PluginAudioProcessor::completeInputOpen (const juce::String& name, bool reconnect, int whichInput, bool opened, bool alertAllowed)
+{
     if (! opened)
     {
-        showPortAlert ("Could not open MIDI input '" + name + "'");
-        return false;
+        if (alertAllowed)
+            showPortAlert ("Could not open MIDI input '" + name + "'");
+
+        return;
     }
 
     if (whichInput == 1)
     {
         propertiesFile->setValue ("DefaultMidiInput", name);
         propertiesFile->saveIfNeeded();
-
-        const juce::ScopedLock editorGuard (editorLock);
-
-        if (reconnect && panelLibrarian != nullptr && ! panelLibrarian->isHardwareBankSynced())
-            panelLibrarian->connectToHardware();
+        reconnectLibrarian (reconnect);
     }
     else if (whichInput == 2)
     {
         propertiesFile->setValue ("KbControllerInput", name);
         propertiesFile->saveIfNeeded();
     }
-
-    return true;
 }
 
-bool PluginAudioProcessor::openMidiOut (const juce::String& name, bool reconnect)
+void PluginAudioProcessor::completeOutputOpen (const juce::String& name, bool reconnect, bool opened, bool alertAllowed)
 {
-    if (! pluginInstanceIsActive)
-        return false;
-
-    if (! transport->openOutput (findScanned (scannedOutputs, name)))
+    if (! opened)
     {
-        showPortAlert ("Could not open MIDI output '" + name + "'");
-        return false;
+        if (alertAllowed)
+            showPortAlert ("Could not open MIDI output '" + name + "'");
+
+        return;
     }
 
     propertiesFile->setValue ("DefaultMidiOutput", name);
     propertiesFile->saveIfNeeded();
+    reconnectLibrarian (reconnect);
+}
 
-    {
-        const juce::ScopedLock editorGuard (editorLock);
+void PluginAudioProcessor::reconnectLibrarian (bool reconnect)
+{
+    const juce::ScopedLock editorGuard (editorLock);
 
-        if (reconnect && panelLibrarian != nullptr && ! panelLibrarian->isHardwareBankSynced())
-            panelLibrarian->connectToHardware();
-    }
-
-    return true;
+    if (reconnect && panelLibrarian != nullptr && ! panelLibrarian->isHardwareBankSynced())
+        panelLibrarian->connectToHardware();
 }
 
 void PluginAudioProcessor::closeKbControllerInput()

@@ -461,7 +461,18 @@ void PanelSetup::applyPortLooks()
 void PanelSetup::choosePort (juce::ComboBox& portList)
 {
     const auto name = portList.getText();
-    const bool active = processor->pluginInstanceIsActive;
+    // An inactive instance opens nothing, and switching the keyboard controller off is no failure: neither marks
+    // the list.
+    const bool isNone = &portList == kbControllerCombo.get() && portList.getSelectedId() == dizoda::setup_ports::noneItemId;
+    const bool failureShows = processor->pluginInstanceIsActive && ! isNone;
+    juce::Component::SafePointer<PanelSetup> page (this);
+
+    // The engine says what the open came to, at once or when the port handler answers: the page never waits.
+    auto whenAnswered = [page, &portList, name, failureShows] (bool opened)
+    {
+        if (page != nullptr)
+            page->portAnswered (portList, name, opened, failureShows);
+    };
 
     if (&portList == midiInputCombo.get())
     {
@@ -472,24 +483,11 @@ void PanelSetup::choosePort (juce::ComboBox& portList)
             resetKbControllerAfterClash (TRANS ("MIDI port was already selected as KB Controller.") + "\n" + TRANS ("This will replace the KB Controller input."));
         }
 
-        const bool opened = processor->openMidiIn (name, true, 1);
-        failedInput = (opened || ! active) ? juce::String() : name;
-
-        // A port that did not open cannot carry the instrument's answer: nothing is asked through it.
-        if (opened)
-            processor->requestPanelSound();
-
-        setPortLook (portList, comboContainText (&portList, name) && failedInput.isEmpty());
+        processor->openMidiIn (name, true, 1, whenAnswered);
     }
     else if (&portList == midiOutputCombo.get())
     {
-        const bool opened = processor->openMidiOut (name, true);
-        failedOutput = (opened || ! active) ? juce::String() : name;
-
-        if (opened)
-            processor->requestPanelSound();
-
-        setPortLook (portList, comboContainText (&portList, name) && failedOutput.isEmpty());
+        processor->openMidiOut (name, true, whenAnswered);
     }
     else if (&portList == kbControllerCombo.get())
     {
@@ -500,11 +498,24 @@ void PanelSetup::choosePort (juce::ComboBox& portList)
             return;
         }
 
-        const bool isNone = portList.getSelectedId() == dizoda::setup_ports::noneItemId;
-        const bool opened = processor->openMidiIn (name, true, 2);
-        failedKbController = (opened || isNone || ! active) ? juce::String() : name;
-        setPortLook (portList, comboContainText (&portList, name) && failedKbController.isEmpty());
+        processor->openMidiIn (name, true, 2, whenAnswered);
     }
+}
+
+void PanelSetup::portAnswered (juce::ComboBox& portList, const juce::String& name, bool opened, bool failureShows)
+{
+    const bool isKbController = &portList == kbControllerCombo.get();
+    auto& failed = &portList == midiInputCombo.get() ? failedInput : &portList == midiOutputCombo.get() ? failedOutput : failedKbController;
+    failed = (opened || ! failureShows) ? juce::String() : name;
+
+    // Answers come in the order the ports were chosen; one for a port the list no longer shows only records
+    // its outcome, and nothing is asked through a port that was not chosen last or did not open.
+    const auto shown = portList.getText();
+
+    if (opened && ! isKbController && shown == name)
+        processor->requestPanelSound();
+
+    setPortLook (portList, comboContainText (&portList, shown) && shown != failed);
 }
 
 void PanelSetup::resetKbControllerAfterClash (const juce::String& message)

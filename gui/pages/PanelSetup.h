@@ -147,6 +147,8 @@ private:
     void setPortLook (juce::ComboBox& list, bool known);
     void applyPortLooks();
     void choosePort (juce::ComboBox& list);
+    // What the open of a chosen port came to (possibly after other ports were chosen on that list).
+    void portAnswered (juce::ComboBox& list, const juce::String& name, bool opened, bool failureShows);
     void resetKbControllerAfterClash (const juce::String& message);
     void stepPressure (juce::Slider& slider, int step);
     void writePreference (const juce::String& key, const juce::var& value);

@@ -290,9 +290,14 @@ void PluginAudioProcessorEditor::startUpActive()
             for (const auto& name : processor->midiOutputNames)
                 outputFound = outputFound || matches (name);
 
-            if (foundInput.isNotEmpty() && outputFound && processor->openMidiIn (foundInput, true, 1))
-                if (panelSetup->midiInputCombo != nullptr)
-                    panelSetup->midiInputCombo->setText (foundInput, juce::dontSendNotification);
+            if (foundInput.isNotEmpty() && outputFound)
+            {
+                // The setup page shows the input once it is open (at once, or when the port handler answers).
+                processor->openMidiIn (foundInput, true, 1, [page = juce::Component::SafePointer<PanelSetup> (panelSetup.get()), foundInput] (bool opened)
+                                       {
+                    if (opened && page != nullptr && page->midiInputCombo != nullptr)
+                        page->midiInputCombo->setText (foundInput, juce::dontSendNotification); });
+            }
         }
     }
 

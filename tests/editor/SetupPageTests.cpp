@@ -4,6 +4,7 @@
 #include "HardwareBank.h"
 #include "PanelSetupLayout.h"
 #include "SetupPortLists.h"
+#include "StandInHandler.h"
 
 namespace layout = dizoda::setup_layout;
 using namespace dizoda::test;
@@ -424,6 +425,145 @@ TEST_F (WithPorts, APortThatFailsToOpenShowsRedAndAsksNothingThroughIt)
     EXPECT_TRUE (looksRed (*page->midiInputCombo));
     choose (*page->midiInputCombo, "A");
     EXPECT_FALSE (looksRed (*page->midiInputCombo));
+}
+
+namespace
+{
+// The same page with its ports behind the port handler, played by the test: each open is answered when the test
+// says so, or never.
+struct ThroughTheHandler : WithPorts
+{
+    void SetUp() override
+    {
+        WithPorts::SetUp();
+        ASSERT_TRUE (handler.created);
+        ASSERT_TRUE (rig.processor().startPipeTransport (handler.name));
+    }
+
+    bool arrived (const juce::String& command, size_t times = 1)
+    {
+        return pumpUntil ([&] { return handler.receivedStartingWith (command).size() >= times; }, 10000);
+    }
+
+    // Edit-buffer requests the handler received so far, once everything sent before this call has arrived.
+    size_t editBufferRequests()
+    {
+        rig.processor().sendMidiMessage (marker);
+        ++markersSent;
+        EXPECT_TRUE (arrived ("midi bf 77 55", markersSent));
+        return handler.receivedStartingWith ("midi f0 04 0c 06 00").size();
+    }
+
+    StandInHandler handler;
+    const juce::MidiMessage marker = juce::MidiMessage::controllerEvent (16, 119, 0x55);
+    size_t markersSent = 0;
+};
+} // namespace
+
+TEST_F (ThroughTheHandler, AChosenPortShowsTheHandlersAnswerOnceItComes)
+{
+    struct Case
+    {
+        juce::ComboBox* list;
+        const char* port;
+        const char* command;
+        const char* answer;
+        const char* key;
+        const char* remembered; // the key's value once the answer is in
+        bool red;
+        size_t requests; // edit-buffer requests asked through the port
+        const char* alert;
+    };
+
+    const Case cases[] = {
+        { page->midiOutputCombo.get(), "C", "openMidiOut::C", "openMidiOut-OK", "DefaultMidiOutput", "C", false, 1, nullptr },
+        { page->midiInputCombo.get(), "A", "openMidiIn::A::1", "openMidiIn-FAIL", "DefaultMidiInput", "Dizoda", true, 0,
+          "Error: Could not open MIDI input 'A'" },
+        { page->kbControllerCombo.get(), "B", "openMidiIn::B::2", "openMidiIn-OK", "KbControllerInput", "B", false, 0, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = rig.prefs().getValue (c.key);
+        const auto requestsBefore = editBufferRequests();
+        const bool redBefore = looksRed (*c.list);
+        alerts.clear();
+
+        // The choice returns while the handler holds its answer: nothing is decided yet, the list looks as it did.
+        choose (*c.list, c.port);
+        ASSERT_TRUE (arrived (c.command)) << c.command;
+        drainMessages();
+        EXPECT_EQ (rig.prefs().getValue (c.key), before) << c.command;
+        EXPECT_EQ (looksRed (*c.list), redBefore) << c.command;
+        EXPECT_TRUE (alerts.isEmpty()) << c.command;
+        EXPECT_EQ (editBufferRequests(), requestsBefore) << c.command;
+
+        ASSERT_TRUE (handler.answer (c.answer));
+        ASSERT_TRUE (pumpUntil ([&] { return looksRed (*c.list) == c.red && rig.prefs().getValue (c.key) == c.remembered && alerts.size() == (c.alert != nullptr ? 1 : 0); }))
+            << c.command;
+        EXPECT_EQ (c.list->getText(), c.port) << c.command;
+        EXPECT_EQ (alerts, c.alert != nullptr ? juce::StringArray (c.alert) : juce::StringArray()) << c.command;
+        EXPECT_EQ (editBufferRequests(), requestsBefore + c.requests) << c.command;
+    }
+}
+
+TEST_F (ThroughTheHandler, TwoPortsChosenInQuickSuccessionEndWithTheLastOne)
+{
+    rig.link.layer->addOutput ("D");
+    rescan();
+
+    struct Case
+    {
+        const char* answerForC;
+        const char* answerForD;
+        const char* remembered;
+        bool red;
+        size_t requests;
+        const char* alert;
+    };
+
+    const Case cases[] = {
+        { "openMidiOut-OK", "openMidiOut-OK", "D", false, 1, nullptr },
+        { "openMidiOut-FAIL", "openMidiOut-OK", "D", false, 1, "Error: Could not open MIDI output 'C'" },
+        { "openMidiOut-OK", "openMidiOut-FAIL", "C", true, 0, "Error: Could not open MIDI output 'D'" },
+    };
+
+    size_t commandsSoFar = 0;
+
+    for (const auto& c : cases)
+    {
+        rig.prefs().setValue ("DefaultMidiOutput", "Dizoda");
+        const auto requestsBefore = editBufferRequests();
+        alerts.clear();
+
+        choose (*page->midiOutputCombo, "C");
+        choose (*page->midiOutputCombo, "D");
+        commandsSoFar += 2;
+        ASSERT_TRUE (arrived ("openMidiOut::", commandsSoFar));
+        const auto commands = handler.receivedStartingWith ("openMidiOut::");
+        EXPECT_EQ (std::vector<juce::String> (commands.end() - 2, commands.end()), (std::vector<juce::String> { "openMidiOut::C", "openMidiOut::D" }));
+
+        ASSERT_TRUE (handler.answer (c.answerForC));
+        ASSERT_TRUE (handler.answer (c.answerForD));
+        ASSERT_TRUE (pumpUntil ([&] { return rig.prefs().getValue ("DefaultMidiOutput") == c.remembered && looksRed (*page->midiOutputCombo) == c.red
+                                             && alerts.size() == (c.alert != nullptr ? 1 : 0); }))
+            << c.answerForC << " " << c.answerForD;
+        EXPECT_EQ (page->midiOutputCombo->getText(), "D");
+        EXPECT_EQ (alerts, c.alert != nullptr ? juce::StringArray (c.alert) : juce::StringArray());
+        EXPECT_EQ (editBufferRequests(), requestsBefore + c.requests) << c.answerForC << " " << c.answerForD;
+    }
+}
+
+TEST_F (ThroughTheHandler, APortTheHandlerNeverAnswersForShowsRedWithTheSameAlertAfterTheTimeOut)
+{
+    const auto requestsBefore = editBufferRequests();
+    choose (*page->midiInputCombo, "A");
+    ASSERT_TRUE (arrived ("openMidiIn::A::1"));
+
+    ASSERT_TRUE (pumpUntil ([&] { return looksRed (*page->midiInputCombo); }, 15000));
+    EXPECT_EQ (alerts, juce::StringArray ("Error: Could not open MIDI input 'A'"));
+    EXPECT_EQ (rig.prefs().getValue ("DefaultMidiInput"), "Dizoda");
+    EXPECT_EQ (editBufferRequests(), requestsBefore);
 }
 
 TEST_F (SetupPage, AnEditTheInstrumentEchoesEndsOnThePageWithNothingMoreSent)

@@ -177,10 +177,14 @@ struct Link
 
     ~Link()
     {
-        processor->editor = nullptr;
-        processor->panelLibrarian = nullptr;
-        processor->removeListener (&host_);
-        processor.reset();
+        if (processor != nullptr)
+        {
+            processor->editor = nullptr;
+            processor->panelLibrarian = nullptr;
+            processor->removeListener (&host_);
+            processor.reset();
+        }
+
         instrument.reset();
         MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
         setHostKindForTesting (HostKind::other, false);

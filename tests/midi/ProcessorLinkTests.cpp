@@ -5,6 +5,7 @@
 #include "ParameterRows.h"
 #include "PipeConnection.h"
 #include "ProcessorLinkSupport.h"
+#include "StandInHandler.h"
 #include "support/HandlerProcess.h"
 
 #include <thread>
@@ -773,6 +774,162 @@ TEST (ProcessorLink, ProgramChangeTimerSettles)
     EXPECT_FALSE (p.isTimerRunning (1));
 }
 
+namespace
+{
+// Waits for a condition that other threads make true, without running the message loop.
+bool eventuallyWithoutMessages (const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+// A processor whose ports go through the stand-in handler, with an editor and the alerts it would show.
+struct LinkThroughStandIn
+{
+    LinkThroughStandIn()
+    {
+        link.attachEditor();
+        link.processor->portAlert = [this] (const juce::String& text) { alerts.add (text); };
+        EXPECT_TRUE (handler.created);
+        EXPECT_TRUE (link.processor->startPipeTransport (handler.name));
+    }
+
+    // Asks for a port and records what the open came to (-1 while nobody said).
+    bool open (const std::function<bool (PluginAudioProcessor::PortAnswer)>& ask, int& outcome)
+    {
+        outcome = -1;
+        return ask ([&outcome] (bool opened) { outcome = opened ? 1 : 0; });
+    }
+
+    bool commandArrived (const juce::String& command, size_t times = 1)
+    {
+        return pumpUntil ([&] { return handler.receivedStartingWith (command).size() == times; }, 10000);
+    }
+
+    Link link;
+    StandInHandler handler;
+    juce::StringArray alerts;
+};
+} // namespace
+
+TEST (ProcessorLink, ThroughThePortHandlerTheAnswerCompletesTheOpenOnTheMessageThread)
+{
+    LinkThroughStandIn rig;
+    auto& p = *rig.link.processor;
+
+    struct Case
+    {
+        const char* command;
+        std::function<bool (PluginAudioProcessor::PortAnswer)> ask;
+        const char* answer;
+        const char* key;
+        const char* remembered; // the key's value once the answer is in
+        const char* alert;
+    };
+
+    const Case cases[] = {
+        { "openMidiOut::Late Out", [&] (auto done) { return p.openMidiOut ("Late Out", true, done); }, "openMidiOut-OK", "DefaultMidiOutput", "Late Out", nullptr },
+        { "openMidiOut::Refused", [&] (auto done) { return p.openMidiOut ("Refused", true, done); }, "openMidiOut-FAIL", "DefaultMidiOutput", "Late Out",
+          "Could not open MIDI output 'Refused'" },
+        { "openMidiIn::Late In::1", [&] (auto done) { return p.openMidiIn ("Late In", true, 1, done); }, "openMidiIn-OK", "DefaultMidiInput", "Late In", nullptr },
+        { "openMidiIn::Keys::2", [&] (auto done) { return p.openMidiIn ("Keys", true, 2, done); }, "openMidiIn-OK", "KbControllerInput", "Keys", nullptr },
+        { "openMidiIn::Refused::1", [&] (auto done) { return p.openMidiIn ("Refused", true, 1, done); }, "openMidiIn-FAIL", "DefaultMidiInput", "Late In",
+          "Could not open MIDI input 'Refused'" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = rig.link.pref (c.key);
+        const auto connectsBefore = rig.link.librarian.connects.load();
+        int outcome = -1;
+
+        // The call comes back while the handler holds its answer: nothing is completed yet.
+        EXPECT_TRUE (rig.open (c.ask, outcome)) << c.command;
+        ASSERT_TRUE (rig.commandArrived (c.command)) << c.command;
+        drainMessages();
+        EXPECT_EQ (outcome, -1) << c.command;
+        EXPECT_EQ (rig.link.pref (c.key), before) << c.command;
+        EXPECT_TRUE (rig.alerts.isEmpty()) << c.command;
+
+        ASSERT_TRUE (rig.handler.answer (c.answer));
+        ASSERT_TRUE (pumpUntil ([&] { return outcome >= 0; }, 10000)) << c.command;
+        EXPECT_EQ (outcome == 1, c.alert == nullptr) << c.command;
+        EXPECT_EQ (rig.link.pref (c.key), c.remembered) << c.command;
+        EXPECT_EQ (rig.alerts, c.alert != nullptr ? juce::StringArray (c.alert) : juce::StringArray()) << c.command;
+
+        // The main ports, once open, ask the librarian to reconnect; the keyboard controller does not.
+        const bool mainPortOpened = outcome == 1 && juce::String (c.key) != "KbControllerInput";
+        EXPECT_EQ (rig.link.librarian.connects.load(), connectsBefore + (mainPortOpened ? 1 : 0)) << c.command;
+        rig.alerts.clear();
+    }
+}
+
+TEST (ProcessorLink, ThroughThePortHandlerTwoOpensInQuickSuccessionEndWithTheLast)
+{
+    LinkThroughStandIn rig;
+    auto& p = *rig.link.processor;
+    int first = -1, second = -1;
+
+    EXPECT_TRUE (rig.open ([&] (auto done) { return p.openMidiOut ("First", true, done); }, first));
+    EXPECT_TRUE (rig.open ([&] (auto done) { return p.openMidiOut ("Second", true, done); }, second));
+    ASSERT_TRUE (rig.commandArrived ("openMidiOut::"  , 2));
+    EXPECT_EQ (rig.handler.receivedStartingWith ("openMidiOut::"), (std::vector<juce::String> { "openMidiOut::First", "openMidiOut::Second" }));
+
+    ASSERT_TRUE (rig.handler.answer ("openMidiOut-OK"));
+    ASSERT_TRUE (rig.handler.answer ("openMidiOut-OK"));
+    ASSERT_TRUE (pumpUntil ([&] { return first >= 0 && second >= 0; }, 10000));
+    EXPECT_EQ (first, 1);
+    EXPECT_EQ (second, 1);
+    EXPECT_EQ (rig.link.pref ("DefaultMidiOutput"), "Second");
+}
+
+TEST (ProcessorLink, ThroughThePortHandlerNoAnswerGivesTheFailureAlertAfterTheTimeOut)
+{
+    LinkThroughStandIn rig;
+    auto& p = *rig.link.processor;
+    int outcome = -1;
+
+    EXPECT_TRUE (rig.open ([&] (auto done) { return p.openMidiIn ("Silent", true, 1, done); }, outcome));
+    ASSERT_TRUE (rig.commandArrived ("openMidiIn::Silent::1"));
+    ASSERT_TRUE (pumpUntil ([&] { return outcome >= 0; }, 15000));
+    EXPECT_EQ (outcome, 0);
+    EXPECT_EQ (rig.alerts, juce::StringArray ("Could not open MIDI input 'Silent'"));
+    EXPECT_EQ (rig.link.pref ("DefaultMidiInput"), "Dizoda");
+
+}
+
+TEST (ProcessorLink, ThroughThePortHandlerAnAnswerForAProcessorThatWentAwayIsDropped)
+{
+    LinkThroughStandIn rig;
+    int outcome = -1;
+
+    EXPECT_TRUE (rig.open ([&] (auto done) { return rig.link.processor->openMidiOut ("Late Out", true, done); }, outcome));
+    ASSERT_TRUE (rig.commandArrived ("openMidiOut::Late Out"));
+
+    // The answer, then a message behind it on the same pipe: once the message is in, the answer is on its way to
+    // the message thread, which does not run until the processor is gone.
+    const auto seen = rig.link.librarian.seen.load();
+    ASSERT_TRUE (rig.handler.answer ("openMidiOut-OK"));
+    const juce::uint8 noteOn[] = { 0x90, 0x40, 0x40 };
+    ASSERT_TRUE (rig.handler.sendMessage (pipe::makeMidiPayload (noteOn, sizeof (noteOn))));
+    ASSERT_TRUE (eventuallyWithoutMessages ([&] { return rig.link.librarian.seen.load() > seen; }));
+
+    rig.link.processor->editor = nullptr;
+    rig.link.processor->panelLibrarian = nullptr;
+    rig.link.processor.reset();
+    drainMessages();
+    EXPECT_EQ (outcome, -1);
+}
+
 #ifdef DIZODA_LOOPBACK_HANDLER
 TEST (ProcessorLink, ThroughThePortHandlerAPortCountsAsOpenOnlyWhenTheHandlerOpenedIt)
 {
@@ -802,13 +959,22 @@ TEST (ProcessorLink, ThroughThePortHandlerAPortCountsAsOpenOnlyWhenTheHandlerOpe
     // The handler's ports exist once it has reached its loopback world.
     ASSERT_TRUE (pumpUntil ([&] { return world.isPeerAttached(); }, 10000));
 
-    EXPECT_TRUE (p.openMidiOut ("Loop Dizoda", true));
+    // Each open returns once its command is out; the handler's answer completes it on the message thread.
+    auto openedInTheEnd = [] (const std::function<bool (PluginAudioProcessor::PortAnswer)>& open)
+    {
+        int outcome = -1;
+        EXPECT_TRUE (open ([&outcome] (bool opened) { outcome = opened ? 1 : 0; }));
+        EXPECT_TRUE (pumpUntil ([&outcome] { return outcome >= 0; }, 15000));
+        return outcome == 1;
+    };
+
+    EXPECT_TRUE (openedInTheEnd ([&] (auto done) { return p.openMidiOut ("Loop Dizoda", true, done); }));
     EXPECT_EQ (link.pref ("DefaultMidiOutput"), "Loop Dizoda");
-    EXPECT_FALSE (p.openMidiOut ("Loop Dead", true));
+    EXPECT_FALSE (openedInTheEnd ([&] (auto done) { return p.openMidiOut ("Loop Dead", true, done); }));
     EXPECT_EQ (link.pref ("DefaultMidiOutput"), "Loop Dizoda");
-    EXPECT_TRUE (p.openMidiIn ("Loop Keyboard", true, 2));
+    EXPECT_TRUE (openedInTheEnd ([&] (auto done) { return p.openMidiIn ("Loop Keyboard", true, 2, done); }));
     EXPECT_EQ (link.pref ("KbControllerInput"), "Loop Keyboard");
-    EXPECT_FALSE (p.openMidiIn ("Not There", true, 1));
+    EXPECT_FALSE (openedInTheEnd ([&] (auto done) { return p.openMidiIn ("Not There", true, 1, done); }));
     EXPECT_EQ (link.pref ("DefaultMidiInput"), "Dizoda");
 
     p.closeTransport();

@@ -4,6 +4,8 @@
 #include "MidiTransport.h"
 #include "PipeConnection.h"
 #include "SimulatedInstrument.h"
+#include "StandInHandler.h"
+#include "TransportOpens.h"
 #include "support/HandlerProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <thread>
 
 using namespace dizoda;
+using namespace dizoda::test;
+using OpenResult = MidiTransport::OpenResult;
 
 namespace
 {
@@ -80,20 +84,20 @@ TEST (DirectTransport, OpensByTheIdentifierOfTheScanNeverByPosition)
     layer.removeInput (scan[0].identifier);
     layer.addInput ("Other");
 
-    EXPECT_FALSE (transport.openInput (scan[0], 1)); // gone: nothing else is opened in its place
+    EXPECT_EQ (transport.openInput (scan[0], 1), OpenResult::failed); // gone: nothing else is opened in its place
     EXPECT_EQ (layer.getNumOpenInputs(), 0);
 
-    ASSERT_TRUE (transport.openInput (scan[1], 1));
+    ASSERT_EQ (transport.openInput (scan[1], 1), OpenResult::opened);
     EXPECT_TRUE (layer.inject (scan[1].identifier, juce::MidiMessage::noteOn (1, 60, 0.5f)));
     ASSERT_EQ (receiver.count(), 1u);
     EXPECT_EQ (receiver.sources[0], "Dizoda");
 
     // Slot 2 is an input of its own; reopening a slot closes what it held.
-    ASSERT_TRUE (transport.openInput (scan[1], 2));
+    ASSERT_EQ (transport.openInput (scan[1], 2), OpenResult::opened);
     EXPECT_EQ (layer.getNumOpenInputs(), 2);
     transport.closeInput (1);
     EXPECT_EQ (layer.getNumOpenInputs(), 1);
-    EXPECT_FALSE (transport.openInput (scan[1], 3));
+    EXPECT_EQ (transport.openInput (scan[1], 3), OpenResult::failed);
 }
 
 TEST (DirectTransport, SendsOnManyThreadsWhileTheOutputIsReplaced)
@@ -108,7 +112,7 @@ TEST (DirectTransport, SendsOnManyThreadsWhileTheOutputIsReplaced)
                                     { ++delivered; });
     const auto outputs = layer.getOutputs();
 
-    ASSERT_TRUE (transport.openOutput (outputs[0]));
+    ASSERT_EQ (transport.openOutput (outputs[0]), OpenResult::opened);
     std::atomic<bool> stop { false };
     std::atomic<int> sent { 0 };
     std::vector<std::thread> senders;
@@ -144,7 +148,7 @@ TEST (DirectTransport, SendsOnManyThreadsWhileTheOutputIsReplaced)
     juce::ignoreUnused (a, b);
 
     // A failed open leaves no output behind (the old one is closed too).
-    EXPECT_FALSE (transport.openOutput ({ "Gone", "no-such-id" }));
+    EXPECT_EQ (transport.openOutput ({ "Gone", "no-such-id" }), OpenResult::failed);
     EXPECT_FALSE (transport.isOutputOpen());
     EXPECT_EQ (layer.getNumOpenOutputs(), 0);
 }
@@ -360,13 +364,13 @@ TEST (PipeTransport, AnOpenSucceedsOnlyWhenTheHandlerSaysSo)
                              { return world.isPeerAttached(); },
                              10000));
 
-    EXPECT_TRUE (transport.openOutput ({ "Loop Dizoda", {} }));
-    EXPECT_FALSE (transport.openOutput ({ "Loop Dead", {} })); // listed by the handler, never opens
-    EXPECT_FALSE (transport.openOutput ({ "Not There", {} }));
-    EXPECT_TRUE (transport.openOutput ({ "Loop Dizoda", {} }));
-    EXPECT_TRUE (transport.openInput ({ "Loop Dizoda", {} }, 1));
-    EXPECT_FALSE (transport.openInput ({ "Not There", {} }, 1));
-    EXPECT_TRUE (transport.openInput ({ "Loop Dizoda", {} }, 1));
+    EXPECT_TRUE (openOutputAndWait (transport, { "Loop Dizoda", {} }));
+    EXPECT_FALSE (openOutputAndWait (transport, { "Loop Dead", {} })); // listed by the handler, never opens
+    EXPECT_FALSE (openOutputAndWait (transport, { "Not There", {} }));
+    EXPECT_TRUE (openOutputAndWait (transport, { "Loop Dizoda", {} }));
+    EXPECT_TRUE (openInputAndWait (transport, { "Loop Dizoda", {} }, 1));
+    EXPECT_FALSE (openInputAndWait (transport, { "Not There", {} }, 1));
+    EXPECT_TRUE (openInputAndWait (transport, { "Loop Dizoda", {} }, 1));
 
     transport.send (juce::MidiMessage::controllerEvent (1, 99, 3));
     ASSERT_TRUE (eventually ([&]
@@ -387,8 +391,8 @@ TEST (PipeTransport, WithoutAHandlerNothingCountsAsOpen)
     RecordingReceiver receiver;
     PipeMidiTransport transport (receiver, 200);
     EXPECT_TRUE (transport.connect (pipe::makeUniquePipeName(), 100) == false);
-    EXPECT_FALSE (transport.openOutput ({ "Loop Dizoda", {} }));
-    EXPECT_FALSE (transport.openInput ({ "Loop Dizoda", {} }, 1));
+    EXPECT_FALSE (openOutputAndWait (transport, { "Loop Dizoda", {} }));
+    EXPECT_FALSE (openInputAndWait (transport, { "Loop Dizoda", {} }, 1));
 }
 #endif
 
@@ -407,13 +411,13 @@ TEST (ChildProcessTransport, OpensRelaysAndQuits)
     EXPECT_TRUE (juce::File (pipes.getFullPathName() + "_in").exists());
     EXPECT_FALSE (juce::File ("/tmp/" + pipes.getFileName() + "_in").exists());
 
-    EXPECT_TRUE (transport.openOutput ({ "Dizoda", {} }));
-    EXPECT_FALSE (transport.openOutput ({ "Dizoda Dead", {} }));
-    EXPECT_FALSE (transport.openOutput ({ "Nothing", {} }));
-    EXPECT_TRUE (transport.openOutput ({ "Dizoda", {} }));
-    EXPECT_TRUE (transport.openInput ({ "Dizoda", {} }, 1));
-    EXPECT_FALSE (transport.openInput ({ "Nothing", {} }, 1));
-    EXPECT_TRUE (transport.openInput ({ "Dizoda", {} }, 1));
+    EXPECT_TRUE (openOutputAndWait (transport, { "Dizoda", {} }));
+    EXPECT_FALSE (openOutputAndWait (transport, { "Dizoda Dead", {} }));
+    EXPECT_FALSE (openOutputAndWait (transport, { "Nothing", {} }));
+    EXPECT_TRUE (openOutputAndWait (transport, { "Dizoda", {} }));
+    EXPECT_TRUE (openInputAndWait (transport, { "Dizoda", {} }, 1));
+    EXPECT_FALSE (openInputAndWait (transport, { "Nothing", {} }, 1));
+    EXPECT_TRUE (openInputAndWait (transport, { "Dizoda", {} }, 1));
 
     // The simulated instrument in the child answers the edit-buffer request with its 756-byte dump.
     transport.send (protocol::messageFromText (protocol::requestPanelSoundText (0)));
@@ -428,24 +432,89 @@ TEST (ChildProcessTransport, OpensRelaysAndQuits)
     transport.quit();
 }
 
-TEST (OpenReplies, ALateAnswerIsNeverTakenForTheNextCommand)
+TEST (PendingOpens, EveryAnswerGoesToTheOldestCommandStillOwedOne)
 {
-    OpenReplyWaiter replies;
+    std::vector<std::pair<int, bool>> answers;
+    auto record = [&answers] (int command) { return [&answers, command] (bool opened) { answers.push_back ({ command, opened }); }; };
 
-    // The first command's answer comes after its wait gave up.
-    replies.expect ("openMidiIn-OK", "openMidiIn-FAIL");
-    EXPECT_FALSE (replies.wait (10));
+    {
+        PendingOpens pending (600000); // the answers decide here, never the clock
+        pending.add ("openMidiIn-OK", "openMidiIn-FAIL", record (1));
+        pending.add ("openMidiOut-OK", "openMidiOut-FAIL", record (2));
+        const auto third = pending.add ("openMidiIn-OK", "openMidiIn-FAIL", record (3));
+        const auto unsent = pending.add ("openMidiOut-OK", "openMidiOut-FAIL", record (4));
 
-    replies.expect ("openMidiIn-OK", "openMidiIn-FAIL");
-    EXPECT_FALSE (replies.offer ("openMidiIn-OK")); // the late answer of the first command
-    EXPECT_TRUE (replies.offer ("openMidiIn-FAIL"));
-    EXPECT_FALSE (replies.wait (10));
+        // A command that could not be sent is owed nothing and never answered.
+        EXPECT_TRUE (pending.withdraw (unsent));
 
-    // A command that could not be sent owes no answer.
-    replies.expect ("openMidiOut-OK", "openMidiOut-FAIL");
-    replies.cancel();
-    replies.expect ("openMidiOut-OK", "openMidiOut-FAIL");
-    EXPECT_TRUE (replies.offer ("openMidiOut-OK"));
-    EXPECT_TRUE (replies.wait (10));
-    EXPECT_FALSE (replies.offer ("something else"));
+        EXPECT_FALSE (pending.offer ("openMidiOut-OK")); // not the answer the oldest command waits for
+        EXPECT_FALSE (pending.offer ("numBytesSoFar::12"));
+        EXPECT_TRUE (answers.empty());
+
+        EXPECT_TRUE (pending.offer ("openMidiIn-FAIL"));
+        EXPECT_TRUE (pending.offer ("openMidiOut-OK"));
+        EXPECT_TRUE (pending.offer ("openMidiIn-OK"));
+        EXPECT_FALSE (pending.offer ("openMidiIn-OK")); // nobody is owed one
+        EXPECT_FALSE (pending.withdraw (third));        // answered already: its answer stands
+
+        // Going away with a command still owed an answer drops it unanswered.
+        pending.add ("openMidiIn-OK", "openMidiIn-FAIL", record (5));
+    }
+
+    EXPECT_EQ (answers, (std::vector<std::pair<int, bool>> { { 1, false }, { 2, true }, { 3, true } }));
+}
+
+TEST (PendingOpens, AnOpenWithoutAnswerFailsAndItsLateAnswerIsNotTakenForTheNext)
+{
+    PendingOpens pending (20);
+    std::atomic<int> first { -1 }, second { -1 };
+
+    pending.add ("openMidiIn-OK", "openMidiIn-FAIL", [&] (bool opened) { first = opened ? 1 : 0; });
+    ASSERT_TRUE (eventually ([&] { return first >= 0; }));
+    EXPECT_EQ (first.load(), 0);
+
+    // The first command's answer comes after its time-out: it is dropped, the second command gets no answer and
+    // fails in its turn.
+    pending.add ("openMidiIn-OK", "openMidiIn-FAIL", [&] (bool opened) { second = opened ? 1 : 0; });
+    EXPECT_TRUE (pending.offer ("openMidiIn-OK"));
+    ASSERT_TRUE (eventually ([&] { return second >= 0; }));
+    EXPECT_EQ (second.load(), 0);
+}
+
+TEST (PipeTransport, AnOpenReturnsAtOnceAndTheHandlersAnswerCompletesIt)
+{
+    StandInHandler handler;
+    ASSERT_TRUE (handler.created);
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, 600000);
+    ASSERT_TRUE (transport.connect (handler.name, 10000));
+
+    struct Case
+    {
+        const char* command;
+        std::function<OpenResult (MidiTransport::OpenAnswer)> open;
+        const char* answer;
+        bool opened;
+    };
+
+    const Case cases[] = {
+        { "openMidiOut::Dizoda", [&] (auto done) { return transport.openOutput ({ "Dizoda", {} }, done); }, "openMidiOut-OK", true },
+        { "openMidiOut::Gone", [&] (auto done) { return transport.openOutput ({ "Gone", {} }, done); }, "openMidiOut-FAIL", false },
+        { "openMidiIn::Dizoda::1", [&] (auto done) { return transport.openInput ({ "Dizoda", {} }, 1, done); }, "openMidiIn-OK", true },
+        { "openMidiIn::Keys::2", [&] (auto done) { return transport.openInput ({ "Keys", {} }, 2, done); }, "openMidiIn-FAIL", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::atomic<int> outcome { -1 };
+        EXPECT_EQ (c.open ([&] (bool opened) { outcome = opened ? 1 : 0; }), OpenResult::answerPending) << c.command;
+
+        // The call has returned while the handler holds its answer.
+        ASSERT_TRUE (eventually ([&] { return ! handler.receivedStartingWith (c.command).empty(); })) << c.command;
+        EXPECT_EQ (outcome.load(), -1) << c.command;
+
+        ASSERT_TRUE (handler.answer (c.answer));
+        ASSERT_TRUE (eventually ([&] { return outcome >= 0; })) << c.command;
+        EXPECT_EQ (outcome.load() == 1, c.opened) << c.command;
+    }
 }

@@ -4,6 +4,7 @@
 #include "InstrumentProtocol.h"
 #include "PortHandlerDeployment.h"
 #include "SimulatedInstrument.h"
+#include "TransportOpens.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,8 +175,8 @@ TEST (PortHandlerStart, DeployedHandlerStartsConnectsAndQuits)
     EXPECT_TRUE (isRunningExecutable (exe));
 
     // No MIDI devices here: switching the keyboard controller off is the one open that succeeds.
-    EXPECT_TRUE (transport.openInput ({ "None", "None" }, 2));
-    EXPECT_FALSE (transport.openOutput ({ "Dizoda", "Dizoda" }));
+    EXPECT_TRUE (openInputAndWait (transport, { "None", "None" }, 2));
+    EXPECT_FALSE (openOutputAndWait (transport, { "Dizoda", "Dizoda" }));
     transport.sendRescanNotice();
 
     transport.quit();
@@ -245,8 +246,8 @@ TEST (PortHandlerStart, MidiAndProgressReachTheTransportsReceiver)
 {
     LoopbackSetup setup;
     setup.world.echo = true;
-    ASSERT_TRUE (setup.transport.openOutput (LoopbackSetup::port ("Loop Dizoda")));
-    ASSERT_TRUE (setup.transport.openInput (LoopbackSetup::port ("Loop Dizoda"), 1));
+    ASSERT_TRUE (openOutputAndWait (setup.transport, LoopbackSetup::port ("Loop Dizoda")));
+    ASSERT_TRUE (openInputAndWait (setup.transport, LoopbackSetup::port ("Loop Dizoda"), 1));
 
     const Bytes request { 0xf0, 0x04, 0x0c, 0x37, 0x05, 0xf7 };
     setup.transport.send (juce::MidiMessage (request.data(), (int) request.size()));
@@ -294,8 +295,8 @@ TEST (PortHandlerStart, EditBufferFromTheSimulatedInstrumentBehindTheHandler)
     ASSERT_NE (fromInstrument, nullptr);
     fromInstrument->start();
 
-    ASSERT_TRUE (setup->transport.openOutput (LoopbackSetup::port ("Loop Dizoda")));
-    ASSERT_TRUE (setup->transport.openInput (LoopbackSetup::port ("Loop Dizoda"), 1));
+    ASSERT_TRUE (openOutputAndWait (setup->transport, LoopbackSetup::port ("Loop Dizoda")));
+    ASSERT_TRUE (openInputAndWait (setup->transport, LoopbackSetup::port ("Loop Dizoda"), 1));
 
     const auto expected = instrument.makeEditBufferDump();
     setup->transport.send (protocol::messageFromText (protocol::requestPanelSoundText (instrument.getSysexId())));

@@ -158,9 +158,16 @@ TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHand
         EXPECT_TRUE (warnings.isEmpty());
     }
 
-    // The detected ports were opened by the handler, which answered OK, so they are remembered.
+    // The detected ports were opened by the handler, which answered OK, so they are remembered once the answers
+    // have reached the message thread.
     EXPECT_TRUE (eventually ([&]
                              { return behind.world.hasEvent ("openedOutput::0") && behind.world.hasEvent ("openedInput::0"); }));
+    pumpUntil ([&]
+               {
+                   const auto* prefs = processor->getPropertiesFile();
+                   return prefs->getValue ("DefaultMidiInput").isNotEmpty() && prefs->getValue ("DefaultMidiOutput").isNotEmpty();
+               },
+               10000);
     EXPECT_EQ (processor->getPropertiesFile()->getValue ("DefaultMidiInput"), "Loop Dizoda");
     EXPECT_EQ (processor->getPropertiesFile()->getValue ("DefaultMidiOutput"), "Loop Dizoda");
 
