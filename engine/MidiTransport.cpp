@@ -184,10 +184,20 @@ PendingOpens::Ticket PendingOpens::add (const juce::String& okText, const juce::
     if (! clock.joinable())
         clock = std::thread ([this] { runClock(); });
 
-    commands.push_back ({ nextTicket++, okText, failText, std::move (answer), {}, false, false });
+    commands.push_back ({ nextTicket++, okText, failText, std::move (answer), {}, false, false, false });
+    return commands.back().ticket;
+}
+
+void PendingOpens::sent (Ticket ticket)
+{
+    const std::lock_guard<std::mutex> g (lock);
+
+    for (auto& command : commands)
+        if (command.ticket == ticket)
+            command.sent = true;
+
     startNextClock();
     changed.notify_all();
-    return commands.back().ticket;
 }
 
 bool PendingOpens::withdraw (Ticket ticket)
@@ -260,7 +270,7 @@ PendingOpens::Command* PendingOpens::oldestWaiting()
 
 void PendingOpens::startNextClock()
 {
-    if (auto* next = oldestWaiting(); next != nullptr && ! next->timing)
+    if (auto* next = oldestWaiting(); next != nullptr && next->sent && ! next->timing)
     {
         next->timing = true;
         next->due = std::chrono::steady_clock::now() + timeout;
@@ -275,7 +285,7 @@ void PendingOpens::runClock()
     {
         auto* waiting = oldestWaiting();
 
-        if (waiting == nullptr)
+        if (waiting == nullptr || ! waiting->timing)
         {
             changed.wait (g);
             continue;
@@ -506,8 +516,9 @@ MidiTransport::OpenResult PipeMidiTransport::sendCommand (const juce::String& co
     const std::lock_guard<std::mutex> g (commandLock);
     const auto ticket = replies.add (ok, fail, std::move (answer));
 
-    // A command that could not be sent is owed no answer (unless one came for it all the same, which then stands).
-    if (! sendMessageToPipe (pipe::textKind, textBody (command)) && replies.withdraw (ticket))
+    if (sendMessageToPipe (pipe::textKind, textBody (command)))
+        replies.sent (ticket);
+    else if (replies.withdraw (ticket)) // owed no answer (unless one came for it all the same, which then stands)
         return OpenResult::failed;
 
     return OpenResult::answerPending;
@@ -723,7 +734,9 @@ MidiTransport::OpenResult ChildProcessMidiTransport::sendCommand (const juce::Va
     const std::lock_guard<std::mutex> g (commandLock);
     const auto ticket = replies.add (ok, fail, std::move (answer));
 
-    if (! sendTree (command) && replies.withdraw (ticket))
+    if (sendTree (command))
+        replies.sent (ticket);
+    else if (replies.withdraw (ticket))
         return OpenResult::failed;
 
     return OpenResult::answerPending;

@@ -131,8 +131,8 @@ private:
 //==============================================================================
 /** The open commands sent to the other side and not answered yet, oldest first. The other side answers every
     command once and in order, so an answer ("...-OK" or "...-FAIL") belongs to the oldest command still owed one.
-    Only the oldest command that is still waiting is timed: its clock starts when the command before it is done
-    (answered or timed out), as the other side takes the commands one after the other. A command whose time-out
+    Only the oldest command that is still waiting is timed: its clock starts once it is sent and the command before
+    it is done (answered or timed out), as the other side takes the commands one after the other. A command whose time-out
     passes counts as failed; its answer, when it comes later, is dropped rather than taken for the next command's.
     Answers are handed over with no lock held, on the thread that offered the answer or on the time-out's thread. */
 class PendingOpens
@@ -148,6 +148,9 @@ public:
     /** Call before sending the command, so that an answer arriving at once finds it. */
     Ticket add (const juce::String& okText, const juce::String& failText, MidiTransport::OpenAnswer answer);
 
+    /** The command went out: its time-out may run from now (a send may wait for the other side to attach). */
+    void sent (Ticket ticket);
+
     /** The command could not be sent, so no answer will come: forgets it without answering. False when it was
         already answered. */
     bool withdraw (Ticket ticket);
@@ -162,7 +165,7 @@ private:
         juce::String ok, fail;
         MidiTransport::OpenAnswer answer;
         std::chrono::steady_clock::time_point due;
-        bool timing = false, timedOut = false;
+        bool sent = false, timing = false, timedOut = false;
     };
 
     Command* oldestWaiting();

@@ -469,13 +469,13 @@ TEST (PendingOpens, AnOpenWithoutAnswerFailsAndItsLateAnswerIsNotTakenForTheNext
     PendingOpens pending (20);
     std::atomic<int> first { -1 }, second { -1 };
 
-    pending.add ("openMidiIn-OK", "openMidiIn-FAIL", [&] (bool opened) { first = opened ? 1 : 0; });
+    pending.sent (pending.add ("openMidiIn-OK", "openMidiIn-FAIL", [&] (bool opened) { first = opened ? 1 : 0; }));
     ASSERT_TRUE (eventually ([&] { return first >= 0; }));
     EXPECT_EQ (first.load(), 0);
 
     // The first command's answer comes after its time-out: it is dropped, the second command gets no answer and
     // fails in its turn.
-    pending.add ("openMidiIn-OK", "openMidiIn-FAIL", [&] (bool opened) { second = opened ? 1 : 0; });
+    pending.sent (pending.add ("openMidiIn-OK", "openMidiIn-FAIL", [&] (bool opened) { second = opened ? 1 : 0; }));
     EXPECT_TRUE (pending.offer ("openMidiIn-OK"));
     ASSERT_TRUE (eventually ([&] { return second >= 0; }));
     EXPECT_EQ (second.load(), 0);
