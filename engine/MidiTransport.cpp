@@ -200,6 +200,32 @@ void PendingOpens::sent (Ticket ticket)
     changed.notify_all();
 }
 
+void PendingOpens::drop (Ticket ticket)
+{
+    MidiTransport::OpenAnswer answer;
+
+    {
+        const std::lock_guard<std::mutex> g (lock);
+
+        for (auto i = commands.begin(); i != commands.end(); ++i)
+        {
+            if (i->ticket == ticket)
+            {
+                if (! i->timedOut)
+                    answer = std::move (i->answer);
+
+                commands.erase (i);
+                startNextClock();
+                changed.notify_all();
+                break;
+            }
+        }
+    }
+
+    if (answer)
+        answer (false);
+}
+
 bool PendingOpens::withdraw (Ticket ticket)
 {
     const std::lock_guard<std::mutex> g (lock);
@@ -352,19 +378,25 @@ PipeMidiTransport::PipeMidiTransport (Receiver& r, int replyTimeoutMs)
 
 PipeMidiTransport::~PipeMidiTransport()
 {
-    stopProbing();
+    stopProbing(); // what was held is dropped unanswered: nobody is left to tell
 
     if (connection != nullptr)
         connection->disconnect();
 }
 
-void PipeMidiTransport::stopProbing()
+std::vector<PendingOpens::Ticket> PipeMidiTransport::stopProbing()
 {
+    std::vector<PendingOpens::Ticket> unsentOpens;
+
     {
         const std::lock_guard<std::mutex> g (probeLock);
 
         if (probe == Probe::pending)
             probe = Probe::cancelled;
+
+        for (const auto& frame : held)
+            if (frame.open != 0)
+                unsentOpens.push_back (frame.open);
 
         held.clear();
     }
@@ -379,11 +411,20 @@ void PipeMidiTransport::stopProbing()
 
         prober.join();
     }
+
+    return unsentOpens;
+}
+
+void PipeMidiTransport::failUnsentOpens (const std::vector<PendingOpens::Ticket>& opens)
+{
+    // Their commands never went out, so no answer will come: they fail now instead of waiting for ever.
+    for (const auto ticket : opens)
+        replies.drop (ticket);
 }
 
 bool PipeMidiTransport::openConnection (const juce::String& pipeName)
 {
-    stopProbing();
+    failUnsentOpens (stopProbing());
     connection = std::make_unique<Connection> (*this);
 
     {
@@ -447,6 +488,7 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
         const bool started = startHandler == nullptr || startHandler();
         const bool attached = started && connection->waitForPeer (probeMs);
         bool unreachable = false;
+        std::vector<PendingOpens::Ticket> sentOpens, unsentOpens;
 
         {
             const std::lock_guard<std::mutex> g (probeLock);
@@ -456,8 +498,13 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
 
             bool sent = attached && connection->sendMessage (pipe::makeTextPayload (pipe::text::init));
 
-            for (auto& payload : held)
-                sent = sent && connection->sendMessage (payload);
+            for (auto& frame : held)
+            {
+                sent = sent && connection->sendMessage (frame.payload);
+
+                if (frame.open != 0)
+                    (sent ? sentOpens : unsentOpens).push_back (frame.open);
+            }
 
             held.clear();
             probe = sent ? Probe::reached : Probe::failed;
@@ -465,6 +512,12 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
         }
 
         probeEnded.notify_all();
+
+        // The held opens' time-outs run from now; those that never went out fail at once.
+        for (const auto ticket : sentOpens)
+            replies.sent (ticket);
+
+        failUnsentOpens (unsentOpens);
 
         if (unreachable && whenUnreachable)
             whenUnreachable(); });
@@ -487,28 +540,33 @@ bool PipeMidiTransport::isConnected() const
 
 bool PipeMidiTransport::sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body)
 {
+    return sendPayload (withKind (kind, body)) != Sent::failed;
+}
+
+juce::MemoryBlock PipeMidiTransport::withKind (juce::uint8 kind, const juce::MemoryBlock& body)
+{
     juce::MemoryBlock payload;
     payload.append (&kind, 1);
     payload.append (body.getData(), body.getSize());
-    return sendPayload (std::move (payload));
+    return payload;
 }
 
-bool PipeMidiTransport::sendPayload (juce::MemoryBlock payload)
+PipeMidiTransport::Sent PipeMidiTransport::sendPayload (juce::MemoryBlock payload, PendingOpens::Ticket open)
 {
     if (connection == nullptr)
-        return false;
+        return Sent::failed;
 
     {
         const std::lock_guard<std::mutex> g (probeLock);
 
         if (probe == Probe::pending)
         {
-            held.push_back (std::move (payload));
-            return true;
+            held.push_back ({ std::move (payload), open });
+            return Sent::held;
         }
     }
 
-    return connection->sendMessage (payload);
+    return connection->sendMessage (payload) ? Sent::out : Sent::failed;
 }
 
 MidiTransport::OpenResult PipeMidiTransport::sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer)
@@ -516,10 +574,19 @@ MidiTransport::OpenResult PipeMidiTransport::sendCommand (const juce::String& co
     const std::lock_guard<std::mutex> g (commandLock);
     const auto ticket = replies.add (ok, fail, std::move (answer));
 
-    if (sendMessageToPipe (pipe::textKind, textBody (command)))
-        replies.sent (ticket);
-    else if (replies.withdraw (ticket)) // owed no answer (unless one came for it all the same, which then stands)
-        return OpenResult::failed;
+    // A command held until the handler attaches is timed from when the probe sends it (or fails when it never does).
+    switch (sendPayload (withKind (pipe::textKind, textBody (command)), ticket))
+    {
+        case Sent::out:
+            replies.sent (ticket);
+            break;
+        case Sent::held:
+            break;
+        case Sent::failed:
+            if (replies.withdraw (ticket)) // owed no answer (unless one came for it all the same, which then stands)
+                return OpenResult::failed;
+            break;
+    }
 
     return OpenResult::answerPending;
 }
@@ -557,7 +624,7 @@ void PipeMidiTransport::quit()
     if (attached)
         sendMessageToPipe (pipe::textKind, textBody (pipe::text::quit));
 
-    stopProbing();
+    failUnsentOpens (stopProbing());
 
     if (connection != nullptr)
         connection->disconnect();

@@ -155,6 +155,10 @@ public:
         already answered. */
     bool withdraw (Ticket ticket);
 
+    /** The command was held back and will never go out (the other side never attached, or the connection was
+        closed first): it fails now, its answer given as not opened. */
+    void drop (Ticket ticket);
+
     /** Offers a received text; true when it answered a command (or was the late answer of one that timed out). */
     bool offer (const juce::String& text);
 
@@ -226,10 +230,19 @@ public:
 
 private:
     class Connection;
+    enum class Sent
+    {
+        out,
+        held, // goes out behind the probe, or is dropped when the handler never attaches
+        failed
+    };
+
     OpenResult sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer);
     bool openConnection (const juce::String& pipeName);
-    bool sendPayload (juce::MemoryBlock payload);
-    void stopProbing();
+    static juce::MemoryBlock withKind (juce::uint8 kind, const juce::MemoryBlock& body);
+    Sent sendPayload (juce::MemoryBlock payload, PendingOpens::Ticket open = 0);
+    std::vector<PendingOpens::Ticket> stopProbing(); // the held opens that never went out
+    void failUnsentOpens (const std::vector<PendingOpens::Ticket>& opens);
 
     enum class Probe
     {
@@ -249,7 +262,12 @@ private:
     std::mutex probeLock;
     std::condition_variable probeEnded;
     Probe probe = Probe::none;
-    std::vector<juce::MemoryBlock> held;
+    struct HeldFrame
+    {
+        juce::MemoryBlock payload;
+        PendingOpens::Ticket open = 0; // the port open this frame carries, if any
+    };
+    std::vector<HeldFrame> held;
     std::thread prober;
 };
 

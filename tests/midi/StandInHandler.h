@@ -13,8 +13,9 @@ namespace dizoda::test
 class StandInHandler final : public pipe::PipeConnection
 {
 public:
-    StandInHandler()
-        : pipe::PipeConnection (CallbackThread::readerThread)
+    // Makes the pipe under the given name (a fresh one by default), as the handler does when it starts.
+    explicit StandInHandler (const juce::String& pipeName = pipe::makeUniquePipeName())
+        : pipe::PipeConnection (CallbackThread::readerThread), name (pipeName)
     {
         created = createPipe (name, 1000);
     }
@@ -43,7 +44,7 @@ public:
     // Sends a text as the handler does (an answer such as "openMidiOut-OK").
     bool answer (const juce::String& text) { return sendMessage (pipe::makeTextPayload (text)); }
 
-    const juce::String name = pipe::makeUniquePipeName();
+    const juce::String name;
     bool created = false;
 
 private:

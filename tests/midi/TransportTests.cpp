@@ -518,3 +518,77 @@ TEST (PipeTransport, AnOpenReturnsAtOnceAndTheHandlersAnswerCompletesIt)
         EXPECT_EQ (outcome.load() == 1, c.opened) << c.command;
     }
 }
+
+TEST (PipeTransport, AnOpenHeldUntilTheHandlerAttachesIsTimedFromWhenItGoesOut)
+{
+    constexpr int replyTimeoutMs = 300;
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, replyTimeoutMs);
+    const auto pipeName = pipe::makeUniquePipeName();
+    ASSERT_TRUE (transport.connectInBackground (pipeName, 600000, {}, {}));
+
+    std::atomic<int> outcome { -1 };
+    EXPECT_EQ (transport.openOutput ({ "Dizoda", {} }, [&] (bool opened) { outcome = opened ? 1 : 0; }), OpenResult::answerPending);
+
+    // A second link with the same time-out, whose open goes out at once and is never answered: once it has failed,
+    // the held open's time-out would have passed too, had it been running since the call.
+    StandInHandler silent;
+    ASSERT_TRUE (silent.created);
+    PipeMidiTransport yardstick (receiver, replyTimeoutMs);
+    ASSERT_TRUE (yardstick.connect (silent.name, 10000));
+    std::atomic<int> yardstickOutcome { -1 };
+    yardstick.openOutput ({ "Dizoda", {} }, [&] (bool opened) { yardstickOutcome = opened ? 1 : 0; });
+    ASSERT_TRUE (eventually ([&] { return yardstickOutcome >= 0; }));
+    EXPECT_EQ (outcome.load(), -1);
+
+    // The handler attaches: the probe, then the held command; its answer completes the open.
+    StandInHandler handler (pipeName);
+    ASSERT_TRUE (handler.created);
+    ASSERT_TRUE (eventually ([&] { return handler.received().size() == 2; }, 10000));
+    EXPECT_EQ (handler.received(), (std::vector<juce::String> { "init", "openMidiOut::Dizoda" }));
+    ASSERT_TRUE (handler.answer ("openMidiOut-OK"));
+    ASSERT_TRUE (eventually ([&] { return outcome >= 0; }));
+    EXPECT_EQ (outcome.load(), 1);
+}
+
+TEST (PipeTransport, OpensHeldForAHandlerThatNeverAttachesFailAndLaterOpensGetTheirOwnAnswers)
+{
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, 600000); // the answers decide here, never the clock
+    const auto pipeName = pipe::makeUniquePipeName();
+    ASSERT_TRUE (transport.connectInBackground (pipeName, 100, {}, {}));
+
+    std::atomic<int> input { -1 }, output { -1 };
+    EXPECT_EQ (transport.openInput ({ "Dizoda", {} }, 1, [&] (bool opened) { input = opened ? 1 : 0; }), OpenResult::answerPending);
+    EXPECT_EQ (transport.openOutput ({ "Dizoda", {} }, [&] (bool opened) { output = opened ? 1 : 0; }), OpenResult::answerPending);
+
+    // Their commands were dropped with the rest of what was held: no answer will come, so they fail now.
+    EXPECT_FALSE (transport.waitUntilProbed (10000));
+    ASSERT_TRUE (eventually ([&] { return input >= 0 && output >= 0; }));
+    EXPECT_EQ (input.load(), 0);
+    EXPECT_EQ (output.load(), 0);
+
+    // A handler that turns up late is owed nothing for them: the next open takes the next answer.
+    StandInHandler late (pipeName);
+    ASSERT_TRUE (late.created);
+    ASSERT_TRUE (eventually ([&] { return late.isPeerAttached(); }));
+    std::atomic<int> again { -1 };
+    EXPECT_EQ (transport.openOutput ({ "Dizoda", {} }, [&] (bool opened) { again = opened ? 1 : 0; }), OpenResult::answerPending);
+    ASSERT_TRUE (eventually ([&] { return late.received() == std::vector<juce::String> { "openMidiOut::Dizoda" }; }));
+    ASSERT_TRUE (late.answer ("openMidiOut-OK"));
+    ASSERT_TRUE (eventually ([&] { return again >= 0; }));
+    EXPECT_EQ (again.load(), 1);
+}
+
+TEST (PipeTransport, OpensStillHeldWhenTheTransportQuitsFail)
+{
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, 600000);
+    ASSERT_TRUE (transport.connectInBackground (pipe::makeUniquePipeName(), 600000, {}, {}));
+
+    std::atomic<int> outcome { -1 };
+    EXPECT_EQ (transport.openOutput ({ "Dizoda", {} }, [&] (bool opened) { outcome = opened ? 1 : 0; }), OpenResult::answerPending);
+    transport.quit();
+    ASSERT_TRUE (eventually ([&] { return outcome >= 0; }));
+    EXPECT_EQ (outcome.load(), 0);
+}
