@@ -131,44 +131,85 @@ juce::PropertiesFile::Options getPreferencesOptions (bool standaloneBuild)
     return options;
 }
 
+namespace
+{
+    // The outside-input checks on the preferences file's bytes, without parsing them: JUCE's own reader parses the
+    // file once it has passed. Empty when it may be read; otherwise why not.
+    juce::String checkPreferencesBytes (const juce::MemoryBlock& bytes)
+    {
+        constexpr auto kind = outside::Kind::preferencesFile;
+
+        if (const auto decoded = outside::text (bytes, kind); ! decoded.ok())
+            return decoded.error;
+
+        return outside::checkXml (bytes.getData(), bytes.getSize(), kind);
+    }
+} // namespace
+
 std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& paths, bool standaloneBuild, StartupLog& log)
 {
     const auto options = getPreferencesOptions (standaloneBuild);
     const auto file = paths.dataFolder.getChildFile (options.applicationName + "." + options.filenameSuffix);
+    juce::MemoryBlock bytes;
+    juce::String refusal;
 
-    // JUCE's reader sees the file only after the outside-input checks; a file they refuse is moved aside whole.
-    bool refusedInPlace = false;
     if (file.existsAsFile())
     {
-        if (const auto checked = outside::xmlFile (file, outside::Kind::preferencesFile); ! checked.ok())
-        {
-            const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
-            if (file.moveFileTo (aside))
-                log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read (" + checked.error
-                         + "); it was kept as \"" + aside.getFileName() + "\" and the defaults are used");
-            else
-            {
-                refusedInPlace = true;
-                log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read (" + checked.error
-                         + ") nor moved aside; the defaults are used and not saved");
-            }
-        }
+        juce::FileInputStream stream (file);
+
+        if (! stream.openedOk())
+            refusal = juce::String (outside::limitsFor (outside::Kind::preferencesFile).what) + ": cannot be opened ("
+                      + file.getFullPathName() + ").";
+        else if (auto read = outside::readStream (stream, outside::Kind::preferencesFile); ! read.ok())
+            refusal = read.error;
+        else
+            refusal = checkPreferencesBytes (bytes = std::move (read.bytes));
     }
 
-    // A refused file that could not be moved is never read: the preferences then live in memory only.
+    // A file the checks refuse is moved aside whole; one that cannot be moved is never read, and the preferences
+    // then live in memory only.
+    bool refusedInPlace = false;
+
+    const auto setAside = [&]
+    {
+        const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+        if (file.moveFileTo (aside))
+            log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read (" + refusal
+                     + "); it was kept as \"" + aside.getFileName() + "\" and the defaults are used");
+        else
+        {
+            refusedInPlace = true;
+            log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read (" + refusal
+                     + ") nor moved aside; the defaults are used and not saved");
+        }
+    };
+
+    if (refusal.isNotEmpty())
+        setAside();
+
     auto preferences = std::make_unique<juce::PropertiesFile> (refusedInPlace ? juce::File() : file, options);
 
     if (! refusedInPlace && file.existsAsFile() && ! preferences->isValidFile())
     {
-        // The file cannot be read as preferences: it is taken as empty and would be replaced at the next save, so
-        // its bytes are kept beside it first.
-        const auto copy = file.getSiblingFile (file.getFileName() + ".damaged");
-
-        if (file.copyFileTo (copy))
-            log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read; it was kept as \""
-                     + copy.getFileName() + "\" and the defaults are used");
+        // JUCE could not read what passed the checks. Not well-formed XML is refused like the checks' refusals;
+        // anything else (well-formed, but no preferences) is taken as empty and would be replaced at the next save,
+        // so its bytes are kept beside it first.
+        if (auto parsed = outside::xml (bytes, outside::Kind::preferencesFile); ! parsed.ok())
+        {
+            refusal = parsed.error;
+            setAside();
+            preferences = std::make_unique<juce::PropertiesFile> (refusedInPlace ? juce::File() : file, options);
+        }
         else
-            log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read; the defaults are used");
+        {
+            const auto copy = file.getSiblingFile (file.getFileName() + ".damaged");
+
+            if (file.copyFileTo (copy))
+                log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read; it was kept as \""
+                         + copy.getFileName() + "\" and the defaults are used");
+            else
+                log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read; the defaults are used");
+        }
     }
 
     if (preferences->needsToBeSaved() && ! preferences->saveIfNeeded())
@@ -213,7 +254,8 @@ bool factoryPresetsNeedExtraction (const juce::File& factoryFolder)
     if (! factoryFolder.isDirectory())
         return true;
 
-    return factoryFolder.getNumberOfChildFiles (juce::File::findDirectories, "*") == 0;
+    // The first sub-folder found settles it (hidden ones count).
+    return ! factoryFolder.containsSubDirectories();
 }
 
 bool extractFactoryPresets (const void* zipData, size_t zipSize, const juce::File& presetsLibraryFolder, StartupLog& log)

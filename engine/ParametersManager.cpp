@@ -2,6 +2,8 @@
 
 #include "CsvTableReader.h"
 
+#include <mutex>
+
 #include <cmath>
 #include <cstdio>
 
@@ -50,18 +52,22 @@ juce::StringArray splitLabel (const juce::String& label)
 }
 } // namespace
 
-ParametersManager::ParametersManager (const void* data, int size)
-    : parameterTree (createValueTreeFromCsvBinary (data, size)), programTree ("PROGRAMS")
+std::shared_ptr<const ParametersManager::Prototype> ParametersManager::makePrototype (const void* data, int size)
 {
-    rows.reserve ((size_t) parameterTree.getNumChildren());
+    auto prototype = std::make_shared<Prototype>();
+    prototype->parameterTree = createValueTreeFromCsvBinary (data, size);
+    prototype->programTree = juce::ValueTree ("PROGRAMS");
 
-    for (auto child : parameterTree)
+    auto& rows = prototype->rows;
+    rows.reserve ((size_t) prototype->parameterTree.getNumChildren());
+
+    for (auto child : prototype->parameterTree)
     {
         Row row;
-        row.tree = child;
         row.min = readNumber (child[idMin]);
         row.max = readNumber (child[idMax]);
         row.defaultValue = readNumber (child[idDefault]);
+        row.firstValue = readNumber (child[idValue]);
         row.type = child[idType].toString();
         row.description = child[idDescription].toString();
         row.label = child[idLabel].toString();
@@ -75,6 +81,14 @@ ParametersManager::ParametersManager (const void* data, int size)
         else if (row.type == "bool")
             row.kind = Kind::boolean;
 
+        if (row.label.containsAnyOf (" |"))
+        {
+            row.labelIsList = true;
+
+            for (const auto& item : splitLabel (row.label))
+                row.labelItems.add (item.removeCharacters ("|"));
+        }
+
         const auto structureID = child[idStructureID].toString();
 
         if (structureID.isNotEmpty())
@@ -85,24 +99,62 @@ ParametersManager::ParametersManager (const void* data, int size)
         rows.push_back (std::move (row));
     }
 
+    juce::ValueTree defaults ("Default"), setupA ("SETUPA"), setupB ("SETUPB");
+    fillTreeWithDefaultValue (rows, defaults);
+    fillTreeWithDefaultValue (rows, setupA);
+    fillTreeWithDefaultValue (rows, setupB);
+    prototype->programTree.appendChild (defaults, nullptr);
+    defaults.appendChild (setupA, nullptr);
+    defaults.appendChild (setupB, nullptr);
+    return prototype;
+}
+
+std::shared_ptr<const ParametersManager::Prototype> ParametersManager::getSharedPrototype (const void* data, int size)
+{
+    struct Read
+    {
+        const void* data;
+        int size;
+        std::shared_ptr<const Prototype> prototype;
+    };
+
+    static std::mutex lock;
+    static std::vector<Read> tables;
+
+    const std::lock_guard<std::mutex> l (lock);
+
+    for (const auto& table : tables)
+        if (table.data == data && table.size == size)
+            return table.prototype;
+
+    tables.push_back ({ data, size, makePrototype (data, size) });
+    return tables.back().prototype;
+}
+
+ParametersManager::ParametersManager (const void* data, int size)
+    : ParametersManager (*makePrototype (data, size))
+{
+}
+
+ParametersManager::ParametersManager (const void* data, int size, ReadOnce)
+    : ParametersManager (*getSharedPrototype (data, size))
+{
+}
+
+ParametersManager::ParametersManager (const Prototype& prototype)
+    : parameterTree (prototype.parameterTree.createCopy()), programTree (prototype.programTree.createCopy()), rows (prototype.rows)
+{
     values = std::make_unique<std::atomic<float>[]> (rows.size());
     treeIsBehind = std::make_unique<std::atomic<bool>[]> (rows.size());
 
     for (size_t i = 0; i < rows.size(); ++i)
     {
-        values[i] = readNumber (rows[i].tree[idValue]);
+        rows[i].tree = parameterTree.getChild ((int) i);
+        values[i] = rows[i].firstValue;
         treeIsBehind[i] = false;
     }
 
     parameterTree.addListener (this);
-
-    juce::ValueTree defaults ("Default"), setupA ("SETUPA"), setupB ("SETUPB");
-    fillTreeWithDefaultValue (defaults);
-    fillTreeWithDefaultValue (setupA);
-    fillTreeWithDefaultValue (setupB);
-    programTree.appendChild (defaults, nullptr);
-    defaults.appendChild (setupA, nullptr);
-    defaults.appendChild (setupB, nullptr);
 }
 
 ParametersManager::~ParametersManager()
@@ -253,13 +305,14 @@ float ParametersManager::getDefaultHostValue (int index) const
 
 void ParametersManager::fillTreeWithDefaultValue (juce::ValueTree tree) const
 {
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
-        const auto& row = rows[i];
+    fillTreeWithDefaultValue (rows, tree);
+}
 
+void ParametersManager::fillTreeWithDefaultValue (const std::vector<Row>& rows, juce::ValueTree& tree)
+{
+    for (const auto& row : rows)
         if (row.description.isNotEmpty())
-            tree.setProperty (row.description, (double) convertTo01 ((int) i, row.defaultValue), nullptr);
-    }
+            tree.setProperty (row.description, (double) convertTo01 (0, row.defaultValue, row.min, row.max), nullptr);
 }
 
 juce::String ParametersManager::getParameterName (int index) const
@@ -273,19 +326,18 @@ juce::String ParametersManager::getParameterText (int index) const
     static const Row outsideTable;
     const auto& row = isInTable (index) ? rows[(size_t) index] : outsideTable;
 
-    if (row.type == "bool" && row.min == 0.0f && row.max == 1.0f)
+    if (row.kind == Kind::boolean && row.min == 0.0f && row.max == 1.0f)
         return h >= 0.5f ? "On" : "Off";
 
-    if (row.label.containsAnyOf (" |"))
+    if (row.labelIsList)
     {
-        const auto items = splitLabel (row.label);
-        const auto n = items.size();
+        const auto n = row.labelItems.size();
         const auto k = (int) std::nearbyint (h * (float) (n - 1));
 
         if (k < 0 || k >= n)
             return {};
 
-        return items[k].removeCharacters ("|");
+        return row.labelItems[k];
     }
 
     juce::String number;

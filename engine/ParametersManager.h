@@ -23,6 +23,13 @@ class ParametersManager : private juce::ValueTree::Listener,
 public:
     /** Builds the parameter tree and the program tree from the bytes of PARAMETERS.csv. */
     ParametersManager (const void* data, int size);
+
+    /** The same for bytes that stay in place as long as the program runs (the embedded table): they are read once
+        per process, and each store gets copies of its own of the trees that reading gave. */
+    struct ReadOnce
+    {
+    };
+    ParametersManager (const void* data, int size, ReadOnce);
     ~ParametersManager() override;
 
     /** Reads a table with the store's reader (root type "PARAMETERS", quotes kept as they are). */
@@ -105,7 +112,23 @@ private:
         juce::String type, description, label, unit;
         int decimals = 2;
         int presetFieldMaximum = 65535;
+        float firstValue = 0.0f; // the table's "Value"
+        bool labelIsList = false; // the display text is one of labelItems
+        juce::StringArray labelItems;
     };
+
+    // What a table gives every store built from it: its trees (only ever copied) and its rows (without their
+    // tree handles). Never changed once made, so stores on any thread share it.
+    struct Prototype
+    {
+        juce::ValueTree parameterTree, programTree;
+        std::vector<Row> rows;
+    };
+
+    static std::shared_ptr<const Prototype> makePrototype (const void* data, int size);
+    static std::shared_ptr<const Prototype> getSharedPrototype (const void* data, int size);
+    explicit ParametersManager (const Prototype& prototype);
+    static void fillTreeWithDefaultValue (const std::vector<Row>& rows, juce::ValueTree& tree);
 
     bool isInTable (int index) const noexcept { return index >= 0 && index < (int) rows.size(); }
     void storeValue (int index, float nativeValue);

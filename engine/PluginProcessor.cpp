@@ -46,6 +46,24 @@ std::unique_ptr<juce::XmlElement> readSettingsBlock (const juce::uint8* data, si
 
     return dizoda::outside::xml (text, length, dizoda::outside::Kind::pluginState).xml;
 }
+
+// Read once per process and never changed: each processor takes copies of its own.
+const juce::ValueTree& globalSettingsTable()
+{
+    static const auto table = PluginAudioProcessor::createValueTreeFromCsvBinary (BinaryData::PREFERENCES_csv, BinaryData::PREFERENCES_csvSize);
+    return table;
+}
+
+const juce::ValueTree& cvSpecialValuesTable()
+{
+    static const auto table = []
+    {
+        juce::ValueTree tree ("CVSpecialValues");
+        dizoda::fillCvSpecialValues (tree);
+        return tree;
+    }();
+    return table;
+}
 } // namespace
 
 //==============================================================================
@@ -53,7 +71,7 @@ PluginAudioProcessor::PluginAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , parametersManager (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize)
+    , parametersManager (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {})
 {
     // Count the instance and give it the next number.
     {
@@ -82,7 +100,7 @@ PluginAudioProcessor::PluginAudioProcessor()
     propertiesFile->addChangeListener (&hostMidiSettings);
     hostMidiSettings.refresh();
 
-    globalSettings = createValueTreeFromCsvBinary (BinaryData::PREFERENCES_csv, BinaryData::PREFERENCES_csvSize);
+    globalSettings = globalSettingsTable().createCopy();
 
     // The factory presets, when their folder is missing or holds no sub-folder.
     if (dizoda::factoryPresetsNeedExtraction (paths.factoryFolder))
@@ -114,8 +132,9 @@ PluginAudioProcessor::PluginAudioProcessor()
     stateRestoredAndLoaded = false;
     sendingEnabled = true;
 
-    dizoda::fillCvSpecialValues (cvSpecialValues);
-    parameterIndexByName = std::make_unique<ParameterNameMap> (parametersManager.getParameterTree());
+    cvSpecialValues.copyPropertiesFrom (cvSpecialValuesTable(), nullptr);
+    static const auto names = std::make_shared<const ParameterNameMap> (parametersManager.getParameterTree());
+    parameterIndexByName = names;
 
     // Last: every object the MIDI input thread reaches exists now.
     openRememberedMidiPorts();

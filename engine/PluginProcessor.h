@@ -235,7 +235,8 @@ public:
     std::atomic<bool> programChangeSettled { true };
     std::atomic<bool> parametersChanged { false };
     std::atomic<bool> sysexReceived { false };
-    std::unique_ptr<ParameterNameMap> parameterIndexByName;
+    // The same for every processor (built from the embedded table once per process), read only.
+    std::shared_ptr<const ParameterNameMap> parameterIndexByName;
     juce::File dataFolder;
     juce::File presetsLibraryFolder;
     juce::File programChangeFolder;

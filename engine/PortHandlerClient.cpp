@@ -60,15 +60,21 @@ dizoda::HandlerBytes PortHandlerClient::installExecutables (PluginAudioProcessor
         handler.size = testSettings().handlerBytes.getSize();
     }
 
-    if (handler.size == 0)
+    const bool carried = handler.size == 0;
+
+    if (carried)
     {
         const auto embedded = dizoda::getEmbeddedPortHandler();
         handler.data = embedded.data;
         handler.size = embedded.size;
     }
 
+    // The carried handler is read in full by the first processor only, while the file stays as it found it.
     // A file that cannot be written (the folder is not writable) is left as it is, and the handler is not started.
-    if (dizoda::deployPortHandler (processor.dataFolder, handler.data, handler.size) == dizoda::DeploymentResult::failed)
+    const auto deployed = carried ? dizoda::deployCarriedPortHandler (processor.dataFolder, handler.data, handler.size)
+                                  : dizoda::deployPortHandler (processor.dataFolder, handler.data, handler.size);
+
+    if (deployed == dizoda::DeploymentResult::failed)
         handler.problem = "The MIDI port handler could not be installed at "
                           + dizoda::getPortHandlerExecutable (processor.dataFolder).getFullPathName() + ".";
 

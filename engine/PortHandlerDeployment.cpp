@@ -6,6 +6,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cerrno>
+#include <ctime>
+#include <mutex>
+#include <optional>
 #include <fcntl.h>
 #include <csignal>
 #include <sched.h>
@@ -271,6 +274,95 @@ DeploymentResult deployPortHandler (const juce::File& dataFolder, const void* da
         log->add ("Could not install the MIDI port handler at " + file.getFullPathName());
 
     return DeploymentResult::failed;
+}
+
+namespace
+{
+    // The identity a handler file had when this process last found it to hold exactly the carried bytes.
+    struct VerifiedHandler
+    {
+        std::string path;
+        const void* data = nullptr;
+        size_t size = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t fileSize = 0;
+        mode_t mode = 0;
+        struct timespec modified {}, changed {};
+    };
+
+    std::mutex verifiedHandlerLock;
+    std::optional<VerifiedHandler> verifiedHandler;
+
+    // A change time is trusted only when it was this old when the file was compared: the kernel stamps change times
+    // from a coarse clock, so a write soon after an earlier change could leave the same time.
+    constexpr long settledChangeSeconds = 2;
+
+    bool sameTime (const struct timespec& a, const struct timespec& b) noexcept
+    {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+
+    std::optional<VerifiedHandler> identityOf (const juce::File& file, const void* data, size_t size)
+    {
+        struct stat info
+        {
+        };
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            return {};
+
+        VerifiedHandler identity;
+        identity.path = file.getFullPathName().toStdString();
+        identity.data = data;
+        identity.size = size;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.fileSize = info.st_size;
+        identity.mode = info.st_mode & 07777;
+        identity.modified = info.st_mtim;
+        identity.changed = info.st_ctim;
+        return identity;
+    }
+
+    bool sameIdentity (const VerifiedHandler& a, const VerifiedHandler& b) noexcept
+    {
+        return a.path == b.path && a.data == b.data && a.size == b.size && a.device == b.device && a.inode == b.inode
+               && a.fileSize == b.fileSize && a.mode == b.mode && sameTime (a.modified, b.modified)
+               && sameTime (a.changed, b.changed);
+    }
+} // namespace
+
+DeploymentResult deployCarriedPortHandler (const juce::File& dataFolder, const void* data, size_t size, StartupLog* log)
+{
+    const auto file = dataFolder.getChildFile (portHandlerExecutableName);
+
+    {
+        const std::lock_guard<std::mutex> l (verifiedHandlerLock);
+        const auto now = identityOf (file, data, size);
+
+        if (now.has_value() && verifiedHandler.has_value() && now->mode == 0700 && sameIdentity (*now, *verifiedHandler))
+            return DeploymentResult::alreadyInPlace;
+    }
+
+    struct timespec comparedAt
+    {
+    };
+    ::clock_gettime (CLOCK_REALTIME, &comparedAt);
+
+    const auto result = deployPortHandler (dataFolder, data, size, log);
+    const std::lock_guard<std::mutex> l (verifiedHandlerLock);
+    verifiedHandler.reset();
+
+    if (result == DeploymentResult::failed)
+        return result;
+
+    // Remembered only when nothing changed the file since it was compared, and its change time is settled.
+    if (const auto identity = identityOf (file, data, size);
+        identity.has_value() && identity->mode == 0700 && identity->changed.tv_sec + settledChangeSeconds < comparedAt.tv_sec)
+        verifiedHandler = identity;
+
+    return result;
 }
 
 int chooseTransport (juce::PropertySet& preferences, bool hostIsAbletonLive)

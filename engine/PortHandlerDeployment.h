@@ -41,6 +41,15 @@ enum class DeploymentResult
 // file, so a running handler keeps its old file) whenever it differs. A failure is logged when a log is given.
 DeploymentResult deployPortHandler (const juce::File& dataFolder, const void* data, size_t size, StartupLog* log = nullptr);
 
+// deployPortHandler for bytes that stay in place as long as the program runs (the handler the plug-in carries), for
+// the processors of one host that each install it: once the file was found to hold exactly those bytes, a later
+// call takes it as still in place without reading it again, as long as it is the same file (device and inode) with
+// the same size, mode 0700 and the same modification and change times, and its change time was at least a few
+// seconds old when it was compared (so any later write, rename or chmod shows in the change time). Anything else
+// is compared in full again. This only spares the installation's reading: starting the handler still compares
+// the file it starts (launchPortHandler).
+DeploymentResult deployCarriedPortHandler (const juce::File& dataFolder, const void* data, size_t size, StartupLog* log = nullptr);
+
 // The transport from "pluginMIDIPort": "directAccess" 0; "childProcess" 1, or 2 under Ableton Live;
 // "pipeConnection" 2; any other text 0. When the key is absent, "pipeConnection" is stored and 2 returned.
 int chooseTransport (juce::PropertySet& preferences, bool hostIsAbletonLive);

@@ -1,6 +1,8 @@
 #include <PluginProcessor.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <ctime>
 
 namespace
 {
@@ -12,6 +14,22 @@ struct Environment
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         home.createDirectory();
         PluginAudioProcessor warmUp;
+        waitUntilHandlerIsSettled (warmUp.dataFolder.getChildFile ("Dizoda MidiPortHandler(x64)"));
+    }
+
+    // A warm data folder holds a port handler installed before this run, so its change time lies seconds back: the
+    // processors then find it in place without reading it (one written just now is compared in full every time).
+    static void waitUntilHandlerIsSettled (const juce::File& handler)
+    {
+        struct stat info
+        {
+        };
+
+        if (::stat (handler.getFullPathName().toRawUTF8(), &info) != 0)
+            return;
+
+        while (::time (nullptr) <= info.st_ctim.tv_sec + 2)
+            juce::Thread::sleep (100);
     }
 
     ~Environment() { home.deleteRecursively(); }
