@@ -4,6 +4,8 @@
 
 #include <BinaryData.h>
 
+#include <mutex>
+
 namespace dizoda
 {
 const char* const pluginPreferencesName = "Dizoda Editor";
@@ -319,11 +321,30 @@ juce::ValueTree restoreCcMapping (const juce::PropertiesFile& preferences)
 {
     const auto text = preferences.getValue ("CCMAPPING");
 
-    if (text.isNotEmpty())
-        if (auto parsed = outside::xml (text, outside::Kind::preferencesFile); parsed.xml != nullptr)
-            return juce::ValueTree::fromXml (*parsed.xml);
+    if (text.isEmpty())
+        return juce::ValueTree ("CCMAPPING");
 
-    return juce::ValueTree ("CCMAPPING");
+    // The processors of one host mostly find the same mapping: the last one read is kept, and a copy of it given.
+    static std::mutex lock;
+    static juce::String lastText;
+    static juce::ValueTree lastMapping;
+
+    {
+        const std::lock_guard<std::mutex> l (lock);
+
+        if (text == lastText)
+            return lastMapping.createCopy();
+    }
+
+    auto mapping = juce::ValueTree ("CCMAPPING");
+
+    if (auto parsed = outside::xml (text, outside::Kind::preferencesFile); parsed.xml != nullptr)
+        mapping = juce::ValueTree::fromXml (*parsed.xml);
+
+    const std::lock_guard<std::mutex> l (lock);
+    lastText = text;
+    lastMapping = mapping.createCopy();
+    return mapping;
 }
 
 void fillCvSpecialValues (juce::ValueTree& cvSpecialValues)

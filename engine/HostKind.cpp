@@ -10,12 +10,18 @@ namespace
     std::atomic<HostKind> overrideKind { HostKind::other };
 } // namespace
 
+const juce::PluginHostType& getHostOfThisProcess()
+{
+    static const juce::PluginHostType host;
+    return host;
+}
+
 HostKind detectHostKind()
 {
     if (overridden)
         return overrideKind;
 
-    juce::PluginHostType host;
+    const auto& host = getHostOfThisProcess();
 
     if (host.isAbletonLive())
         return HostKind::abletonLive;

@@ -15,6 +15,9 @@ enum class HostKind
     proTools
 };
 
+/** The host this module runs in, found once per process (JUCE looks at the host's executable to tell). */
+const juce::PluginHostType& getHostOfThisProcess();
+
 /** The kind of the host this module runs in, unless a test has chosen one (setHostKindForTesting). */
 HostKind detectHostKind();
 

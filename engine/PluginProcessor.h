@@ -253,7 +253,7 @@ public:
     std::unique_ptr<SysexReader> presetReader;
     SysexReader::CArpeg sequence;
     std::atomic<int> pitchWheel { 8192 };
-    juce::PluginHostType hostType;
+    juce::PluginHostType hostType { dizoda::getHostOfThisProcess() };
     dizoda::HostKind hostKind = dizoda::detectHostKind();
     std::unique_ptr<AutomationTimers> automationTimers;
     std::unique_ptr<AbletonVSTAutomationLoopFixer> automationLoopFixer;

@@ -439,3 +439,46 @@ TEST_F (ParametersManagerTest, TheTreeFollowsOnTheMessageThreadWithNoLockOfTheSt
     EXPECT_EQ (listener.offMessageThread.load(), 0);
     tree.removeListener (&listener);
 }
+
+// Stores built from the table read once per process start as a store that reads it itself, on threads of their own
+// too, and each owns its trees: a value, a tree property or a program changed in one is not seen by the others.
+TEST (ParametersManagerReadOnce, StoresStartAlikeAndChangeAlone)
+{
+    const ParametersManager readAlone (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize);
+    std::unique_ptr<ParametersManager> fromThread;
+    std::thread maker ([&] { fromThread = std::make_unique<ParametersManager> (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {}); });
+    ParametersManager first (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+    maker.join();
+    ParametersManager second (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+
+    for (const auto* store : { &first, &second, fromThread.get() })
+    {
+        EXPECT_TRUE (store->getParameterTree().isEquivalentTo (readAlone.getParameterTree()));
+        EXPECT_TRUE (store->getProgramBankTree().isEquivalentTo (readAlone.getProgramBankTree()));
+
+        for (int i = 0; i < readAlone.getNumParameters(); ++i)
+        {
+            EXPECT_EQ (store->getParameterText (i), readAlone.getParameterText (i)) << i;
+            EXPECT_EQ (store->getDefaultHostValue (i), readAlone.getDefaultHostValue (i)) << i;
+        }
+    }
+
+    first.setValue (filterCutoff, 77.0f);
+    first.getParameterTree().getChild (lfo1Range).setProperty ("Value", 2.0, nullptr);
+    first.getProgramBankTree().getChild (0).setProperty ("Default", 0.5, nullptr);
+
+    EXPECT_EQ (first.getValue (filterCutoff), 77.0f);
+    EXPECT_EQ (first.getValue (lfo1Range), 2.0f);
+
+    for (const auto* store : { &second, fromThread.get() })
+    {
+        EXPECT_EQ (store->getValue (filterCutoff), readAlone.getValue (filterCutoff));
+        EXPECT_EQ (store->getValue (lfo1Range), readAlone.getValue (lfo1Range));
+        EXPECT_TRUE (store->getParameterTree().isEquivalentTo (readAlone.getParameterTree()));
+        EXPECT_TRUE (store->getProgramBankTree().isEquivalentTo (readAlone.getProgramBankTree()));
+    }
+
+    // A store made after the changes starts from the table again.
+    const ParametersManager third (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+    EXPECT_EQ (third.getValue (filterCutoff), readAlone.getValue (filterCutoff));
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 
 using namespace dizoda;
 
@@ -79,6 +81,66 @@ TEST (PortHandlerDeployment, MissingEqualAndDifferentBytes)
 
     // No temporary file is left beside it.
     EXPECT_EQ (dataFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+// The carried handler is not read again while its file stays as it was found, but every change to the file is
+// seen: one made right after the file was written (when the kernel's coarse change time may not move), and one made
+// later whose size and modification time were put back as they were (only the change time tells).
+TEST (PortHandlerDeployment, CarriedHandlerIsReadAgainAfterAnyChange)
+{
+    TempFolder temp;
+    const auto dataFolder = temp.folder.getChildFile ("Dizoda");
+    const auto exe = dataFolder.getChildFile ("Dizoda MidiPortHandler(x64)");
+    const auto carried = bytes ("carried handler bytes");
+    const auto tampered = bytes ("tampered handler byte");
+
+    const auto overwriteInPlace = [&] (const juce::MemoryBlock& with)
+    {
+        juce::FileOutputStream out (exe);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        ASSERT_TRUE (out.write (with.getData(), with.getSize()));
+    };
+
+    const auto holdsCarried = [&]
+    {
+        juce::MemoryBlock onDisk;
+        return exe.loadFileAsData (onDisk) && onDisk == carried;
+    };
+
+    EXPECT_EQ (deployCarriedPortHandler (dataFolder, carried.getData(), carried.getSize()), DeploymentResult::written);
+    overwriteInPlace (tampered);
+    EXPECT_EQ (deployCarriedPortHandler (dataFolder, carried.getData(), carried.getSize()), DeploymentResult::written);
+    EXPECT_TRUE (holdsCarried());
+
+    // Once its change time lies a few seconds back, the file is compared once more and then known.
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (exe.getFullPathName().toRawUTF8(), &info), 0);
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (::time (nullptr) <= info.st_ctim.tv_sec + 3 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (50);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (deployCarriedPortHandler (dataFolder, carried.getData(), carried.getSize()), DeploymentResult::alreadyInPlace);
+
+    ASSERT_EQ (::stat (exe.getFullPathName().toRawUTF8(), &info), 0);
+    overwriteInPlace (tampered);
+    const struct timespec times[] = { info.st_atim, info.st_mtim };
+    ASSERT_EQ (::utimensat (AT_FDCWD, exe.getFullPathName().toRawUTF8(), times, 0), 0);
+    struct stat after
+    {
+    };
+    ASSERT_EQ (::stat (exe.getFullPathName().toRawUTF8(), &after), 0);
+    ASSERT_EQ (after.st_size, info.st_size);
+    ASSERT_EQ (after.st_ino, info.st_ino);
+    ASSERT_EQ (after.st_mtim.tv_nsec, info.st_mtim.tv_nsec);
+
+    EXPECT_EQ (deployCarriedPortHandler (dataFolder, carried.getData(), carried.getSize()), DeploymentResult::written);
+    EXPECT_TRUE (holdsCarried());
+    EXPECT_EQ (modeOf (exe), 0700);
 }
 
 TEST (PortHandlerDeployment, UnwritableDataFolderIsLoggedNotFatal)

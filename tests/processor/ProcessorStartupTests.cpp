@@ -146,6 +146,58 @@ TEST (ProcessorStartup, ExistingPreferencesAreKeptAndRunKeysReset)
     EXPECT_EQ (second.ccMapping.getNumProperties(), 0);
 }
 
+// The tables are read once per process, but every processor owns its trees: a change made in one is never seen by
+// another, and a mapping stored by one reaches the processors made after it.
+TEST (ProcessorStartup, ProcessorsShareWhatTheyReadNotWhatTheyChange)
+{
+    test::TempHome home;
+    PluginAudioProcessor first, second;
+    constexpr int cutoff = 98;
+    const auto mappedFirst = second.ccMapping["7"];
+
+    const auto defaultCutoff = second.parametersManager.getValue (cutoff);
+    const auto firstSetting = second.globalSettings.getChild (0);
+    const auto settingDefault = firstSetting["Default"];
+    const auto firstLabel = second.cvSpecialValues["100"];
+    const auto mappingBefore = second.ccMapping.createCopy();
+    ASSERT_GT (mappingBefore.getNumProperties(), 0);
+
+    first.parametersManager.setValue (cutoff, defaultCutoff + 5.0f);
+    first.globalSettings.getChild (0).setProperty ("Default", "changed", nullptr);
+    first.cvSpecialValues.setProperty ("100", "CHANGED", nullptr);
+    first.ccMapping.setProperty ("7", "Filter Cutoff", nullptr);
+    first.parametersManager.getProgramBankTree().getChild (0).setProperty ("changed", 1, nullptr);
+
+    PluginAudioProcessor later;
+
+    for (auto* other : { &second, &later })
+    {
+        EXPECT_EQ (other->parametersManager.getValue (cutoff), defaultCutoff);
+        EXPECT_EQ (other->parametersManager.getParameterTree().getChild (cutoff)["Value"],
+                   second.parametersManager.getParameterTree().getChild (cutoff)["Value"]);
+        EXPECT_EQ (other->globalSettings.getChild (0)["Default"], settingDefault);
+        EXPECT_EQ (other->cvSpecialValues["100"], firstLabel);
+        EXPECT_TRUE (other->ccMapping.isEquivalentTo (mappingBefore));
+        EXPECT_FALSE (other->parametersManager.getProgramBankTree().getChild (0).hasProperty ("changed"));
+    }
+
+    EXPECT_EQ ((float) (double) first.parametersManager.getParameterTree().getChild (cutoff)["Value"], defaultCutoff + 5.0f);
+
+    // A mapping one processor stores is what the next one starts with; another stored later replaces it again.
+    first.getPropertiesFile()->setValue ("CCMAPPING", first.ccMapping.toXmlString (juce::XmlElement::TextFormat().singleLine()));
+    ASSERT_TRUE (first.getPropertiesFile()->saveIfNeeded());
+    PluginAudioProcessor third;
+    EXPECT_TRUE (third.ccMapping.isEquivalentTo (first.ccMapping));
+    EXPECT_EQ (third.ccMapping["7"], juce::var ("Filter Cutoff"));
+
+    third.ccMapping.setProperty ("7", "Osc1 Level", nullptr);
+    third.getPropertiesFile()->setValue ("CCMAPPING", mappingBefore.toXmlString (juce::XmlElement::TextFormat().singleLine()));
+    ASSERT_TRUE (third.getPropertiesFile()->saveIfNeeded());
+    EXPECT_TRUE (PluginAudioProcessor().ccMapping.isEquivalentTo (mappingBefore));
+    EXPECT_EQ (first.ccMapping["7"], juce::var ("Filter Cutoff"));
+    EXPECT_NE (mappedFirst, juce::var ("Filter Cutoff"));
+}
+
 TEST (ProcessorStartup, AnUnwritableDataFolderIsReportedAndTheProcessorRuns)
 {
     test::TempHome home;
