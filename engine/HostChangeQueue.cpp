@@ -23,7 +23,8 @@ HostChangeQueue::HostChangeQueue (int parameters, int cap, int bytes)
       byteCapacity (juce::jmax (16, bytes)),
       cells (std::make_unique<Cell[]> ((size_t) capacity)),
       pending (std::make_unique<std::atomic<juce::uint8>[]> ((size_t) numParameters)),
-      byteRing (std::make_unique<juce::uint8[]> ((size_t) byteCapacity))
+      // Not cleared: a byte is read only after it was written, and clearing would touch every page of it.
+      byteRing (new juce::uint8[(size_t) byteCapacity])
 {
     for (int i = 0; i < capacity; ++i)
         cells[(size_t) i].sequence.store ((size_t) i, std::memory_order_relaxed);

@@ -132,24 +132,23 @@ std::shared_ptr<const ParametersManager::Prototype> ParametersManager::getShared
 }
 
 ParametersManager::ParametersManager (const void* data, int size)
-    : ParametersManager (*makePrototype (data, size))
+    : ParametersManager (makePrototype (data, size))
 {
 }
 
 ParametersManager::ParametersManager (const void* data, int size, ReadOnce)
-    : ParametersManager (*getSharedPrototype (data, size))
+    : ParametersManager (getSharedPrototype (data, size))
 {
 }
 
-ParametersManager::ParametersManager (const Prototype& prototype)
-    : parameterTree (prototype.parameterTree.createCopy()), programTree (prototype.programTree.createCopy()), rows (prototype.rows)
+ParametersManager::ParametersManager (std::shared_ptr<const Prototype> p)
+    : parameterTree (p->parameterTree.createCopy()), programTree (p->programTree.createCopy()), prototype (std::move (p)), rows (prototype->rows)
 {
     values = std::make_unique<std::atomic<float>[]> (rows.size());
     treeIsBehind = std::make_unique<std::atomic<bool>[]> (rows.size());
 
     for (size_t i = 0; i < rows.size(); ++i)
     {
-        rows[i].tree = parameterTree.getChild ((int) i);
         values[i] = rows[i].firstValue;
         treeIsBehind[i] = false;
     }
@@ -242,7 +241,7 @@ void ParametersManager::handleAsyncUpdate()
 
     for (size_t i = 0; i < rows.size(); ++i)
         if (treeIsBehind[i].exchange (false))
-            rows[i].tree.setProperty (idValue, (double) values[i].load(), nullptr);
+            parameterTree.getChild ((int) i).setProperty (idValue, (double) values[i].load(), nullptr);
 }
 
 void ParametersManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -106,7 +106,6 @@ private:
     // What the table says of one row; read once, never changed afterwards.
     struct Row
     {
-        juce::ValueTree tree;
         float min = 0.0f, max = 0.0f, defaultValue = 0.0f;
         Kind kind = Kind::other;
         juce::String type, description, label, unit;
@@ -117,8 +116,8 @@ private:
         juce::StringArray labelItems;
     };
 
-    // What a table gives every store built from it: its trees (only ever copied) and its rows (without their
-    // tree handles). Never changed once made, so stores on any thread share it.
+    // What a table gives every store built from it: its trees (only ever copied) and its rows. Never changed once
+    // made, so stores on any thread share it.
     struct Prototype
     {
         juce::ValueTree parameterTree, programTree;
@@ -127,7 +126,7 @@ private:
 
     static std::shared_ptr<const Prototype> makePrototype (const void* data, int size);
     static std::shared_ptr<const Prototype> getSharedPrototype (const void* data, int size);
-    explicit ParametersManager (const Prototype& prototype);
+    explicit ParametersManager (std::shared_ptr<const Prototype> prototype);
     static void fillTreeWithDefaultValue (const std::vector<Row>& rows, juce::ValueTree& tree);
 
     bool isInTable (int index) const noexcept { return index >= 0 && index < (int) rows.size(); }
@@ -138,7 +137,8 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     juce::ValueTree parameterTree, programTree;
-    std::vector<Row> rows;
+    const std::shared_ptr<const Prototype> prototype;
+    const std::vector<Row>& rows; // the prototype's
     std::unique_ptr<std::atomic<float>[]> values;
     std::unique_ptr<std::atomic<bool>[]> treeIsBehind;
     std::atomic<bool> anyTreeBehind { false };

@@ -30,7 +30,7 @@ void PluginAudioProcessor::startHostChanges()
         messageThreadId = messageManager->getCurrentMessageThread();
 
     hostChanges = std::make_unique<dizoda::HostChangeQueue> (parametersManager.getNumParameters());
-    hostMidiScratch.resize ((size_t) hostChanges->getByteCapacity());
+    hostMidiScratch.reset (new juce::uint8[(size_t) hostChanges->getByteCapacity()]);
     hostWorker = std::make_unique<dizoda::HostChangeWorker> ([this] { flushHostChanges(); });
     hostWorker->start();
 }
@@ -50,7 +50,7 @@ void PluginAudioProcessor::applyHostRecord (const dizoda::HostChangeQueue::Recor
         return;
     }
 
-    const auto* bytes = record.size <= (int) sizeof (record.shortBytes) ? record.shortBytes : hostMidiScratch.data();
+    const auto* bytes = record.size <= (int) sizeof (record.shortBytes) ? record.shortBytes : hostMidiScratch.get();
     juce::MidiMessage message;
 
     if (! dizoda::makeMidiMessageFromRawBytes (bytes, (size_t) record.size, message))
@@ -84,7 +84,7 @@ void PluginAudioProcessor::flushHostChanges()
 
     for (auto queued = hostChanges->getNumQueued() + 1; queued > 0; --queued)
     {
-        if (! hostChanges->popQueued (record, hostMidiScratch.data()))
+        if (! hostChanges->popQueued (record, hostMidiScratch.get()))
         {
             emptied = true;
             break;
