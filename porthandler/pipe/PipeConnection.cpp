@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -156,43 +157,75 @@ bool PipeConnection::createPipe (const juce::String& pipeName, int timeoutMs)
     if (fd < 0)
         return false;
 
-    if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+    // The socket is made and listening under a temporary name, then renamed to its own: a client watching the
+    // folder is woken by the rename (an event of the folder itself, which is cheap to watch, unlike changes of the
+    // files in it) and finds the pipe accepting. A live server keeps its name; a socket left behind by a server that
+    // died is replaced; anything else of that name is never touched.
+    sockaddr_un temporary {};
+    const bool renamed = makeSocketAddress (folder.getChildFile (".new " + juce::String::toHexString (juce::Random().nextInt64())), temporary);
+
+    const auto isLiveServer = [&address]
     {
+        const int probe = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool alive = probe >= 0 && ::connect (probe, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+
+        if (probe >= 0)
+            ::close (probe);
+
+        return alive;
+    };
+
+    const auto takeName = [&]
+    {
+        // Atomically when the name is free, so two servers never both take it.
+        if (renamed && ::renameat2 (AT_FDCWD, temporary.sun_path, AT_FDCWD, address.sun_path, RENAME_NOREPLACE) == 0)
+            return true;
+
+        if (renamed && errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+            return false;
+
         struct stat info
         {
         };
-        bool replaced = false;
 
-        // A socket left behind by a server that died can be replaced; a live server keeps its name.
-        if (errno == EADDRINUSE && ::lstat (address.sun_path, &info) == 0 && S_ISSOCK (info.st_mode))
-        {
-            const int probe = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const bool alive = probe >= 0
-                               && ::connect (probe, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        if (::lstat (address.sun_path, &info) != 0)
+            return errno == ENOENT && renamed && ::rename (temporary.sun_path, address.sun_path) == 0;
 
-            if (probe >= 0)
-                ::close (probe);
-
-            if (! alive && ::unlink (address.sun_path) == 0)
-                replaced = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-        }
-
-        if (! replaced)
-        {
-            ::close (fd);
+        if (! S_ISSOCK (info.st_mode) || isLiveServer())
             return false;
+
+        return renamed ? ::rename (temporary.sun_path, address.sun_path) == 0
+                       : ::unlink (address.sun_path) == 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    };
+
+    // What this server bound (and so must remove when it gives up): nothing yet.
+    const char* ours = nullptr;
+    bool listening = false;
+
+    if (renamed)
+    {
+        if (::bind (fd, reinterpret_cast<const sockaddr*> (&temporary), sizeof (temporary)) == 0)
+        {
+            ours = temporary.sun_path;
+            listening = ::listen (fd, 4) == 0 && ::chmod (temporary.sun_path, 0600) == 0 && takeName();
         }
     }
+    else if (::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 || (errno == EADDRINUSE && takeName()))
+    {
+        // Without room for a temporary name: after listen, the change of mode wakes a watching client.
+        ours = address.sun_path;
+        listening = ::listen (fd, 4) == 0 && ::chmod (address.sun_path, 0600) == 0;
+    }
 
-    if (::listen (fd, 4) != 0)
+    if (! listening)
     {
         ::close (fd);
-        ::unlink (address.sun_path);
+
+        if (ours != nullptr)
+            ::unlink (ours);
+
         return false;
     }
-
-    // After listen: a client watching the folder is woken by this change and finds the pipe accepting.
-    ::chmod (address.sun_path, 0600);
 
     wakeFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
 
@@ -516,7 +549,7 @@ void PipeConnection::runClient()
     int folderWatch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
 
     if (folderWatch >= 0
-        && ::inotify_add_watch (folderWatch, pipeFile.getParentDirectory().getFullPathName().toRawUTF8(), IN_CREATE | IN_ATTRIB | IN_MOVED_TO) < 0)
+        && ::inotify_add_watch (folderWatch, pipeFile.getParentDirectory().getFullPathName().toRawUTF8(), IN_CREATE | IN_MOVED_TO) < 0)
         closeIfOpen (folderWatch);
 
     struct WatchCloser
