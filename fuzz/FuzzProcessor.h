@@ -6,6 +6,8 @@
 #include "PluginProcessor.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace dizoda::fuzz
 {
@@ -16,6 +18,11 @@ inline PluginAudioProcessor& processor()
         auto home = juce::File::createTempFile ("dizoda-fuzz");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        // The processor lives until the process ends; its folder (the deployed handler among it) goes then.
+        static std::string folder;
+        folder = home.getFullPathName().toStdString();
+        std::atexit ([] { std::error_code ignored; std::filesystem::remove_all (folder, ignored); });
         juce::MessageManager::getInstance();
         dizoda::setHostKindForTesting (dizoda::HostKind::other, true);
 

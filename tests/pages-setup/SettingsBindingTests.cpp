@@ -109,7 +109,12 @@ struct TempMirror
           mirror (file, juce::PropertiesFile::Options())
     {
     }
-    ~TempMirror() { file.deleteFile(); }
+    ~TempMirror()
+    {
+        // The mirror saves itself when destroyed, after this body: it must not write the file again.
+        mirror.setNeedsToBeSaved (false);
+        file.deleteFile();
+    }
 
     juce::File file;
     juce::PropertiesFile mirror;
