@@ -364,8 +364,9 @@ private:
     void mapControllerToRow (int controller, int value, const ParameterRow& row);
     void deliverFromInstrument (int parameterIndex, float hostValue);
 
-    // A change made on the message thread runs the queue there (see setParameter).
-    void completeQueuedChangesHere();
+    // A change made on the message thread runs the queue there (see setParameter); false when the engine thread
+    // kept its work lock too long, so that it takes the change along.
+    bool completeQueuedChangesHere();
 
     // What every host change reads, on a cache line of its own: the engine thread writes its lock and scratch
     // space all the time, and sharing their line made each change on the host's thread wait for it.

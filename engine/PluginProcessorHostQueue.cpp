@@ -139,13 +139,14 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
 
     // On the message thread (the editor's controls, a host's own) the change completes before the call returns,
     // after everything queued before it, so that what the caller sends or reads next follows it as it always did.
-    if (messageThreadId != nullptr && juce::Thread::getCurrentThreadId() == messageThreadId)
-        completeQueuedChangesHere();
+    // The engine thread is then woken only if something is left for it (the drain itself sees to that).
+    if (messageThreadId != nullptr && juce::Thread::getCurrentThreadId() == messageThreadId && completeQueuedChangesHere())
+        return;
 
     hostWorker->notify();
 }
 
-void PluginAudioProcessor::completeQueuedChangesHere()
+bool PluginAudioProcessor::completeQueuedChangesHere()
 {
     // The engine thread may hold the work lock, even wait in a slow send or for the editor lock this thread may
     // hold: the lock is only tried, for a short while. Once it is free the engine thread has sent what it took;
@@ -156,12 +157,13 @@ void PluginAudioProcessor::completeQueuedChangesHere()
     while (! lock.try_lock())
     {
         if (juce::Time::getMillisecondCounter() > giveUpAt)
-            return;
+            return false;
 
         std::this_thread::yield();
     }
 
     flushHostChanges();
+    return true;
 }
 
 void PluginAudioProcessor::pushHostMidi (const juce::MidiBuffer& midiMessages)
