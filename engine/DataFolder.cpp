@@ -4,12 +4,18 @@
 
 #include <BinaryData.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace dizoda
 {
 const char* const pluginPreferencesName = "Dizoda Editor";
 const char* const standalonePreferencesName = "Dizoda Editor Standalone";
+const char* const dataFolderNoticeTitle = "Warning : Zelk Dizoda";
 
 //==============================================================================
 void StartupLog::add (const juce::String& problem)
@@ -28,6 +34,19 @@ bool StartupLog::isEmpty() const
 {
     const juce::ScopedLock sl (lock);
     return problems.isEmpty();
+}
+
+void StartupLog::addNotice (const juce::String& title, const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+    problems.add (text);
+    notices.push_back ({ title, text });
+}
+
+std::vector<StartupLog::Notice> StartupLog::getNotices() const
+{
+    const juce::ScopedLock sl (lock);
+    return notices;
 }
 
 //==============================================================================
@@ -82,6 +101,138 @@ bool createFileAndFillFromMemory (const juce::File& file, const void* data, size
     return writeThroughTemporaryFile (file, data, size, true);
 }
 
+//==============================================================================
+namespace
+{
+    juce::File asideName (const juce::File& file, const juce::String& suffix, int n)
+    {
+        return file.getSiblingFile (file.getFileName() + suffix + (n > 1 ? "-" + juce::String (n) : juce::String()));
+    }
+
+    constexpr int maxAsideNames = 1000;
+} // namespace
+
+juce::File moveAsideUnderFreeName (const juce::File& file, const juce::String& suffix)
+{
+    for (int n = 1; n <= maxAsideNames; ++n)
+    {
+        const auto target = asideName (file, suffix, n);
+
+        if (target.exists() || target.isSymbolicLink())
+            continue;
+
+        // A hard link takes the name only when it is free, so an earlier copy is never replaced, even by another
+        // process doing the same at the same moment; the original name then goes.
+        if (::link (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        {
+            if (::unlink (file.getFullPathName().toRawUTF8()) == 0)
+                return target;
+
+            ::unlink (target.getFullPathName().toRawUTF8());
+            return {};
+        }
+
+        if (errno == EEXIST)
+            continue;
+
+        // No hard links here (some file systems): a rename after the check is the best left.
+        if (! target.exists() && file.moveFileTo (target))
+            return target;
+
+        return {};
+    }
+
+    return {};
+}
+
+juce::File copyAsideUnderFreeName (const juce::File& file, const juce::String& suffix)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    for (int n = 1; n <= maxAsideNames; ++n)
+    {
+        const auto target = asideName (file, suffix, n);
+        const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+
+            return {};
+        }
+
+        const auto* data = static_cast<const char*> (bytes.getData());
+        size_t done = 0;
+
+        while (done < bytes.getSize())
+        {
+            const auto written = ::write (fd, data + done, bytes.getSize() - done);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                break;
+
+            done += (size_t) written;
+        }
+
+        const bool ok = done == bytes.getSize() && ::fsync (fd) == 0;
+        ::close (fd);
+
+        if (ok)
+            return target;
+
+        ::unlink (target.getFullPathName().toRawUTF8());
+        return {};
+    }
+
+    return {};
+}
+
+juce::String whyDataFolderCannotBeWritten (const juce::File& dataFolder)
+{
+    const auto path = dataFolder.getFullPathName();
+
+    if (dataFolder.existsAsFile())
+        return "\"" + path + "\" is a file, not a folder.";
+
+    if (! dataFolder.isDirectory())
+    {
+        // Find what is in the way: the nearest parent that exists.
+        auto parent = dataFolder.getParentDirectory();
+
+        while (! parent.exists() && parent != parent.getParentDirectory())
+            parent = parent.getParentDirectory();
+
+        if (parent.existsAsFile())
+            return "\"" + parent.getFullPathName() + "\" is a file where a folder should be, so \"" + path + "\" cannot be made.";
+
+        return "the folder \"" + path + "\" cannot be made.";
+    }
+
+    const auto probe = dataFolder.getChildFile (".dizoda-write-test-" + juce::String::toHexString (juce::Random().nextInt64()));
+    const int fd = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+    if (fd < 0)
+    {
+        const int error = errno;
+
+        if (error == EACCES || error == EPERM || error == EROFS)
+            return "the folder \"" + path + "\" is read-only (" + juce::String (std::strerror (error)) + ").";
+
+        return "nothing can be written in the folder \"" + path + "\" (" + juce::String (std::strerror (error)) + ").";
+    }
+
+    ::close (fd);
+    ::unlink (probe.getFullPathName().toRawUTF8());
+    return {};
+}
+
 static void createFolder (const juce::File& folder, StartupLog& log)
 {
     if (folder.isDirectory())
@@ -96,6 +247,11 @@ static void createFolder (const juce::File& folder, StartupLog& log)
 void layOutDataFolder (const DataFolderPaths& paths, StartupLog& log)
 {
     createFolder (paths.dataFolder, log);
+
+    if (const auto why = whyDataFolderCannotBeWritten (paths.dataFolder); why.isNotEmpty())
+        log.addNotice (dataFolderNoticeTitle, "Settings and presets cannot be saved: " + why
+                                                  + "\nThe editor runs with what it can read; changes are lost when it closes.");
+
     createFolder (paths.hardwareBankFolder, log);
 
     // Anything of that name, even a folder, keeps the category file from being written.
@@ -152,41 +308,56 @@ std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& pa
 {
     const auto options = getPreferencesOptions (standaloneBuild);
     const auto file = paths.dataFolder.getChildFile (options.applicationName + "." + options.filenameSuffix);
+    const auto path = file.getFullPathName();
     juce::MemoryBlock bytes;
     juce::String refusal;
+    bool unopenable = false;
 
     if (file.existsAsFile())
     {
         juce::FileInputStream stream (file);
 
         if (! stream.openedOk())
-            refusal = juce::String (outside::limitsFor (outside::Kind::preferencesFile).what) + ": cannot be opened ("
-                      + file.getFullPathName() + ").";
+        {
+            // Intact but not ours to read (its permissions): never treated as damaged, never replaced.
+            unopenable = true;
+            refusal = stream.getStatus().getErrorMessage();
+        }
         else if (auto read = outside::readStream (stream, outside::Kind::preferencesFile); ! read.ok())
             refusal = read.error;
         else
             refusal = checkPreferencesBytes (bytes = std::move (read.bytes));
     }
 
-    // A file the checks refuse is moved aside whole; one that cannot be moved is never read, and the preferences
-    // then live in memory only.
+    // The preferences then live in memory only: a save never reaches the file.
     bool refusedInPlace = false;
 
-    const auto setAside = [&]
+    const auto leftInPlace = [&] (const juce::String& what)
     {
-        const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
-        if (file.moveFileTo (aside))
-            log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read (" + refusal
-                     + "); it was kept as \"" + aside.getFileName() + "\" and the defaults are used");
-        else
-        {
-            refusedInPlace = true;
-            log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read (" + refusal
-                     + ") nor moved aside; the defaults are used and not saved");
-        }
+        refusedInPlace = true;
+        log.addNotice (dataFolderNoticeTitle, "The settings file \"" + path + "\" " + what
+                                                  + "\nIt was left as it is. The editor uses its default settings and saves none of them"
+                                                    " until the file can be read.");
     };
 
-    if (refusal.isNotEmpty())
+    const auto keptAs = [&] (const juce::File& aside)
+    {
+        log.addNotice (dataFolderNoticeTitle, "The settings file \"" + path + "\" could not be read (" + refusal + ").\nIt was kept as \""
+                                                  + aside.getFullPathName() + "\" and the default settings are used.");
+    };
+
+    // A damaged file goes aside whole, under a name no earlier copy holds.
+    const auto setAside = [&]
+    {
+        if (const auto aside = moveAsideUnderFreeName (file, ".damaged"); aside != juce::File())
+            keptAs (aside);
+        else
+            leftInPlace ("could not be read (" + refusal + ") nor moved aside.");
+    };
+
+    if (unopenable)
+        leftInPlace ("cannot be opened (" + refusal + ").");
+    else if (refusal.isNotEmpty())
         setAside();
 
     auto preferences = std::make_unique<juce::PropertiesFile> (refusedInPlace ? juce::File() : file, options);
@@ -204,18 +375,20 @@ std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& pa
         }
         else
         {
-            const auto copy = file.getSiblingFile (file.getFileName() + ".damaged");
+            refusal = "it holds no settings";
 
-            if (file.copyFileTo (copy))
-                log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read; it was kept as \""
-                         + copy.getFileName() + "\" and the defaults are used");
+            if (const auto copy = copyAsideUnderFreeName (file, ".damaged"); copy != juce::File())
+                keptAs (copy);
             else
-                log.add ("The preferences file \"" + file.getFullPathName() + "\" could not be read; the defaults are used");
+            {
+                leftInPlace ("holds no settings and could not be copied aside.");
+                preferences = std::make_unique<juce::PropertiesFile> (juce::File(), options);
+            }
         }
     }
 
-    if (preferences->needsToBeSaved() && ! preferences->saveIfNeeded())
-        log.add ("Could not save \"" + file.getFullPathName() + "\"");
+    if (! refusedInPlace && preferences->needsToBeSaved() && ! preferences->saveIfNeeded())
+        log.add ("Could not save \"" + path + "\"");
 
     return preferences;
 }
@@ -246,7 +419,7 @@ void applyPreferenceDefaults (juce::PropertiesFile& preferences, const DataFolde
     preferences.setValue ("HardwareIsConnected", false);
     preferences.setValue ("FirmwareVersion", "disconnected");
 
-    if (! preferences.saveIfNeeded())
+    if (preferences.getFile() != juce::File() && ! preferences.saveIfNeeded())
         log.add ("Could not save \"" + preferences.getFile().getFullPathName() + "\"");
 }
 

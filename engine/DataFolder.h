@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <vector>
+
 namespace dizoda
 {
 // Collects what went wrong while the processor set itself up (a folder that could not be made, a file that could
@@ -13,9 +15,19 @@ public:
     juce::StringArray getProblems() const;
     bool isEmpty() const;
 
+    // What the musician must be told (a file kept aside, settings that cannot be saved): a title and a text for a
+    // message. Each notice is logged as a problem too.
+    struct Notice
+    {
+        juce::String title, text;
+    };
+    void addNotice (const juce::String& title, const juce::String& text);
+    std::vector<Notice> getNotices() const;
+
 private:
     mutable juce::CriticalSection lock;
     juce::StringArray problems;
+    std::vector<Notice> notices;
 };
 
 // Where the editor keeps its files: the preferences, the category file, the hardware-bank mirror and the library.
@@ -41,14 +53,33 @@ extern const char* const standalonePreferencesName; // "Dizoda Editor Standalone
 // replaces the target, so a crash mid-write leaves any old file whole. Missing parent folders are created.
 bool createFileAndFillFromMemory (const juce::File& file, const void* data, size_t size);
 
+// Moves the file to "<its name><suffix>" in its folder, or, when that name is taken, "<its name><suffix>-2", "-3",
+// ...: an earlier copy is never replaced. Returns where the file went, or juce::File() when it could not be moved
+// (it is then where it was).
+juce::File moveAsideUnderFreeName (const juce::File& file, const juce::String& suffix);
+
+// The same for a copy: the file stays, its bytes go to the first free name. juce::File() when nothing was copied.
+juce::File copyAsideUnderFreeName (const juce::File& file, const juce::String& suffix);
+
+// Why settings and presets cannot be saved in the data folder (it is a file, it cannot be made, it is read-only),
+// or an empty string when a file can be written there. Tries by writing and removing a hidden file.
+juce::String whyDataFolderCannotBeWritten (const juce::File& dataFolder);
+
+// The title of the messages about the data folder and its files.
+extern const char* const dataFolderNoticeTitle; // "Warning : Zelk Dizoda"
+
 // Creates the data folder, "Hardware bank", "Presets Library/User", and writes the category file and both default
-// preferences files where they are missing. Failures are logged and passed over.
+// preferences files where they are missing. Failures are logged and passed over; a data folder in which nothing
+// can be saved is also a notice, saying why.
 void layOutDataFolder (const DataFolderPaths& paths, StartupLog& log);
 
 // The options the preferences file is opened with (application name by build).
 juce::PropertiesFile::Options getPreferencesOptions (bool standaloneBuild);
 
-// Opens the build's own preferences file by its path in the data folder.
+// Opens the build's own preferences file by its path in the data folder. A damaged file is kept under a name of its
+// own (".damaged", then ".damaged-2", ...) before the defaults are used; a file that cannot be opened (its
+// permissions) stays where it is and nothing is saved over it (the preferences then live in memory). Either is a
+// notice saying what happened and where the copy is.
 std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& paths, bool standaloneBuild, StartupLog& log);
 
 // Gives every key that is absent its default and marks the instrument as disconnected; saves when it changed.

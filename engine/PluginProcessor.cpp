@@ -9,6 +9,7 @@
 
 #include <BinaryData.h>
 #include <mutex>
+#include <set>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -67,6 +68,27 @@ const juce::ValueTree& cvSpecialValuesTable()
 } // namespace
 
 //==============================================================================
+// What the data folder's set-up has to tell the musician goes to the editor once per process: instances that find
+// the same thing (a read-only folder, a settings file they may not open) say it only once.
+void PluginAudioProcessor::reportStartupNotices()
+{
+    static std::mutex toldLock;
+    static std::set<juce::String> told;
+
+    for (const auto& notice : startupLog.getNotices())
+    {
+        {
+            const std::lock_guard<std::mutex> l (toldLock);
+
+            if (! told.insert (notice.text).second)
+                continue;
+        }
+
+        reportProblem (notice.title, notice.text);
+    }
+}
+
+//==============================================================================
 PluginAudioProcessor::PluginAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -98,6 +120,7 @@ PluginAudioProcessor::PluginAudioProcessor()
     propertiesFile = dizoda::openPreferences (paths, isStandaloneBuild(), startupLog);
     dizoda::applyPreferenceDefaults (*propertiesFile, paths, startupLog);
     propertiesFile->addChangeListener (&hostMidiSettings);
+    reportStartupNotices();
     hostMidiSettings.refresh();
 
     globalSettings = globalSettingsTable().createCopy();

@@ -219,6 +219,8 @@ public:
     // Reports a problem the musician should see (any thread). The engine opens no dialog: the open editor shows
     // it, or the next one to open.
     void reportProblem (const juce::String& title, const juce::String& message);
+    // Hands the start-up log's notices (the data folder, the settings file) to the editor, each once per process.
+    void reportStartupNotices();
     const std::shared_ptr<EngineProblemQueue> problems = std::make_shared<EngineProblemQueue>();
     ParametersManager parametersManager;
     int currentProgram = 0;

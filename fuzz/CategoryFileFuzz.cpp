@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     if (! again.ok() || again.entries.size() != document.entries.size())
         __builtin_trap();
     for (int i = 0; i < document.entries.size(); ++i)
-        if (again.entries[i].tag != document.entries[i].tag || again.entries[i].name() != document.entries[i].name())
+        if (again.entries[i].tag != document.entries[i].tag || again.entries[i].name() != dizoda::categories::storableText (document.entries[i].name()))
             __builtin_trap();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "CategoriesEditor.h"
 
+#include "DataFolder.h"
 #include "DragDescription.h"
 #include "PanelLibrarian.h"
 #include "PluginEditor.h"
@@ -44,15 +45,53 @@ void CategoriesEditor::loadData (const juce::File& file)
 {
     categoryFile = file;
     document = dizoda::categories::read (file);
-    numRows = document.ok() ? document.entries.size() : 0;
+    fileProblem = document.ok() ? juce::String() : document.error;
+
+    // A file that cannot be read is left alone; the default categories stand in for it, and the musician is told.
+    if (! document.ok())
+    {
+        document.entries = dizoda::categories::defaultEntries();
+
+        if (file.exists() && dizoda::categories::isNewProblem (file, fileProblem))
+            tellLater (dizoda::categories::describeUnreadable (file, fileProblem));
+    }
+
+    numRows = document.entries.size();
     table->updateContent();
     repaint();
 }
 
+void CategoriesEditor::tellLater (const juce::String& text)
+{
+    // Later, on the message thread: the page may not sit in its editor yet when the file is first read.
+    juce::Component::SafePointer<CategoriesEditor> self (this);
+    juce::MessageManager::callAsync ([self, text]
+                                     {
+                                         if (self != nullptr && self->owner != nullptr)
+                                             if (auto& show = self->owner->getDialogs().showMessage)
+                                                 show (dizoda::dataFolderNoticeTitle, text, {}); });
+}
+
 void CategoriesEditor::changeName (int tag, const juce::String& newName)
 {
-    if (document.ok())
+    if (fileProblem.isEmpty())
         dizoda::categories::rename (categoryFile, tag, newName);
+    else if (categoryFile != juce::File())
+    {
+        // The unreadable file is kept aside under a name of its own before the defaults with the new name replace
+        // it: nothing the musician had is lost.
+        juce::File keptAs;
+
+        if (dizoda::categories::renameReplacingUnreadable (categoryFile, tag, newName, keptAs))
+        {
+            if (keptAs != juce::File())
+                tellLater ("The category file that could not be read was kept as \"" + keptAs.getFullPathName()
+                           + "\".\nThe default categories, with the new name, are now in \"" + categoryFile.getFullPathName() + "\".");
+        }
+        else
+            tellLater ("The category file \"" + categoryFile.getFullPathName()
+                       + "\" could not be read nor replaced: the new name was not saved.");
+    }
 
     reload();
 }

@@ -28,7 +28,8 @@ public:
 
     void loadData (const juce::File& file);
     void reload() { loadData (categoryFile); }
-    // Renames the entry tagged `tag` and rewrites the file; reloads in every case.
+    // Renames the entry tagged `tag` and rewrites the file; reloads in every case. While the file cannot be read the
+    // rows are the default categories: a rename then keeps the old file aside and writes the defaults in its place.
     void changeName (int tag, const juce::String& newName);
     void reloadPresetsDisplay();
     juce::String getName (int row) const;
@@ -42,7 +43,10 @@ public:
     juce::File categoryFile;
 
 private:
+    void tellLater (const juce::String& text);
+
     dizoda::categories::Document document;
+    juce::String fileProblem; // why the file could not be read; empty when it was
     int numRows = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CategoriesEditor)

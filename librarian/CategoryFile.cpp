@@ -3,6 +3,13 @@
 #include "DataFolder.h"
 #include "outside/OutsideInput.h"
 
+#include <BinaryData.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
 namespace dizoda::categories
 {
 const juce::StringArray& builtInNames()
@@ -11,6 +18,37 @@ const juce::StringArray& builtInNames()
                                            "WOODWIND", "SOUND FX", "KEYS", "ORGANS", "SYNC", "STRINGS", "PADS", "EVOLVING",
                                            "DISTORTED", "VOX", "ARP", "SEQUENCE", "PERCUSSION", "USER" };
     return names;
+}
+
+namespace
+{
+    std::mutex problemsLock;
+    std::map<juce::String, juce::String> problemsTold; // by full path
+
+    void forgetProblem (const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> l (problemsLock);
+        problemsTold.erase (file.getFullPathName());
+    }
+} // namespace
+
+bool isNewProblem (const juce::File& file, const juce::String& problem)
+{
+    const std::lock_guard<std::mutex> l (problemsLock);
+    auto& told = problemsTold[file.getFullPathName()];
+
+    if (told == problem)
+        return false;
+
+    told = problem;
+    return true;
+}
+
+juce::String describeUnreadable (const juce::File& file, const juce::String& problem)
+{
+    return "The category file \"" + file.getFullPathName() + "\" could not be read (" + problem
+           + ").\nIt was left as it is and the default categories are shown. Renaming a category keeps the file under"
+             " another name beside it and writes the default categories with the new name.";
 }
 
 Document read (const juce::File& file)
@@ -51,6 +89,7 @@ Document read (const juce::File& file)
         }
     }
 
+    forgetProblem (file);
     return doc;
 }
 
@@ -77,30 +116,60 @@ juce::StringArray namesInUse (const juce::File& file)
 
 namespace
 {
-    juce::String escape (const juce::String& value)
+    // What XML 1.0 can carry in an attribute value: no control character but tab, line feed and carriage return
+    // (which are written as character references so they read back unchanged), and not U+FFFE or U+FFFF.
+    bool isXmlCharacter (juce::juce_wchar c)
     {
-        juce::String out;
+        if (c < 0x20)
+            return c == 0x09 || c == 0x0a || c == 0x0d;
+
+        return c != 0xfffe && c != 0xffff && c <= 0x10ffff;
+    }
+
+    // Appends the value's UTF-8, escaped for a double-quoted attribute; characters XML cannot carry are left out.
+    void writeEscaped (juce::MemoryOutputStream& out, const juce::String& value)
+    {
+        const auto* start = value.toRawUTF8();
+        const auto* run = start;
+        auto flushRun = [&] (const char* end)
+        {
+            if (end > run)
+                out.write (run, (size_t) (end - run));
+        };
 
         for (auto p = value.getCharPointer(); ! p.isEmpty();)
         {
+            const auto* here = p.getAddress();
             const auto c = p.getAndAdvance();
+            const char* replacement = nullptr;
+            char reference[16] = {};
 
             switch (c)
             {
-                case '&': out << "&amp;"; break;
-                case '"': out << "&quot;"; break;
-                case '<': out << "&lt;"; break;
-                case '>': out << "&gt;"; break;
+                case '&': replacement = "&amp;"; break;
+                case '"': replacement = "&quot;"; break;
+                case '<': replacement = "&lt;"; break;
+                case '>': replacement = "&gt;"; break;
                 default:
-                    if (c < 32)
-                        out << "&#" << (int) c << ';';
-                    else
-                        out << juce::String::charToString (c);
+                    if (! isXmlCharacter (c))
+                        replacement = "";
+                    else if (c < 0x20)
+                    {
+                        std::snprintf (reference, sizeof (reference), "&#%d;", (int) c);
+                        replacement = reference;
+                    }
                     break;
+            }
+
+            if (replacement != nullptr)
+            {
+                flushRun (here);
+                out << replacement;
+                run = p.getAddress();
             }
         }
 
-        return out;
+        flushRun (start + std::strlen (start));
     }
 
     bool isWritableTag (const juce::String& tag)
@@ -109,21 +178,39 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // The file's bytes, built in one growing buffer so that a long name or many entries cost linear time.
+    juce::MemoryBlock toBytes (const juce::Array<Entry>& entries)
+    {
+        juce::MemoryOutputStream out;
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<CATEGORY>\n";
+
+        for (const auto& e : entries)
+        {
+            out << "  <" << e.tag;
+            const auto& keys = e.attributes.getAllKeys();
+            const auto& values = e.attributes.getAllValues();
+
+            for (int i = 0; i < keys.size(); ++i)
+            {
+                out << ' ' << keys[i] << "=\"";
+                writeEscaped (out, values[i]);
+                out << '"';
+            }
+
+            out << "/>\n";
+        }
+
+        out << "</CATEGORY>\n";
+        return out.getMemoryBlock();
+    }
+} // namespace
+
 juce::String toText (const juce::Array<Entry>& entries)
 {
-    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<CATEGORY>\n");
-
-    for (const auto& e : entries)
-    {
-        text << "  <" << e.tag;
-
-        for (int i = 0; i < e.attributes.size(); ++i)
-            text << ' ' << e.attributes.getAllKeys()[i] << "=\"" << escape (e.attributes.getAllValues()[i]) << '"';
-
-        text << "/>\n";
-    }
-
-    return text << "</CATEGORY>\n";
+    const auto bytes = toBytes (entries);
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
 }
 
 bool write (const juce::File& file, const juce::Array<Entry>& entries)
@@ -132,9 +219,94 @@ bool write (const juce::File& file, const juce::Array<Entry>& entries)
         if (! isWritableTag (e.tag))
             return false;
 
-    const auto text = toText (entries);
-    const auto utf8 = text.toUTF8();
-    return dizoda::createFileAndFillFromMemory (file, utf8.getAddress(), utf8.sizeInBytes() - 1);
+    const auto bytes = toBytes (entries);
+    return dizoda::createFileAndFillFromMemory (file, bytes.getData(), bytes.getSize());
+}
+
+juce::String storableText (const juce::String& value)
+{
+    juce::String out;
+    out.preallocateBytes (value.getNumBytesAsUTF8());
+
+    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); isXmlCharacter (c))
+            out += c;
+
+    return out;
+}
+
+juce::String cleanName (const juce::String& name)
+{
+    juce::String out;
+    out.preallocateBytes (name.getNumBytesAsUTF8());
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c >= 0x20 && ! (c >= 0x7f && c < 0xa0) && c != 0xfffe && c != 0xffff)
+            out += c;
+    }
+
+    return out;
+}
+
+juce::Array<Entry> defaultEntries()
+{
+    juce::Array<Entry> entries;
+    int tag = 1;
+
+    for (const auto& name : defaultNames())
+    {
+        Entry e;
+        e.tag = juce::String (tag++);
+        e.attributes.set ("Name", name);
+        entries.add (e);
+    }
+
+    return entries;
+}
+
+juce::StringArray defaultNames()
+{
+    auto names = builtInNames();
+
+    for (int i = names.size(); i < 32; ++i)
+        names.add ("MISC");
+
+    return names;
+}
+
+bool renameReplacingUnreadable (const juce::File& file, int tag, const juce::String& newName, juce::File& keptAs)
+{
+    keptAs = juce::File();
+    auto entries = defaultEntries();
+
+    if (! juce::isPositiveAndBelow (tag - 1, entries.size()))
+        return false;
+
+    entries.getReference (tag - 1).attributes.set ("Name", cleanName (newName));
+
+    if (file.exists() || file.isSymbolicLink())
+    {
+        if (file.isDirectory())
+            return false;
+
+        keptAs = dizoda::moveAsideUnderFreeName (file, ".unreadable");
+
+        if (keptAs == juce::File())
+            return false;
+    }
+
+    if (write (file, entries))
+        return true;
+
+    // Nothing new could be written: the old file goes back where it was.
+    if (keptAs != juce::File() && ! file.exists())
+        keptAs.moveFileTo (file);
+
+    keptAs = juce::File();
+    return false;
 }
 
 bool rename (const juce::File& file, int tag, const juce::String& newName)
@@ -149,7 +321,7 @@ bool rename (const juce::File& file, int tag, const juce::String& newName)
     if (entry.tag != juce::String (tag))
         return false;
 
-    entry.attributes.set ("Name", newName);
+    entry.attributes.set ("Name", cleanName (newName));
     return write (file, doc.entries);
 }
 } // namespace dizoda::categories

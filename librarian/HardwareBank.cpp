@@ -372,7 +372,9 @@ void HardwareBank::ValueCustomComponent::setRowAndColumn (int newRow, int newCol
     const auto& mirror = table.sync().getMirror();
     auto name = mirror.getPresetName (row);
 
-    if (name.isEmpty())
+    if (mirror.isRowDamaged (row))
+        name = "(damaged: not a preset)";
+    else if (name.isEmpty())
         name = "(no name)";
 
     const int slot = mirror.getRowSlot (row);

@@ -5,6 +5,8 @@
 #include "SlotSwap.h"
 #include "ZelkConverters.h"
 
+#include <sys/stat.h>
+
 namespace bank = dizoda::bank;
 
 namespace
@@ -52,6 +54,29 @@ juce::Array<juce::File> HardwareBankMirror::listFiles (const juce::File& mirrorF
     return files;
 }
 
+std::vector<HardwareBankMirror::SlotFile> HardwareBankMirror::listSlotFiles (const juce::File& mirrorFolder)
+{
+    std::vector<SlotFile> found;
+
+    if (! mirrorFolder.isDirectory())
+        return found;
+
+    // Each slot's name is looked up, so nothing but "000.syx" ... "255.syx" can be listed, however many other
+    // names the folder holds.
+    for (int slot = 0; slot < bank::numSlots; ++slot)
+    {
+        const auto file = mirrorFolder.getChildFile (bank::slotFileName (slot));
+        struct stat info {};
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        found.push_back ({ file, slot, info.st_size != (off_t) bank::slotFileSize });
+    }
+
+    return found;
+}
+
 //==============================================================================
 void HardwareBankMirror::rescan()
 {
@@ -60,8 +85,9 @@ void HardwareBankMirror::rescan()
 
     rows.clearQuick();
 
-    for (const auto& file : listFiles (folder))
-        rows.add ({ file, bank::slotFromFileName (file.getFileName()), std::make_shared<SysexReader> (file) });
+    for (const auto& found : listSlotFiles (folder))
+        rows.add ({ found.file, found.slot,
+                    std::make_shared<SysexReader> (found.damaged ? juce::File() : found.file), found.damaged });
 
     publishSlots();
 }
@@ -81,7 +107,7 @@ void HardwareBankMirror::publishSlots()
 
     for (const auto& row : rows)
     {
-        if (row.slot >= 0 && ! slotPresent[(size_t) row.slot])
+        if (row.slot >= 0 && ! row.damaged && ! slotPresent[(size_t) row.slot])
         {
             slotPresent[(size_t) row.slot] = true;
             slotNames.set (row.slot, row.reader->getPresetName());
@@ -125,6 +151,12 @@ juce::String HardwareBankMirror::getPresetName (int row) const
 {
     const auto* r = getRow (row);
     return r != nullptr && r->reader != nullptr ? r->reader->getPresetName() : juce::String();
+}
+
+bool HardwareBankMirror::isRowDamaged (int row) const
+{
+    const auto* r = getRow (row);
+    return r != nullptr && r->damaged;
 }
 
 juce::File HardwareBankMirror::getSlotFile (int slot) const

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** The mirror of the instrument's 256 preset slots on disk: the folder "Hardware bank" with one 756-byte preset
     file per slot, "000.syx" to "255.syx", and the modified flags of the slots (kept in the preference
@@ -27,6 +28,15 @@ public:
         juce::File file;
         int slot = -1;
         std::shared_ptr<SysexReader> reader;
+        bool damaged = false; // a slot file of the wrong size: shown, never read, sent or counted as the slot's
+    };
+
+    /** One slot file found in the folder. */
+    struct SlotFile
+    {
+        juce::File file;
+        int slot = -1;
+        bool damaged = false;
     };
 
     explicit HardwareBankMirror (const juce::File& mirrorFolder);
@@ -37,6 +47,10 @@ public:
         exactly 756 bytes, a name longer than 4 characters and not hidden (hidden names are the writers'
         temporary files); natural order. */
     static juce::Array<juce::File> listFiles (const juce::File& mirrorFolder);
+
+    /** The slot files of the mirror folder, in slot order: regular files (no links, no folders) named exactly
+        "000.syx" to "255.syx". A slot file that is not 756 bytes long is listed as damaged; nothing else is listed. */
+    static std::vector<SlotFile> listSlotFiles (const juce::File& mirrorFolder);
 
     //==============================================================================
     /** Lists the folder again and reads every listed preset. A folder that is gone keeps the previous rows. */
@@ -50,6 +64,7 @@ public:
     int getRowSlot (int row) const;
     int findRowOfSlot (int slot) const;
     juce::String getPresetName (int row) const;
+    bool isRowDamaged (int row) const;
 
     /** folder/NNN.syx, whether it exists or not. */
     juce::File getSlotFile (int slot) const;

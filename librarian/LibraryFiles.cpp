@@ -4,11 +4,168 @@
 #include "SysexReader.h"
 #include "ZelkConverters.h"
 
+#include <cstdlib>
+#include <sys/stat.h>
+
 namespace dizoda::library
 {
 bool isListablePreset (const juce::File& file)
 {
     return file.getFileExtension().equalsIgnoreCase (".syx") && file.getFileName().length() > 4 && file.getSize() == presetFileSize;
+}
+
+//==============================================================================
+namespace
+{
+    int depthOf (const juce::String& path)
+    {
+        int depth = 0;
+
+        for (auto p = path.getCharPointer(); ! p.isEmpty();)
+            if (p.getAndAdvance() == '/')
+                ++depth;
+
+        return depth;
+    }
+
+    std::string realPathOf (const juce::File& file)
+    {
+        char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
+
+        if (resolved == nullptr)
+            return {};
+
+        std::string path (resolved);
+        std::free (resolved);
+        return path;
+    }
+} // namespace
+
+FolderGate::FolderGate (const juce::File& r, int maxFoldersToAdmit, int maxDepthBelowRoot)
+    : root (r), maxFolders (maxFoldersToAdmit), maxDepth (maxDepthBelowRoot), rootDepth (depthOf (r.getFullPathName()))
+{
+    realRoot = realPathOf (root);
+
+    if (! realRoot.empty() && realRoot.back() != '/')
+        realRoot += '/';
+}
+
+bool FolderGate::admit (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    const bool isRoot = folder == root;
+
+    if (! isRoot && (! folder.isAChildOf (root) || depthOf (path) - rootDepth > maxDepth))
+    {
+        if (folder.isAChildOf (root))
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            limited = true;
+        }
+
+        return false;
+    }
+
+    struct stat linkInfo {};
+
+    if (::lstat (path.toRawUTF8(), &linkInfo) != 0)
+        return false;
+
+    if (S_ISLNK (linkInfo.st_mode))
+    {
+        // A link is followed only when it leads to a folder inside the root.
+        auto target = realPathOf (folder);
+
+        if (target.empty() || realRoot.empty())
+            return false;
+
+        target += '/';
+
+        if (target.compare (0, realRoot.size(), realRoot) != 0 || target == realRoot)
+            return false;
+    }
+
+    struct stat info {};
+
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return false;
+
+    const Key key { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+    const std::lock_guard<std::mutex> l (lock);
+
+    if (auto found = seen.find (key); found != seen.end())
+    {
+        if (found->second == path)
+            return true;
+
+        // Seen under another name: a repeat while that name still leads to it (a link, a loop), else a folder
+        // that was moved or renamed, which now goes by its new name.
+        struct stat earlier {};
+
+        if (::stat (found->second.toRawUTF8(), &earlier) == 0 && (juce::uint64) earlier.st_dev == key.first
+            && (juce::uint64) earlier.st_ino == key.second)
+            return false;
+
+        found->second = path;
+        return true;
+    }
+
+    if ((int) seen.size() >= maxFolders && ! isRoot)
+    {
+        // Folders gone since they were admitted make room first.
+        for (auto it = seen.begin(); it != seen.end();)
+        {
+            struct stat now {};
+
+            if (::stat (it->second.toRawUTF8(), &now) != 0 || (juce::uint64) now.st_ino != it->first.second)
+                it = seen.erase (it);
+            else
+                ++it;
+        }
+
+        if ((int) seen.size() >= maxFolders)
+        {
+            limited = true;
+            return false;
+        }
+    }
+
+    seen.emplace (key, path);
+    return true;
+}
+
+bool FolderGate::reachedLimit() const
+{
+    const std::lock_guard<std::mutex> l (lock);
+    return limited;
+}
+
+std::vector<juce::File> walkFolders (FolderGate& gate, const std::atomic<bool>* shouldStop, int maxEntries)
+{
+    std::vector<juce::File> folders;
+
+    if (! gate.admit (gate.getRoot()))
+        return folders;
+
+    folders.push_back (gate.getRoot());
+    int entries = 0;
+
+    for (size_t next = 0; next < folders.size(); ++next)
+    {
+        // A copy: the vector grows below.
+        const auto folder = folders[next];
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+        {
+            if (++entries > maxEntries || (shouldStop != nullptr && shouldStop->load()))
+                return folders;
+
+            if (gate.admit (entry.getFile()))
+                folders.push_back (entry.getFile());
+        }
+    }
+
+    return folders;
 }
 
 juce::Array<juce::File> collectPresetFiles (const juce::File& folder, bool subfolders, const std::atomic<bool>* shouldStop)
@@ -27,16 +184,27 @@ juce::Array<juce::File> collectPresetFiles (const juce::File& folder, bool subfo
     };
     std::vector<Named> named;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, subfolders, "*", juce::File::findFiles))
+    std::vector<juce::File> folders { folder };
+
+    if (subfolders)
     {
-        if (shouldStop != nullptr && shouldStop->load())
-            break;
+        FolderGate gate (folder);
+        folders = walkFolders (gate, shouldStop);
+    }
 
-        const auto& file = entry.getFile();
-        auto name = file.getFileName();
+    for (const auto& each : folders)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (each, false, "*", juce::File::findFiles))
+        {
+            if (shouldStop != nullptr && shouldStop->load())
+                break;
 
-        if (name.length() > 4 && name.endsWithIgnoreCase (".syx") && entry.getFileSize() == presetFileSize)
-            named.push_back ({ std::move (name), file });
+            const auto& file = entry.getFile();
+            auto name = file.getFileName();
+
+            if (name.length() > 4 && name.endsWithIgnoreCase (".syx") && entry.getFileSize() == presetFileSize)
+                named.push_back ({ std::move (name), file });
+        }
     }
 
     std::sort (named.begin(), named.end(), [] (const Named& a, const Named& b) { return FileSorter::compareNames (a.name, b.name) < 0; });

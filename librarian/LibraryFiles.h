@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <vector>
 
 // The preset library on disk: which files are listed, how names from outside become file names, how a copy finds a
@@ -14,8 +16,42 @@ constexpr juce::int64 presetFileSize = 756;
 // A file the library lists: extension ".syx" (any case), exactly 756 bytes, file name longer than 4 characters.
 bool isListablePreset (const juce::File& file);
 
-// The listable presets of a folder (and of all its sub-folders when `subfolders`), in natural name order, case
-// ignored. `shouldStop` (may be null) ends a long scan early.
+// Which folders below a root are scanned: each real folder once (by device and inode), never one reached through a
+// link that leads out of the root, at most `maxDepth` levels below it and at most `maxFolders` in all. A folder met
+// again under another name (a link to one already seen, a loop) is refused. Safe to ask from any thread.
+class FolderGate
+{
+public:
+    static constexpr int defaultMaxFolders = 1000;
+    static constexpr int defaultMaxDepth = 16;
+
+    explicit FolderGate (const juce::File& root, int maxFolders = defaultMaxFolders, int maxDepth = defaultMaxDepth);
+
+    // True when the folder is to be scanned (the root always is, when it is a folder).
+    bool admit (const juce::File& folder);
+
+    // True once a folder was refused for the limits (not for being a link out or a repeat).
+    bool reachedLimit() const;
+
+    const juce::File& getRoot() const noexcept { return root; }
+
+private:
+    using Key = std::pair<juce::uint64, juce::uint64>; // device, inode
+
+    juce::File root;
+    std::string realRoot; // the root with every link resolved, ending with '/'
+    int maxFolders, maxDepth, rootDepth;
+    mutable std::mutex lock;
+    std::map<Key, juce::String> seen; // folder -> the path it was first admitted under
+    bool limited = false;
+};
+
+// The folders of a tree in breadth-first order, the root first, as the gate admits them. `maxEntries` bounds the
+// directory entries looked at in all; `shouldStop` (may be null) ends it early.
+std::vector<juce::File> walkFolders (FolderGate& gate, const std::atomic<bool>* shouldStop = nullptr, int maxEntries = 200000);
+
+// The listable presets of a folder (and of all its sub-folders when `subfolders`, through a FolderGate rooted at
+// the folder), in natural name order, case ignored. `shouldStop` (may be null) ends a long scan early.
 juce::Array<juce::File> collectPresetFiles (const juce::File& folder, bool subfolders, const std::atomic<bool>* shouldStop = nullptr);
 
 // What the library table shows of one preset file.

@@ -17,6 +17,9 @@ Presetsbrowser::Presetsbrowser (PluginAudioProcessor* p, PanelLibrarian* owner)
         libraryRoot.createDirectory();
 
     // The tree takes its root from the list when it is built: the list is pointed at the library first.
+    filter = std::make_unique<LibraryFolderFilter> (libraryRoot);
+    filter->gate.admit (libraryRoot);
+    folderList.setFileFilter (filter.get());
     folderList.setDirectory (libraryRoot, true, false);
     tree = std::make_unique<FileTreeBrowser> (folderList);
     addAndMakeVisible (tree.get());

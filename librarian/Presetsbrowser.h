@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileTreeBrowser.h"
+#include "LibraryFiles.h"
 
 class PluginAudioProcessor;
 class PanelLibrarian;
@@ -49,9 +50,20 @@ public:
 
     static bool isProtectedFolder (const juce::File& folder);
 
+    // The tree's folders: each real folder of the library once, never one behind a link out of it, within the
+    // gate's limits. Asked on the list thread, so the message thread never walks a loop.
+    class LibraryFolderFilter : public juce::FileFilter
+    {
+    public:
+        explicit LibraryFolderFilter (const juce::File& root) : juce::FileFilter ("library folders"), gate (root) {}
+        bool isFileSuitable (const juce::File&) const override { return false; }
+        bool isDirectorySuitable (const juce::File& folder) const override { return gate.admit (folder); }
+        mutable dizoda::library::FolderGate gate;
+    };
+
     juce::TimeSliceThread thread { "thread" };
-    juce::WildcardFileFilter filter { {}, "*", {} };
-    juce::DirectoryContentsList folderList { &filter, thread };
+    std::unique_ptr<LibraryFolderFilter> filter;
+    juce::DirectoryContentsList folderList { nullptr, thread };
     std::unique_ptr<FileTreeBrowser> tree;
     PanelLibrarian* panelLibrarian = nullptr;
     PluginAudioProcessor* processor = nullptr;

@@ -2,6 +2,8 @@
 #include "PluginEditor.h"
 
 #include "BankFile.h"
+#include "CategoryFile.h"
+#include "DataFolder.h"
 #include "FileSorter.h"
 #include "HardwareBank.h"
 #include "HardwareBankMirror.h"
@@ -28,20 +30,34 @@ juce::String itemText (const SysexReader& listed)
 
 juce::StringArray PluginAudioProcessorEditor::readCategoryNames() const
 {
-    juce::StringArray names;
     const auto file = processor->categoriesFile;
 
-    if (! file.existsAsFile())
+    // The category file is outside input: it is read through the checks. One that cannot be read is left as it is
+    // and the default categories are shown; the musician is told once.
+    const auto document = dizoda::categories::read (file);
+
+    if (document.ok())
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : document.entries)
+            names.add (entry.name());
+
         return names;
+    }
 
-    // The category file is outside input: it is checked before JUCE's parser sees it.
-    const auto parsed = dizoda::outside::xmlFile (file, dizoda::outside::Kind::categoryFile);
+    if (file.exists() && dizoda::categories::isNewProblem (file, document.error))
+    {
+        // Shown later, on the message thread, by this editor if it still exists (reading changes nothing of it).
+        juce::Component::SafePointer<PluginAudioProcessorEditor> self (const_cast<PluginAudioProcessorEditor*> (this));
+        const auto text = dizoda::categories::describeUnreadable (file, document.error);
+        juce::MessageManager::callAsync ([self, text]
+                                         {
+                                             if (self != nullptr && self->dialogs.showMessage)
+                                                 self->dialogs.showMessage (dizoda::dataFolderNoticeTitle, text, {}); });
+    }
 
-    if (parsed.ok() && parsed.xml != nullptr)
-        for (auto* child : parsed.xml->getChildIterator())
-            names.add (child->getStringAttribute ("Name"));
-
-    return names;
+    return dizoda::categories::defaultNames();
 }
 
 juce::String PluginAudioProcessorEditor::categoryName (const juce::StringArray& names, int category)
@@ -67,7 +83,18 @@ void PluginAudioProcessorEditor::updateCategoryAndPresetSelectorsV1()
     if (folder != juce::File() && folder.isDirectory())
     {
         // Plain 756-byte ".syx" files directly in the folder, in natural order: the mirror's own listing rule.
+        // In the mirror folder only the slot files count, as in the bank table (a damaged one is not listed).
         auto files = HardwareBankMirror::listFiles (folder);
+
+        if (folder == processor->getDataFolderPaths().hardwareBankFolder)
+        {
+            files.clearQuick();
+
+            for (const auto& slotFile : HardwareBankMirror::listSlotFiles (folder))
+                if (! slotFile.damaged)
+                    files.add (slotFile.file);
+        }
+
         FileSorter sorter;
         files.sort (sorter);
 

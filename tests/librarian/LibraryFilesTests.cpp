@@ -6,6 +6,8 @@
 #include "LibrarianTestSupport.h"
 #include "SysexReader.h"
 
+#include <unistd.h>
+
 namespace dizoda::test
 {
 namespace
@@ -247,5 +249,153 @@ TEST (CategoryFile, ATagOutOfPlaceIsNotRenamed)
     EXPECT_FALSE (categories::rename (file, 7, "X"));
     EXPECT_FALSE (categories::rename (file, 0, "X"));
     EXPECT_EQ (bytesOf (file), before);
+}
+
+// The writer grows one buffer: a 1 MB name or 20,000 entries are written (and renamed) in far less than the time
+// a character-at-a-time writer needs for either.
+TEST (CategoryFile, LongNamesAndManyEntriesAreWrittenInLinearTime)
+{
+    ScratchFolder t;
+    const auto file = writeDefaultCategories (t.folder);
+    const auto longName = juce::String::repeatedString ("R&B \"", 200000); // 1 MB, a fifth of it escaped
+    juce::Array<categories::Entry> many;
+
+    for (int i = 1; i <= 20000; ++i)
+    {
+        categories::Entry e;
+        e.tag = juce::String (i);
+        e.attributes.set ("Name", "Name <" + juce::String (i) + ">");
+        many.add (e);
+    }
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (categories::rename (file, 2, longName));
+    const auto other = t.folder.getChildFile ("many.xml");
+    ASSERT_TRUE (categories::write (other, many));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_LT (elapsed, 10000.0) << "quadratic writer";
+
+    EXPECT_EQ (file.getSize(), 729 - 7 + 1000000 + 200000 * 4 + 200000 * 5);
+    EXPECT_TRUE (file.loadFileAsString().contains ("<2 Name=\"R&amp;B &quot;R&amp;B"));
+    const auto text = other.loadFileAsString();
+    EXPECT_TRUE (text.contains ("  <20000 Name=\"Name &lt;20000&gt;\"/>\n</CATEGORY>\n"));
+    EXPECT_EQ (categories::toText (many), text);
+}
+
+// Characters XML 1.0 cannot carry never reach the file, whoever asks the writer; tab and line breaks are kept as
+// references. A rename drops every control character from the name.
+TEST (CategoryFile, ControlCharactersNeverMakeTheFileUnreadable)
+{
+    ScratchFolder t;
+    const auto file = writeDefaultCategories (t.folder);
+
+    juce::String hostile ("A");
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        hostile += c;
+    hostile += (juce::juce_wchar) 0x7f;
+    hostile += (juce::juce_wchar) 0x9f;
+    hostile += (juce::juce_wchar) 0xfffe;
+    hostile += (juce::juce_wchar) 0xffff;
+    hostile += "Z";
+
+    ASSERT_TRUE (categories::rename (file, 4, hostile));
+    auto doc = categories::read (file);
+    ASSERT_TRUE (doc.ok()) << doc.error;
+    EXPECT_EQ (doc.entries[3].name(), "AZ");
+    EXPECT_EQ (categories::cleanName (hostile), "AZ");
+
+    auto entries = doc.entries;
+    entries.getReference (5).attributes.set ("Name", hostile);
+    ASSERT_TRUE (categories::write (file, entries));
+    doc = categories::read (file);
+    ASSERT_TRUE (doc.ok()) << doc.error;
+    EXPECT_EQ (doc.entries[5].name(), "A\t\n\rZ");
+}
+
+// A rename in a file that cannot be read keeps every earlier copy: each goes aside under a free name.
+TEST (CategoryFile, RenamingOverAnUnreadableFileKeepsItAsideFirst)
+{
+    ScratchFolder t;
+    const auto file = t.folder.getChildFile ("PresetCategories.xml");
+
+    for (int round = 1; round <= 3; ++round)
+    {
+        const auto bad = "<CATEGORY><1 Name=\"round " + juce::String (round) + "\"";
+        ASSERT_TRUE (file.replaceWithText (bad));
+        ASSERT_FALSE (categories::rename (file, 1, "X"));
+        juce::File keptAs;
+        ASSERT_TRUE (categories::renameReplacingUnreadable (file, 3, "TRIO", keptAs));
+        EXPECT_EQ (keptAs.getFileName(), "PresetCategories.xml.unreadable" + (round > 1 ? "-" + juce::String (round) : juce::String()));
+        EXPECT_EQ (keptAs.loadFileAsString(), bad);
+        const auto names = categories::readNames (file);
+        ASSERT_EQ (names.size(), 32);
+        EXPECT_EQ (names[2], "TRIO");
+        EXPECT_EQ (names[21], "USER");
+    }
+
+    EXPECT_EQ (t.folder.getChildFile ("PresetCategories.xml.unreadable").loadFileAsString(), "<CATEGORY><1 Name=\"round 1\"");
+}
+
+//==============================================================================
+// The library's folder walk: each real folder once, no link out of the library, a bound on the work.
+TEST (LibraryFolders, LoopsAndLinksOutAreNotFollowedAndEachFolderIsVisitedOnce)
+{
+    ScratchFolder t;
+    const auto root = t.folder.getChildFile ("Presets Library");
+    writePreset (root.getChildFile ("User/Mine.syx"), "Mine");
+    writePreset (root.getChildFile ("User/Deep/Deeper.syx"), "Deeper");
+    writePreset (t.folder.getChildFile ("Outside/Stranger.syx"), "Stranger");
+
+    const auto link = [&] (const char* target, const juce::File& at) { ASSERT_EQ (::symlink (target, at.getFullPathName().toRawUTF8()), 0); };
+    link (".", root.getChildFile ("loop1"));
+    link (".", root.getChildFile ("loop2"));
+    link ("..", root.getChildFile ("User/up"));
+    link ("/", root.getChildFile ("everything"));
+    link ("../Outside", root.getChildFile ("outside"));
+    link ("User/Deep", root.getChildFile ("Shortcut")); // inside, but a folder seen under another name
+
+    library::FolderGate gate (root);
+    std::vector<juce::File> folders;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    folders = library::walkFolders (gate);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 10000.0);
+
+    juce::StringArray relative;
+    for (const auto& f : folders)
+        relative.add (f.getRelativePathFrom (root));
+    relative.sort (false);
+    EXPECT_EQ (relative.joinIntoString (","), ".,User,User/Deep") << relative.joinIntoString (",");
+
+    // Presets of every sub-folder, nothing from outside, nothing twice.
+    EXPECT_EQ (namesOf (library::collectPresetFiles (root, true)).joinIntoString (","), "Deeper.syx,Mine.syx");
+}
+
+TEST (LibraryFolders, ManyFoldersAreBounded)
+{
+    ScratchFolder t;
+    const auto root = t.folder.getChildFile ("Presets Library");
+    for (int i = 0; i < 1200; ++i)
+        ASSERT_TRUE (root.getChildFile ("F" + juce::String (i)).createDirectory().wasOk());
+
+    // A chain deeper than the depth bound.
+    auto deep = root;
+    for (int i = 0; i < 20; ++i)
+        deep = deep.getChildFile ("d");
+    ASSERT_TRUE (deep.createDirectory().wasOk());
+
+    library::FolderGate gate (root);
+    const auto folders = library::walkFolders (gate);
+    EXPECT_EQ ((int) folders.size(), library::FolderGate::defaultMaxFolders);
+    EXPECT_TRUE (gate.reachedLimit());
+
+    library::FolderGate shallow (root.getChildFile ("d"), 1000, 4);
+    EXPECT_EQ (library::walkFolders (shallow).size(), 5u);
+    EXPECT_TRUE (shallow.reachedLimit());
+
+    // A folder renamed since it was admitted goes by its new name.
+    library::FolderGate again (root, 5000);
+    ASSERT_TRUE (again.admit (root.getChildFile ("F1")));
+    ASSERT_TRUE (root.getChildFile ("F1").moveFileTo (root.getChildFile ("G1")));
+    EXPECT_TRUE (again.admit (root.getChildFile ("G1")));
 }
 } // namespace dizoda::test

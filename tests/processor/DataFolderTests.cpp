@@ -280,6 +280,45 @@ TEST_F (PreferenceDefaults, HostileFileIsMovedAsideUnreadAndTheDefaultsAreUsed)
     }
 }
 
+// Every damage keeps its own copy: the earlier ones, which may hold the musician's real settings, are never
+// replaced, and each notice names the copy it made.
+TEST_F (PreferenceDefaults, EveryDamageKeepsItsOwnCopyAndSaysWhereItIs)
+{
+    const auto file = paths.dataFolder.getChildFile ("Dizoda Editor.prefs");
+    const juce::String damages[] = {
+        "<PROPERTIES><VALUE name=\"KnobBeh",                        // not well-formed: moved aside
+        "<OTHER/>",                                                // well-formed, no settings: copied aside
+        "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\"><PROPERTIES/>", // refused by the checks: moved aside
+    };
+    const char* const names[] = { "Dizoda Editor.prefs.damaged", "Dizoda Editor.prefs.damaged-2", "Dizoda Editor.prefs.damaged-3" };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE (file.replaceWithText (damages[i]));
+        auto prefs = open();
+        EXPECT_EQ (prefs->getValue ("KnobBehavior"), "Vertical");
+
+        const auto notices = log.getNotices();
+        ASSERT_EQ ((int) notices.size(), i + 1);
+        EXPECT_TRUE (notices.back().text.contains (paths.dataFolder.getChildFile (names[i]).getFullPathName())) << notices.back().text;
+
+        for (int earlier = 0; earlier <= i; ++earlier)
+            EXPECT_EQ (paths.dataFolder.getChildFile (names[earlier]).loadFileAsString(), damages[earlier]) << i;
+    }
+}
+
+TEST (DataFolder, WhyNothingCanBeSavedNamesTheCause)
+{
+    test::TempFolder tmp;
+    const auto file = tmp.folder.getChildFile ("file");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    EXPECT_EQ (whyDataFolderCannotBeWritten (tmp.folder), juce::String());
+    EXPECT_TRUE (whyDataFolderCannotBeWritten (file).contains ("is a file, not a folder"));
+    EXPECT_TRUE (whyDataFolderCannotBeWritten (file.getChildFile ("Dizoda")).contains ("is a file where a folder should be"));
+    EXPECT_EQ (tmp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "the probe is removed";
+}
+
 TEST_F (PreferenceDefaults, StandaloneAndPluginKeepSeparateFiles)
 {
     auto plugin = openPreferences (paths, false, log);
