@@ -76,10 +76,8 @@ void DizodaSlider::mouseUp (const juce::MouseEvent& e)
 
 void DizodaSlider::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    // The reset goes through the page's listener at once, so the page's typed-value editor shows the new value.
-    if (isDoubleClickReturnEnabled())
-        setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
-
+    // Not the base's double click, which would put the knob back to its default: the sound's value would be lost
+    // even when the typed-value editor is then left with Escape. The reset is Alt+click (or Ctrl+Alt+click).
     if (auto* page = getParentComponent())
         page->mouseDoubleClick (e.getEventRelativeTo (page));
 }

@@ -6,8 +6,8 @@
 // - a press with Alt held puts the knob back to its double-click return value (the page sets it to the
 //   parameter's default) without starting a drag. Ctrl+Alt is taken the same way, for the many Linux window
 //   managers that keep a plain Alt+click for themselves;
-// - a double click puts the knob back to that value too, then hands the double click to the page (its parent),
-//   which opens its typed-value editor;
+// - a double click changes nothing on the knob: it is handed to the page (its parent), which opens its
+//   typed-value editor on the current value (Escape there leaves the value as it was);
 // - a drag is not stopped by the screen's edges (the pointer is hidden meanwhile) and the pointer comes back to
 //   where it was pressed; while Alt is held the drag is frozen.
 class DizodaSlider : public juce::Slider

@@ -4,6 +4,7 @@
 
 #include "BankFile.h"
 #include "HardwareBank.h"
+#include "HardwareSync.h"
 #include "PanelEditor.h"
 #include "PanelExtended.h"
 #include "PanelLibrarian.h"
@@ -26,12 +27,12 @@ constexpr int saveAnswerTimeoutMs = 2000;
 // Init asks for the edit buffer this long after it sent the init preset.
 constexpr int initRequestDelayMs = 100;
 
-// Parameters randomize leaves alone: performance and arpeggiator settings, output and keyboard settings, and the
-// CV and gate output routing (random routing would drive external gear at random).
+// Parameters randomize leaves alone: performance and arpeggiator settings, output and keyboard settings. The CV and
+// gate output routing and the external-input maps are part of the sound and are randomized with it.
 bool isKeptByRandomize (int index)
 {
     return (index >= 0 && index <= 12) || index == 14 || index == 15 || index == 125 || (index >= 147 && index <= 163)
-        || index == 165 || index == 166 || (index >= 167 && index <= 186);
+        || index == 165 || index == 166;
 }
 
 // "name.syx" gives "name"; any other extension is part of the name ("my.sound" is the preset "my_sound"), and
@@ -187,8 +188,9 @@ void PluginAudioProcessorEditor::writeSavedPreset()
         {
             bank.rowModified[(size_t) slot] = true;
             bank.setRowModified (slot, true);
-            // Sent to the instrument only when the musician keeps automatic sending on.
-            panelLibrarian->autoSync();
+            // A save into a slot stores it in the instrument at once, whatever the automatic sending is set to:
+            // every modified slot is sent, as the automatic sending would, and its switch is left as it was.
+            panelLibrarian->getSync().sendModified();
             processor->loadPreset (slotFile, false);
         }
         else

@@ -234,8 +234,11 @@ void PluginAudioProcessorEditor::connectionLost() {}
 
 void PluginAudioProcessorEditor::messageReceived (const juce::MemoryBlock&)
 {
-    // The only peer this pipe expects is a standalone editor, and its probe is an empty frame that must leave
-    // this editor as it is. Whatever else arrives comes from a program that has no say over this editor.
+    // Any message on the hand-over pipe makes this editor give way. The standalone's probe is an empty frame,
+    // which the pipe never delivers, so the probe itself leaves a plug-in editor as it is. Only a peer of the
+    // same user can reach the pipe (its folder is private and other users' peers are refused).
+    if (! showsInactiveOverlay)
+        setUiActive (false);
 }
 
 //==============================================================================

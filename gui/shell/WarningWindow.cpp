@@ -39,11 +39,16 @@ void WarningWindow::warnNeedGetSync()
 {
     kind = syncWarning;
     setMessage (juce::String ("The Editor and Dizoda are not synchronized.") + "\n" + "Click OK to get all presets from the hardware.");
+    placeSyncWarning();
+    okButton->setButtonText ("OK");
+    okButton->setVisible (true);
+}
+
+void WarningWindow::placeSyncWarning()
+{
     messageLabel->setBounds (proportionOfWidth (0.1f), proportionOfHeight (0.3735f), proportionOfWidth (0.8f), proportionOfHeight (0.1f));
     okButton->setBounds (proportionOfWidth (0.4722f), proportionOfHeight (0.49f), proportionOfWidth (0.07f),
                          juce::jlimit (20, 24, proportionOfWidth (0.04f)));
-    okButton->setButtonText ("OK");
-    okButton->setVisible (true);
 }
 
 void WarningWindow::paint (juce::Graphics& g)
@@ -55,6 +60,11 @@ void WarningWindow::resized()
 {
     messageLabel->setBounds (proportionOfWidth (0.1f), proportionOfHeight (0.3732f), proportionOfWidth (0.8f), proportionOfHeight (0.0998f));
     messageLabel->setFont (juce::Font (22.0f, juce::Font::plain));
+
+    // The editor keeps the overlay at its own size; the message and its button go with it, so the button can be
+    // clicked at every size (the overlay takes every click meant for the editor below).
+    if (kind == syncWarning)
+        placeSyncWarning();
 }
 
 void WarningWindow::buttonClicked (juce::Button* button)

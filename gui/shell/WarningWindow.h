@@ -27,5 +27,8 @@ public:
     std::unique_ptr<juce::Label> messageLabel;
 
 private:
+    // The message and the OK button of the sync warning, in proportion to the overlay's size.
+    void placeSyncWarning();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WarningWindow)
 };

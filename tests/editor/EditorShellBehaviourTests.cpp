@@ -4,6 +4,9 @@
 
 #include "BankFile.h"
 #include "HardwareBank.h"
+#include "HardwareBankMirror.h"
+#include "HardwareSync.h"
+#include "InstrumentProtocol.h"
 #include "ParameterRows.h"
 #include "PresetsDisplay.h"
 #include "WarningWindow.h"
@@ -52,6 +55,14 @@ PluginAudioProcessorEditor& openQuietEditor (EditorRig& rig)
         ed.stopTimer (id);
     rig.settle();
     return ed;
+}
+
+// A left-button mouse event on a component, at a point in its own coordinates.
+juce::MouseEvent buttonEvent (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at,
+                             now, 1, false);
 }
 
 // A click as the button's own message delivers it.
@@ -260,6 +271,52 @@ TEST (EditorOverlays, SyncWarningFollowsTheEditorAndPostsOneGetAll)
     EXPECT_NE (ed.warningWindow, nullptr) << "hidden, still owned";
 }
 
+TEST (EditorOverlays, SyncWarningsOkButtonFollowsItsOverlayAndTakesTheClick)
+{
+    // The window shown at one size and then resized, the smallest the container allows among them: the button
+    // keeps its place in proportion, and a click where a musician sees it reaches it.
+    struct Case
+    {
+        juce::Point<int> shownAt, resizedTo;
+    };
+
+    const Case cases[] = {
+        { { 1440, 852 }, { 720, 426 } },
+        { { 720, 426 }, { 1440, 852 } },
+        { { 1440, 852 }, { 1800, 1065 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shownAt.toString() + " -> " + c.resizedTo.toString());
+        EditorRig rig;
+        auto& ed = openQuietEditor (rig);
+        ed.setSize (c.shownAt.x, c.shownAt.y);
+        ed.warnAboutSync();
+        ed.setSize (c.resizedTo.x, c.resizedTo.y);
+
+        auto& overlay = *ed.warningWindow;
+        auto& ok = *overlay.okButton;
+        ASSERT_EQ (overlay.getBounds(), ed.getLocalBounds());
+        const juce::Rectangle<int> expected (overlay.proportionOfWidth (0.4722f), overlay.proportionOfHeight (0.49f),
+                                             overlay.proportionOfWidth (0.07f), juce::jlimit (20, 24, overlay.proportionOfWidth (0.04f)));
+        EXPECT_EQ (ok.getBounds(), expected);
+
+        // The press lands on the button, through the editor's own hit test, and the button's own handlers click it.
+        const auto centre = ed.getLocalPoint (&ok, ok.getLocalBounds().getCentre());
+        ASSERT_EQ (ed.getComponentAt (centre), &ok);
+
+        int clicks = 0;
+        ed.panelLibrarian->getAllPresetsButton->onClick = [&] { ++clicks; };
+        const auto at = ok.getLocalBounds().getCentre().toFloat();
+        ok.mouseDown (buttonEvent (ok, at));
+        ok.mouseUp (buttonEvent (ok, at));
+        ASSERT_TRUE (pumpUntil ([&] { return clicks > 0; }));
+        EXPECT_EQ (clicks, 1);
+        EXPECT_FALSE (overlay.isVisible());
+    }
+}
+
 TEST (EditorOverlays, SecondInstanceIsCoveredAndSilentFirstIsUnaffected)
 {
     EditorRig first;
@@ -299,11 +356,13 @@ TEST (EditorOverlays, SecondInstanceIsCoveredAndSilentFirstIsUnaffected)
     second.screenshot ("editor-inactive-instance");
 }
 
-TEST (EditorOverlays, HandOverPipePayloadsLeaveThePluginEditorActive)
+TEST (EditorOverlays, AMessageOnTheHandOverPipeMakesThePluginEditorGiveWayButTheProbeDoesNot)
 {
     EditorRig rig;
     auto& ed = openQuietEditor (rig);
     ASSERT_TRUE (ed.handOverPipeCreated);
+    ed.startTimer (PluginAudioProcessorEditor::startupTimer, 60000);
+    ed.startTimer (PluginAudioProcessorEditor::hoverTimer, 60000);
 
     struct Peer : pipe::PipeConnection
     {
@@ -314,12 +373,29 @@ TEST (EditorOverlays, HandOverPipePayloadsLeaveThePluginEditorActive)
         void messageReceived (const juce::MemoryBlock&) override {}
     } peer;
 
+    // The standalone's probe: an empty frame. The editor stays as it is.
     ASSERT_TRUE (peer.connectToPipe (PluginAudioProcessorEditor::handOverPipeName, 1000));
     ASSERT_TRUE (peer.sendMessage ({}));
-    ASSERT_TRUE (peer.sendMessage (juce::MemoryBlock ("quit", 4)));
     pumpMessages (100);
     EXPECT_TRUE (rig.processor().pluginInstanceIsActive);
     EXPECT_EQ (ed.noConnectionWindow, nullptr);
+
+    // Any message with something in it: the editor gives way for good.
+    ASSERT_TRUE (peer.sendMessage (juce::MemoryBlock ("quit", 4)));
+    ASSERT_TRUE (pumpUntil ([&] { return ed.showsInactiveOverlay; }));
+    EXPECT_FALSE (rig.processor().pluginInstanceIsActive);
+    ASSERT_NE (ed.noConnectionWindow, nullptr);
+    EXPECT_TRUE (ed.noConnectionWindow->isVisible());
+    EXPECT_EQ (ed.noConnectionWindow->messageLabel->getText(), "Dizoda Editor is already running");
+    EXPECT_FALSE (ed.noConnectionWindow->continueButton->isVisible());
+    EXPECT_FALSE (ed.isTimerRunning (PluginAudioProcessorEditor::startupTimer));
+    EXPECT_FALSE (ed.isTimerRunning (PluginAudioProcessorEditor::hoverTimer));
+
+    // A second message leaves the same overlay.
+    auto* overlay = ed.noConnectionWindow.get();
+    ASSERT_TRUE (peer.sendMessage (juce::MemoryBlock ("again", 5)));
+    pumpMessages (100);
+    EXPECT_EQ (ed.noConnectionWindow.get(), overlay);
 }
 
 //==============================================================================
@@ -351,20 +427,43 @@ TEST (EditorCommands, SaveWritesWhatTheInstrumentSendsOrSaysItCouldNot)
     EXPECT_EQ (presetNameIn (file), "From Instrument");
 }
 
-TEST (EditorCommands, SaveIntoAnActiveSlotMarksItAndFollowsAutoSend)
+TEST (EditorCommands, SaveIntoAnActiveSlotStoresItInTheInstrumentWhateverAutoSendSays)
 {
-    EditorRig rig;
-    auto& p = rig.processor();
-    auto& ed = openQuietEditor (rig);
-    auto& bank = useMirrorFolder (p, ed);
-    const auto slotFile = writePreset (bank.bankFolder.getChildFile (bank::slotFileName (5)), "Slot Five");
-    bank.activeRow = 5;
-    rig.instrument().setEditBuffer (makePreset ("Saved Here"));
+    for (bool autoSend : { true, false })
+    {
+        SCOPED_TRACE (autoSend ? "AutoSend on" : "AutoSend off");
+        EditorRig rig;
+        auto& p = rig.processor();
+        auto& ed = openQuietEditor (rig);
+        auto& bank = useMirrorFolder (p, ed);
+        ed.panelLibrarian->getSync().setAutoSend (autoSend);
+        ed.panelLibrarian->autoSendButton->setToggleState (autoSend, juce::dontSendNotification);
+        const auto slotFile = writePreset (bank.bankFolder.getChildFile (bank::slotFileName (5)), "Slot Five");
+        bank.activeRow = 5;
+        rig.instrument().setEditBuffer (makePreset ("Saved Here"));
+        rig.settle();
+        const auto before = rig.received().size();
 
-    click (*ed.save_k);
-    ASSERT_TRUE (pumpUntil ([&] { return presetNameIn (slotFile) == "Saved Here"; }));
-    EXPECT_TRUE (bank.rowModified[5]);
-    EXPECT_EQ (bank.activeRow, 5);
+        click (*ed.save_k);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.instrument().getStoredPreset (5).getPresetName() == "Saved Here"; }))
+            << describe (rig.received (before));
+
+        EXPECT_EQ (presetNameIn (slotFile), "Saved Here");
+        EXPECT_TRUE (bank.rowModified[5]);
+        EXPECT_EQ (bank.activeRow, 5);
+
+        // One store message for slot 5 (bank 0, program 5), carrying what the instrument had sent.
+        rig.settle();
+        const std::vector<int> storeSlotFive { 0xF0, 0x04, 0x0C, 0x05, 0x01, 0x00, 0x05 };
+        EXPECT_EQ (rig.countReceived (storeSlotFive, before), 1) << describe (rig.received (before));
+        EXPECT_EQ (rig.countReceived ({ 0xF0, 0x04, 0x0C, 0x05, 0x01 }, before), 1) << "no other slot is stored";
+        EXPECT_TRUE (ed.panelLibrarian->getSync().getMirror().getModifiedSlots().isEmpty()) << "the slot counts as sent";
+
+        // The musician's setting is left as it was.
+        EXPECT_EQ (ed.panelLibrarian->getSync().getAutoSend(), autoSend);
+        EXPECT_EQ (ed.panelLibrarian->autoSendButton->getToggleState(), autoSend);
+        EXPECT_EQ (rig.prefs().getIntValue ("AutoSend"), autoSend ? 1 : 0);
+    }
 }
 
 TEST (EditorCommands, SaveAsWritesTheLegalNameThroughItsOwnQuestions)
@@ -474,9 +573,9 @@ TEST (EditorCommands, RandomizeStaysInEachRowsRangeKeepsExcludedRowsAndSendsOneP
                 continue;
 
             const int value = after.preset[row->structureId];
-            // Arpeggiator and performance rows, output and keyboard settings, and the CV/gate routing (167..186);
-            // the ratchet count (164) is randomized.
-            const bool kept = (i <= 12) || i == 14 || i == 15 || i == 125 || (i >= 147 && i <= 186 && i != 164);
+            // Arpeggiator and performance rows, output and keyboard settings; the ratchet count (164), the CV and
+            // gate output routing (167..186) and the external-input maps (187..190) are randomized.
+            const bool kept = (i <= 12) || i == 14 || i == 15 || i == 125 || (i >= 147 && i <= 166 && i != 164);
 
             if (kept)
                 EXPECT_EQ (value, (int) before.preset[row->structureId]) << "row " << i << " is left alone";
@@ -516,6 +615,42 @@ TEST (EditorCommands, InitLoadsTheInitPresetAndAsksLaterWithoutBlocking)
     ASSERT_TRUE (pumpUntil ([&] { return rig.countReceived (editBufferRequest, before) == 1; }));
     EXPECT_FALSE (ed.isTimerRunning (PluginAudioProcessorEditor::initTimer));
     EXPECT_EQ (ed.presetSelector_k->label->getText(), "Init Preset");
+}
+
+TEST (EditorCommands, CaptureAsksForTheGlobalsThenTheEditBufferAndTakesBoth)
+{
+    EditorRig rig;
+    auto& p = rig.processor();
+    auto& ed = openQuietEditor (rig);
+    rig.instrument().setEditBuffer (makePreset ("On The Panel", 2));
+    rig.instrument().setFirmwareVersion (3, 1, 4);
+    rig.instrument().setGlobalWord (SimulatedInstrument::receiveChannelWord, 6);
+    rig.settle();
+    const auto before = rig.received().size();
+
+    click (*ed.captureHardwareSettings_k);
+    ASSERT_TRUE (pumpUntil ([&] { return p.presetReader->getPresetName() == "On The Panel" && rig.prefs().getValue ("FirmwareVersion") == "3.1.4"; }));
+
+    // The two requests, globals first.
+    rig.settle();
+    int globalsAt = -1, editBufferAt = -1, n = 0;
+    for (const auto& m : rig.received (before))
+    {
+        if (m.size() >= globalsRequest.size() && std::equal (globalsRequest.begin(), globalsRequest.end(), m.begin()))
+            globalsAt = globalsAt < 0 ? n : globalsAt;
+        if (m.size() >= editBufferRequest.size() && std::equal (editBufferRequest.begin(), editBufferRequest.end(), m.begin()))
+            editBufferAt = editBufferAt < 0 ? n : editBufferAt;
+        ++n;
+    }
+    EXPECT_EQ (rig.countReceived (globalsRequest, before), 1);
+    EXPECT_EQ (rig.countReceived (editBufferRequest, before), 1);
+    EXPECT_GE (globalsAt, 0);
+    EXPECT_LT (globalsAt, editBufferAt) << describe (rig.received (before));
+
+    // The instrument's settings are the preferences now, and its sound the current preset.
+    EXPECT_EQ (rig.prefs().getValue ("midi_channel_in"), "6");
+    EXPECT_EQ (p.presetReader->getPresetCategory(), 2);
+    EXPECT_EQ (rig.countReceived (presetToEditBuffer, before), 0) << "nothing is sent back";
 }
 
 TEST (EditorCommands, RenameWritesTheFileFirstAndMarksASlotOnlyWhenWritten)
@@ -656,21 +791,36 @@ TEST (EditorSelectors, HardwareBankChoiceUsesTheSlotOfTheMirrorFile)
     auto& ed = openQuietEditor (rig);
     auto& bank = useMirrorFolder (p, ed);
 
-    for (int slot : { 0, 2, 3, 16 }) // slot 1 is missing
+    for (int slot : { 0, 2, 3, 16, 200 }) // slot 1 is missing
         writePreset (bank.bankFolder.getChildFile (bank::slotFileName (slot)), "Slot " + juce::String (slot));
     rig.prefs().setValue ("PresetSelectorFolder", bank.bankFolder.getFullPathName());
 
     ed.updateCategoryAndPresetSelectorsV1();
-    ASSERT_EQ (p.selectorPresets.size(), 4);
+    ASSERT_EQ (p.selectorPresets.size(), 5);
+    const int channel = protocol::channelFromPreference (rig.prefs().getIntValue ("midi_channel_in", 0));
 
-    for (auto [id, slot] : { std::pair { 1, 0 }, std::pair { 2, 2 }, std::pair { 4, 16 } })
+    for (auto [id, slot] : { std::pair { 1, 0 }, std::pair { 2, 2 }, std::pair { 4, 16 }, std::pair { 5, 200 } })
     {
         SCOPED_TRACE (id);
         bank.activeRow = -1;
+        rig.settle();
+        const auto before = rig.received().size();
+
         ed.presetSelector_k->currentId = id;
         ed.changeListenerCallback (ed.presetSelector_k.get());
         EXPECT_EQ (bank.activeRow, slot);
         EXPECT_FALSE (p.programChangeSettled);
+        EXPECT_EQ (p.presetReader->getPresetName(), "Slot " + juce::String (slot)) << "the slot's mirror file is loaded";
+
+        // The instrument is told to select the slot (bank select, then program change) and gets no preset.
+        rig.settle();
+        const std::vector<std::vector<int>> expected {
+            { 0xB0 + channel - 1, 0, slot / 16384 },
+            { 0xB0 + channel - 1, 32, slot / 128 },
+            { 0xC0 + channel - 1, slot % 128 },
+        };
+        EXPECT_EQ (rig.received (before), expected) << describe (rig.received (before));
+        EXPECT_EQ (rig.instrument().getCurrentSlot(), slot);
     }
 
     // The library mode: the chosen file is loaded and sent.
@@ -684,4 +834,157 @@ TEST (EditorSelectors, HardwareBankChoiceUsesTheSlotOfTheMirrorFile)
     rig.settle();
     EXPECT_EQ (p.presetReader->getPresetName(), "Picked");
     EXPECT_EQ (rig.countReceived (presetToEditBuffer, before), 1);
+    EXPECT_EQ (rig.instrument().getEditBuffer().getPresetName(), "Picked");
+}
+
+TEST (EditorSelectors, CategoryLabelOpensTheSelectorsMenuOnlyStrictlyInside)
+{
+    EditorRig rig;
+    auto& p = rig.processor();
+    auto& ed = openQuietEditor (rig);
+    writeCategories (p);
+
+    const auto folder = p.presetsLibraryFolder.getChildFile ("User");
+    writePreset (folder.getChildFile ("a.syx"), "Misc", 0);
+    writePreset (folder.getChildFile ("b.syx"), "Bass", 1);
+    writePreset (folder.getChildFile ("c.syx"), "Lead", 2);
+    rig.prefs().setValue ("PresetSelectorFolder", folder.getFullPathName());
+    ed.panelLibrarian->setCurrentPresetFile (folder.getChildFile ("a.syx"));
+    ed.updateCategoryAndPresetSelectorsV1();
+    ASSERT_EQ (ed.categorySelector_k->getNumItems(), 3);
+
+    const auto label = ed.categorySelectorLabel_l->getBounds();
+
+    struct Case
+    {
+        const char* where;
+        juce::Point<int> at;
+        bool opens;
+    };
+
+    const Case cases[] = {
+        { "inside", label.getCentre(), true },
+        { "just inside the top left", label.getTopLeft().translated (1, 1), true },
+        { "left edge", { label.getX(), label.getCentreY() }, false },
+        { "top edge", { label.getCentreX(), label.getY() }, false },
+        { "right edge", { label.getRight(), label.getCentreY() }, false },
+        { "bottom edge", { label.getCentreX(), label.getBottom() }, false },
+        { "elsewhere", { 5, 5 }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        rig.menusShown.clear();
+        rig.menuAnswer = 0;
+
+        // The label and the selector let presses through: the editor gets them.
+        auto* target = ed.getComponentAt (c.at);
+        ASSERT_NE (target, nullptr);
+        target->mouseDown (buttonEvent (*target, target->getLocalPoint (&ed, c.at).toFloat()));
+        ASSERT_EQ (rig.menusShown.size(), c.opens ? 1u : 0u);
+
+        if (! c.opens)
+            continue;
+
+        // A copy of the selector's items, the current one ticked.
+        std::vector<std::pair<int, juce::String>> items;
+        int ticked = 0;
+        for (juce::PopupMenu::MenuItemIterator it (rig.menusShown[0]); it.next();)
+        {
+            items.emplace_back (it.getItem().itemID, it.getItem().text);
+            if (it.getItem().isTicked)
+                ticked = it.getItem().itemID;
+        }
+        ASSERT_EQ (items.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (items[(size_t) i], std::make_pair (ed.categorySelector_k->getItemId (i), ed.categorySelector_k->getItemText (i)));
+        EXPECT_EQ (ticked, ed.categorySelector_k->getSelectedId());
+    }
+
+    // Dismissed: nothing changes. A choice selects that category, which filters the preset list.
+    const auto shownBefore = ed.categorySelector_k->getText();
+    rig.menuAnswer = 0;
+    ed.mouseDown (buttonEvent (ed, label.getCentre().toFloat()));
+    drainMessages();
+    EXPECT_EQ (ed.categorySelector_k->getText(), shownBefore);
+
+    const int leadId = ed.categorySelector_k->getItemId (2);
+    ASSERT_EQ (ed.categorySelector_k->getItemText (2), "LEAD");
+    rig.menuAnswer = leadId;
+    ed.mouseDown (buttonEvent (ed, label.getCentre().toFloat()));
+    ASSERT_TRUE (pumpUntil ([&] { return ed.categorySelector_k->getSelectedId() == leadId && ed.presetSelector_k->selector->getNumItems() == 1; }));
+    EXPECT_EQ (ed.presetSelector_k->selector->getItemText (0), "Lead");
+    EXPECT_EQ (ed.presetSelector_k->selector->getItemId (0), 3) << "the unfiltered id";
+}
+
+TEST (EditorSelectors, APresetLoadIsAnnouncedToTheSelectorsAndThePages)
+{
+    // What the category selector shows after the engine announces a loaded preset.
+    struct Case
+    {
+        const char* name;
+        const char* shownBefore;
+        bool fromFile; // the preset comes from a file (which becomes the loaded file) or from memory
+        const char* shownAfter;
+    };
+
+    const Case cases[] = {
+        { "a file, a category shown", "BASS", true, "LEAD" },
+        { "a file, all shown", "ALL", true, "ALL" },
+        { "from memory, unlike the loaded file", "BASS", false, "ALL" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        auto& p = rig.processor();
+        auto& ed = openQuietEditor (rig);
+        writeCategories (p);
+        rig.instrument().setBehaviour (SimulatedInstrument::Behaviour::silent);
+
+        const auto folder = p.presetsLibraryFolder.getChildFile ("User");
+        const auto bassFile = writePreset (folder.getChildFile ("bass.syx"), "Low", 1);
+        const auto leadFile = folder.getChildFile ("lead.syx");
+        auto lead = makePreset ("High", 2);
+        const int cutoff = p.getParameterIDFromName ("p_Filter_Cutoff");
+        const auto* row = ParameterRows::get().find (cutoff);
+        ASSERT_NE (row, nullptr);
+        lead.preset[row->structureId] = 1234;
+        lead.fillMemoryFromPreset();
+        ASSERT_TRUE (lead.writePresetToFile (leadFile));
+
+        p.loadPreset (bassFile, false);
+        drainMessages();
+        ed.categorySelector_k->setText (c.shownBefore, juce::dontSendNotification);
+        ed.panelLibrarian->selectorsNeedUpdate = false;
+        ed.panelLibrarian->stopTimer (PanelLibrarian::rowRepaintTimer);
+        const auto before = rig.received().size();
+
+        if (c.fromFile)
+            p.loadPreset (leadFile, false);
+        else
+            p.loadPreset (lead, false);
+
+        ASSERT_TRUE (pumpUntil ([&] { return ed.panelLibrarian->isTimerRunning (PanelLibrarian::rowRepaintTimer); }));
+        EXPECT_EQ (ed.categorySelector_k->getText(), c.shownAfter);
+        EXPECT_TRUE (ed.panelLibrarian->selectorsNeedUpdate) << "the next selector tick refills";
+        EXPECT_FALSE (p.parametersChanged) << "the pages are up to date already";
+
+        juce::Slider* knob = nullptr;
+        for (auto* child : ed.panelEditor->getChildren())
+            if (child->getName() == "p_Filter_Cutoff")
+                knob = dynamic_cast<juce::Slider*> (child);
+        ASSERT_NE (knob, nullptr);
+        EXPECT_NEAR (knob->getValue(), 1234.0, 0.5) << "the main panel shows the loaded sound";
+
+        rig.settle();
+        EXPECT_TRUE (rig.received (before).empty()) << "a load without echo sends nothing" << describe (rig.received (before));
+
+        // The next selector tick refills the preset selector with the loaded preset's name.
+        tick (rig, PluginAudioProcessorEditor::selectorTimer);
+        EXPECT_EQ (ed.presetSelector_k->label->getText(), "High");
+        EXPECT_FALSE (ed.panelLibrarian->selectorsNeedUpdate);
+    }
 }

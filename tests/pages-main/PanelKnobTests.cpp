@@ -1,5 +1,5 @@
-// The panel knob: the Alt (and Ctrl+Alt) reset, the double-click reset handed to the page, unbounded drags that
-// put the pointer back, and the drag frozen while Alt is held.
+// The panel knob: the Alt (and Ctrl+Alt) reset, the double click that only opens the page's typed-value editor,
+// unbounded drags that put the pointer back, and the drag frozen while Alt is held.
 #include "BindingFixture.h"
 
 using namespace dizoda;
@@ -9,6 +9,20 @@ namespace
 {
 constexpr int filterCutoff = 98, lfo1Rate = 22;
 const juce::Point<float> centre { 36, 39 };
+
+void forgetTraffic (Link& link)
+{
+    link.settle();
+    link.instrument->clearReceived();
+    link.host_.clear();
+}
+
+// Types the text into the editor key by key, as the keyboard would.
+void typeKeys (juce::TextEditor& editor, const juce::String& text)
+{
+    for (auto ch : text)
+        editor.keyPressed (juce::KeyPress ((int) ch, {}, ch));
+}
 } // namespace
 
 TEST (PanelKnob, AltOrCtrlAltPressResetsWithoutADrag)
@@ -98,33 +112,91 @@ TEST (PanelKnob, AltFreezesADragUntilItIsReleased)
     releaseAt (*page.cutoff, centre, centre.translated (0, -150));
 }
 
-TEST (PanelKnob, ADoubleClickResetsAndReachesThePage)
+TEST (PanelKnob, ADoubleClickKeepsTheValueAndOpensTheEditorOnIt)
 {
+    // How the musician leaves the editor, through its own keys, and the value the knob ends on.
+    struct Case
+    {
+        const char* typed; // nullptr: nothing typed
+        int key;
+        double expected;
+    };
+
+    const Case cases[] = {
+        { nullptr, juce::KeyPress::escapeKey, 500 },
+        { "3000", juce::KeyPress::escapeKey, 500 }, // typed, then thrown away
+        { nullptr, juce::KeyPress::returnKey, 500 }, // confirmed unchanged: nothing to commit
+        { "3000", juce::KeyPress::returnKey, 3000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed != nullptr ? c.typed : "(nothing)") + " key " + juce::String (c.key));
+        Link link;
+        FakeScreenPointer pointer;
+        TestPage page (*link.processor, SoundPageBinding::mainPanel());
+        page.cutoff->setValue (500, juce::sendNotificationSync);
+        const auto shownText = link.processor->getParameterText (filterCutoff);
+        link.settle();
+        forgetTraffic (link);
+
+        // Two ordinary presses, each a drag of its own, then the double click after the second release.
+        for (int click = 1; click <= 2; ++click)
+        {
+            pressAt (*page.cutoff, centre, {}, click);
+            releaseAt (*page.cutoff, centre, centre, {}, click);
+        }
+        page.cutoff->mouseDoubleClick (mouseEvent (*page.cutoff, centre, centre, {}, 2));
+        drainMessages();
+
+        EXPECT_EQ (page.dragStarts, 2);
+        EXPECT_EQ (page.dragEnds, 2);
+        EXPECT_EQ (page.doubleClicks, 1);
+        EXPECT_EQ (page.cutoff->getValue(), 500.0) << "a double click never changes the knob";
+        EXPECT_EQ (link.processor->parametersManager.getValue (filterCutoff), 500.0f);
+
+        // The page's typed-value editor opened beside the knob, on the value the knob had.
+        auto* label = page.valuePopup->getLabel();
+        ASSERT_TRUE (label->isBeingEdited());
+        EXPECT_EQ (page.valuePopup->getAttachedComponent(), page.cutoff);
+        EXPECT_EQ (label->getCurrentTextEditor()->getText(), shownText);
+        link.settle();
+        EXPECT_TRUE (link.receivedBytes().empty()) << "nothing reached the instrument before the editor closed";
+
+        if (c.typed != nullptr)
+            typeKeys (*label->getCurrentTextEditor(), c.typed);
+        label->getCurrentTextEditor()->keyPressed (juce::KeyPress (c.key));
+        drainMessages();
+
+        EXPECT_FALSE (label->isBeingEdited());
+        EXPECT_NEAR (link.processor->parametersManager.getValue (filterCutoff), c.expected, 0.5);
+        link.settle();
+        EXPECT_EQ (link.receivedBytes().empty(), c.expected == 500) << "the instrument hears only a typed value";
+    }
+}
+
+TEST (PanelKnob, ADoubleClickWithAltHeldOnlyResets)
+{
+    // Alt (or Ctrl+Alt) on both presses: each press puts the knob back, and no editor opens.
     Link link;
     FakeScreenPointer pointer;
     TestPage page (*link.processor, SoundPageBinding::mainPanel());
-    page.cutoff->setValue (500, juce::sendNotificationSync);
-    link.settle();
-    link.host_.clear();
-
-    // Two ordinary presses, each a drag of its own, then the double click.
-    for (int click = 1; click <= 2; ++click)
+    page.lfoRate->setValue (100, juce::dontSendNotification);
+    const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier);
     {
-        pressAt (*page.cutoff, centre, {}, click);
-        releaseAt (*page.cutoff, centre, centre, {}, click);
+        const HeldKeys keys (ctrlAlt);
+        for (int click = 1; click <= 2; ++click)
+        {
+            pressAt (*page.lfoRate, centre, ctrlAlt, click);
+            releaseAt (*page.lfoRate, centre, centre, ctrlAlt, click);
+        }
+        page.lfoRate->mouseDoubleClick (mouseEvent (*page.lfoRate, centre, centre, ctrlAlt, 2));
+        drainMessages();
     }
-    page.cutoff->mouseDoubleClick (mouseEvent (*page.cutoff, centre, centre, {}, 2));
 
-    EXPECT_EQ (page.dragStarts, 2);
-    EXPECT_EQ (page.dragEnds, 2);
-    EXPECT_EQ (page.doubleClicks, 1);
-    EXPECT_EQ (page.cutoff->getValue(), 16383.0); // the page's default for the cutoff
-    EXPECT_EQ (link.processor->parametersManager.getValue (filterCutoff), 16383.0f);
-
-    // The page's typed-value editor opened beside the knob, showing the value it was put back to.
-    EXPECT_TRUE (page.valuePopup->getLabel()->isBeingEdited());
-    EXPECT_EQ (page.valuePopup->getAttachedComponent(), page.cutoff);
-    EXPECT_EQ (page.valuePopup->getLabel()->getText(), link.processor->getParameterText (filterCutoff));
+    EXPECT_EQ (page.lfoRate->getValue(), 9984.0);
+    EXPECT_EQ (page.dragStarts, 0);
+    EXPECT_FALSE (page.valuePopup->getLabel()->isBeingEdited());
 }
 
 TEST (PanelKnob, AWheelTurnIsADragOfItsOwn)
