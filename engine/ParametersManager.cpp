@@ -239,8 +239,10 @@ void ParametersManager::handleAsyncUpdate()
     anyTreeBehind.store (false);
     const juce::ScopedValueSetter<bool> writing (writingTree, true);
 
+    // A flag is read before it is reset: an exchange of each of the table's flags, set or not, took the most of
+    // an incoming value's time.
     for (size_t i = 0; i < rows.size(); ++i)
-        if (treeIsBehind[i].exchange (false))
+        if (treeIsBehind[i].load() && treeIsBehind[i].exchange (false))
             parameterTree.getChild ((int) i).setProperty (idValue, (double) values[i].load(), nullptr);
 }
 

@@ -104,14 +104,19 @@ public:
     // True when this process holds both the main input and the output open (the direct transport); the other
     // transports leave the ports to another process.
     bool holdsOpenMainPorts() const;
-    // Says goodbye to the port handler or child process when that transport is in use.
+    // Says goodbye to the port handler or child process when that transport is in use (a port handler that can
+    // serve the next processor is kept for it a short while, see PipeMidiTransport::leave).
     void closeTransport();
     // The port-handler client starts transport 2 or 1 with these, at the transport step of construction.
     // startPipeTransport probes the handler before it returns; startPipeTransportInBackground does not wait for the
     // handler: startHandler runs on the connection's own thread, what is sent until the handler attaches goes out
     // behind the probe, and whenUnreachable runs (on that thread) when it was not started or never attaches.
+    // takeKeptPortHandler takes over a handler of that identity kept by a processor that just went away instead:
+    // false, and no transport, when there is none.
     bool startPipeTransport (const juce::String& pipeName);
-    bool startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable);
+    bool startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable,
+                                         const dizoda::PipeMidiTransport::HandlerIdentity& identity = {});
+    bool takeKeptPortHandler (const dizoda::PipeMidiTransport::HandlerIdentity& identity);
     // Waits until the transport reaches its other side (direct ports and the child process: at once); false when it
     // did not within the time-out.
     bool waitUntilTransportReady (int timeoutMs);
@@ -270,6 +275,8 @@ public:
     //   2. editorLock (above).
     //   3. presetLock, then the current preset's own lock (SysexReader::getLock).
     //   4. ccMappingLock.
+    // Before all of them: the pipe's delivery lock, held by the pipe's reader while the handler's messages are
+    // handled; it is taken alone when a transport leaves its handler or takes a kept one.
     //   5. the transport's own locks, taken inside sendMidiMessage and the port opens: the output's; the pipe's and
     //      the child's command lock, then the pipe's probe lock (what is held until the handler attaches), then the
     //      connection's write lock. Their queue of unanswered opens is taken with none of the last two held.

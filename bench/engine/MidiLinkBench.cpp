@@ -158,10 +158,11 @@ BENCHMARK (hostChangeToFullQueue);
 void hostChangeToPortBytes (benchmark::State& state) { hostChanges (state, true); }
 BENCHMARK (hostChangeToPortBytes);
 
-void incomingNrpnToHostValue (benchmark::State& state)
+// The four controllers of one NRPN (CC 99, 98, 6, 38) for the filter cutoff, until the host holds the value.
+void incomingNrpns (benchmark::State& state)
 {
     auto& l = link();
-    int i = 0;
+    static int i = 0; // goes on across runs: a value equal to the stored one would change nothing
     const auto allocationsBefore = allocationCount;
     int lastValue = 0;
 
@@ -181,5 +182,16 @@ void incomingNrpnToHostValue (benchmark::State& state)
     if (std::abs (l.processor->getParameter (98) - (float) lastValue / 16383.0f) > 1.0e-6f)
         state.SkipWithError ("the host does not hold the last value received");
 }
+
+// On the message thread (this one).
+void incomingNrpnToHostValue (benchmark::State& state) { incomingNrpns (state); }
 BENCHMARK (incomingNrpnToHostValue);
+
+// On a thread of its own, as the MIDI input's or the pipe reader's thread, where the instrument's messages arrive.
+void incomingNrpnToHostValueOnInputThread (benchmark::State& state)
+{
+    std::thread input ([&] { incomingNrpns (state); });
+    input.join();
+}
+BENCHMARK (incomingNrpnToHostValueOnInputThread);
 } // namespace

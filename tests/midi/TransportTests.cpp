@@ -592,3 +592,146 @@ TEST (PipeTransport, OpensStillHeldWhenTheTransportQuitsFail)
     ASSERT_TRUE (eventually ([&] { return outcome >= 0; }));
     EXPECT_EQ (outcome.load(), 0);
 }
+
+//==============================================================================
+// A handler left attached when its transport leaves, for the next transport of this program to take over.
+namespace
+{
+const char carriedBytes[] = "the handler's bytes";
+const PipeMidiTransport::HandlerIdentity keptIdentity { "/data/Dizoda MidiPortHandler(x64)", carriedBytes, sizeof (carriedBytes) };
+
+struct GraceForTest
+{
+    explicit GraceForTest (int ms) { setKeptHandlerGraceMsForTesting (ms); }
+    ~GraceForTest()
+    {
+        setKeptHandlerGraceMsForTesting (2000);
+        PipeMidiTransport::endKeptHandlers();
+    }
+};
+
+juce::MemoryBlock midiPayload (const juce::MidiMessage& m)
+{
+    juce::MemoryBlock payload;
+    const juce::uint8 kind = 1;
+    payload.append (&kind, 1);
+    payload.append (m.getRawData(), (size_t) m.getRawDataSize());
+    return payload;
+}
+} // namespace
+
+TEST (PipeTransport, AHandlerLeftAttachedServesTheNextTransportOfTheSameIdentityOnly)
+{
+    const GraceForTest grace (600000);
+    StandInHandler handler;
+    ASSERT_TRUE (handler.created);
+    RecordingReceiver first, second;
+
+    auto leaving = std::make_unique<PipeMidiTransport> (first, 600000);
+    ASSERT_TRUE (leaving->connect (handler.name, 10000));
+    leaving->setHandlerIdentity (keptIdentity);
+    leaving->leave();
+
+    // Kept: nothing said to the handler, still attached; nothing goes out through the transport that left.
+    EXPECT_FALSE (leaving->isConnected());
+    leaving->send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    EXPECT_EQ (handler.received(), std::vector<juce::String> { "init" });
+    EXPECT_TRUE (handler.isPeerAttached());
+
+    // Another file or other bytes: not that handler.
+    for (const auto& other : { PipeMidiTransport::HandlerIdentity { "/elsewhere/Dizoda MidiPortHandler(x64)", carriedBytes, sizeof (carriedBytes) },
+                               PipeMidiTransport::HandlerIdentity { keptIdentity.executable, "other bytes", 12 } })
+    {
+        PipeMidiTransport stranger (second, 600000);
+        EXPECT_FALSE (stranger.takeKeptHandler (other));
+        EXPECT_FALSE (stranger.isConnected());
+    }
+
+    // The next transport takes it over: probed at once, with what arrives from now on going to it alone.
+    PipeMidiTransport next (second, 600000);
+    ASSERT_TRUE (next.takeKeptHandler (keptIdentity));
+    EXPECT_TRUE (next.waitUntilProbed (0));
+    EXPECT_TRUE (next.isConnected());
+    leaving.reset();
+
+    ASSERT_TRUE (handler.sendMessage (midiPayload (juce::MidiMessage::controllerEvent (1, 74, 33))));
+    ASSERT_TRUE (eventually ([&] { return second.count() == 1; }));
+    EXPECT_EQ (second.get()[0].getControllerValue(), 33);
+    EXPECT_EQ (first.count(), 0u);
+
+    // It speaks with the handler as its own: the probe, MIDI, an open and its answer.
+    next.send (juce::MidiMessage::controllerEvent (1, 7, 100));
+    std::atomic<int> outcome { -1 };
+    EXPECT_EQ (next.openOutput ({ "Dizoda", {} }, [&] (bool opened) { outcome = opened ? 1 : 0; }), OpenResult::answerPending);
+    ASSERT_TRUE (eventually ([&] { return handler.received().size() == 4; }));
+    EXPECT_EQ (handler.received(), (std::vector<juce::String> { "init", "init", "midi b0 07 64", "openMidiOut::Dizoda" }));
+    ASSERT_TRUE (handler.answer ("openMidiOut-OK"));
+    ASSERT_TRUE (eventually ([&] { return outcome >= 0; }));
+    EXPECT_EQ (outcome.load(), 1);
+
+    // Taken once only.
+    PipeMidiTransport third (first, 600000);
+    EXPECT_FALSE (third.takeKeptHandler (keptIdentity));
+}
+
+TEST (PipeTransport, AKeptHandlerHearsQuitWhenTheGracePeriodPassesUntaken)
+{
+    const GraceForTest grace (200);
+    StandInHandler handler;
+    ASSERT_TRUE (handler.created);
+    RecordingReceiver receiver;
+
+    {
+        PipeMidiTransport leaving (receiver, 600000);
+        ASSERT_TRUE (leaving.connect (handler.name, 10000));
+        leaving.setHandlerIdentity (keptIdentity);
+        leaving.leave();
+    }
+
+    ASSERT_TRUE (eventually ([&] { return handler.received() == std::vector<juce::String> { "init", "quit" }; }));
+    ASSERT_TRUE (eventually ([&] { return ! handler.isPeerAttached(); }));
+
+    PipeMidiTransport next (receiver, 600000);
+    EXPECT_FALSE (next.takeKeptHandler (keptIdentity));
+}
+
+TEST (PipeTransport, AHandlerThatCannotServeTheNextTransportHearsQuitWhenItsTransportLeaves)
+{
+    struct Case
+    {
+        const char* what;
+        int graceMs;
+        bool identity;
+        bool openOwed; // its answer would be taken for the next transport's own
+    };
+
+    const Case cases[] = { { "no grace period", 0, true, false },
+                           { "started by nobody known", 600000, false, false },
+                           { "an open still owed an answer", 600000, true, true } };
+
+    for (const auto& c : cases)
+    {
+        const GraceForTest grace (c.graceMs);
+        StandInHandler handler;
+        ASSERT_TRUE (handler.created);
+        RecordingReceiver receiver;
+        PipeMidiTransport leaving (receiver, 600000);
+        ASSERT_TRUE (leaving.connect (handler.name, 10000)) << c.what;
+
+        if (c.identity)
+            leaving.setHandlerIdentity (keptIdentity);
+
+        if (c.openOwed)
+        {
+            leaving.openOutput ({ "Dizoda", {} }, [] (bool) {});
+            ASSERT_TRUE (eventually ([&] { return handler.received().size() == 2; })) << c.what;
+        }
+
+        leaving.leave();
+        ASSERT_TRUE (eventually ([&] { return handler.received().back() == "quit"; })) << c.what;
+        ASSERT_TRUE (eventually ([&] { return ! handler.isPeerAttached(); })) << c.what;
+
+        PipeMidiTransport next (receiver, 600000);
+        EXPECT_FALSE (next.takeKeptHandler (keptIdentity)) << c.what;
+    }
+}
