@@ -71,6 +71,12 @@ if(DIZODA_SANITIZE OR DIZODA_FUZZ)
     # Whatever links the instrumented library needs the sanitizers' run-time, even a program of its own.
     target_link_options(dizoda_juce INTERFACE -fsanitize=address,undefined)
 endif()
+# The fuzz build also gives libFuzzer coverage of JUCE and of the project's libraries, so that a fuzzer sees its way
+# through JUCE's zip and stream code and the project's readers rather than only through its own harness.
+if(DIZODA_FUZZ)
+    target_compile_options(dizoda_juce PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(dizoda_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 # ThreadSanitizer for the project's code and the JUCE library: JUCE's threads hand over through atomics of their own
 # (a thread's end, its wake-ups), which the sanitizer sees only when JUCE is instrumented too. Races inside JUCE's
 # own code are named in tools/tsan.supp, never the project's.

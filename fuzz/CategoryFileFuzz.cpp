@@ -2,10 +2,14 @@
 // A file that reads must write out and read back to the same entries; a refusal must say why.
 #include "CategoryFile.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace
 {
+// One folder for the whole run; it goes when the run ends.
 const juce::File& scratchFolder()
 {
     static const juce::File folder = []
@@ -13,6 +17,9 @@ const juce::File& scratchFolder()
         auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("dizoda-category-fuzz-" + juce::String ((int) getpid()));
         f.createDirectory();
+        static std::string path;
+        path = f.getFullPathName().toStdString();
+        std::atexit ([] { std::error_code ignored; std::filesystem::remove_all (path, ignored); });
         return f;
     }();
     return folder;

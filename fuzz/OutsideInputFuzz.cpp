@@ -1,7 +1,9 @@
 // The outside-input checks on arbitrary bytes. The first byte chooses the kind of input; with its top bit set, the
 // rest is read as a zip archive (directory check, then every entry as text within the manifest's cap). Whatever
-// is accepted must be valid UTF-8 again when JUCE gives it back, and a parsed document must write out.
+// is accepted must be valid UTF-8 again when JUCE gives it back, and a parsed document must write out. An input
+// that takes longer than 10 s is reported as a crash (SlowInputWatch).
 #include "OutsideInput.h"
+#include "SlowInputWatch.h"
 
 #include <cstring>
 #include <iterator>
@@ -12,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     if (size == 0)
         return 0;
+    const dizoda::fuzz::SlowInputWatch watch;
 
     static const Kind kinds[] = { Kind::stateMachines, Kind::sequenceFile, Kind::categoryFile, Kind::preferencesFile,
                                   Kind::pluginState,   Kind::propertyList, Kind::pipeText,     Kind::presetName };

@@ -4,8 +4,8 @@
 
 // The category file "PresetCategories.xml": a root "CATEGORY" whose children are tagged "1", "2", ... in document
 // order, each naming with its "Name" attribute the preset category one below its tag. Tags made only of digits are
-// not well-formed XML, so the file is read through the outside-input checks and JUCE's parser (which accepts them)
-// and written by the writer here, in the layout of the default file (declaration, empty line, one child per line
+// not well-formed XML, so the file is read through the outside-input reader (which takes names that begin with a
+// digit as JUCE writes them) and written by the writer here, in the layout of the default file (declaration, empty line, one child per line
 // indented by two blanks), never by a strict XML writer. The default file written with the default names comes
 // out byte for byte the same.
 namespace dizoda::categories

@@ -4,6 +4,7 @@
 #include "FileSorter.h"
 #include "SlotSwap.h"
 #include "ZelkConverters.h"
+#include "outside/OutsideInput.h"
 
 #include <sys/stat.h>
 
@@ -181,9 +182,12 @@ std::array<bool, bank::numSlots> HardwareBankMirror::readModifiedFlags (const ju
 {
     std::array<bool, bank::numSlots> flags {};
 
-    if (auto xml = prefs.getXmlValue (modifiedRowsKey))
-        for (int i = 0; i < bank::numSlots; ++i)
-            flags[(size_t) i] = xml->getStringAttribute (juce::String (i)) == "1";
+    // The value comes from the preferences file: it is read through the outside-input checks, not JUCE's parser.
+    const auto value = prefs.getValue (modifiedRowsKey);
+    if (value.isNotEmpty())
+        if (auto parsed = dizoda::outside::xml (value, dizoda::outside::Kind::preferencesFile); parsed.xml != nullptr)
+            for (int i = 0; i < bank::numSlots; ++i)
+                flags[(size_t) i] = parsed.xml->getStringAttribute (juce::String (i)) == "1";
 
     return flags;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (clang; AddressSanitizer and UBSan on the targets, the project's libraries and
 # JUCE) and runs each once over its committed corpus and reproducers: seconds, not a fuzzing campaign. A target
-# that does not build, crashes, leaks past its limits or reports undefined behaviour fails the check. CI runs it.
+# that does not build, crashes, takes more than 10 s or 1 GB for one input or reports undefined behaviour fails the
+# check. CI runs it.
 #   tools/fuzz_check.sh            build in build-fuzz/ (DIZODA_FUZZ_BUILD_DIR moves it), then replay
 #   tools/fuzz_check.sh --replay   replay only, with the targets already built
 set -euo pipefail
@@ -28,8 +29,15 @@ for target in $targets; do
     mapfile -t inputs < <(find "$root/fuzz/corpus/$target" "$root/fuzz/reproducers/$target" -type f 2>/dev/null | sort)
     log="$build/replay-$target.log"
     start=$(date +%s)
-    if (cd "$build" && "$exe" -rss_limit_mb=2048 -timeout=60 "${inputs[@]}") >"$log" 2>&1; then
-        echo "ok   $target: ${#inputs[@]} inputs in $(( $(date +%s) - start )) s"
+    # Every input must be refused or handled within 10 s and 1 GB. libFuzzer's own time-out is checked only every
+    # few seconds, so the time it prints for each input is checked here as well.
+    if (cd "$build" && "$exe" -rss_limit_mb=1024 -timeout=10 "${inputs[@]}") >"$log" 2>&1; then
+        slow="$(awk '/^Executed .* in [0-9]+ ms$/ { if ($(NF-1) >= 10000) print $2 " (" $(NF-1) " ms)" }' "$log")"
+        if [ -n "$slow" ]; then
+            echo "FAIL $target: slower than 10 s: $slow"; status=1
+        else
+            echo "ok   $target: ${#inputs[@]} inputs in $(( $(date +%s) - start )) s"
+        fi
     else
         echo "FAIL $target (log: $log)"; tail -n 30 "$log"; status=1
     fi

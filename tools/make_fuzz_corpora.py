@@ -76,6 +76,33 @@ def firmware_archive(version, manifest_name=None, parts=None):
     return raw_zip([(name, manifest, False, None)] + [(n, d, False, None) for n, d in parts]), manifest
 
 
+def overlapping_zip(names, data, declared):
+    """One local entry (a raw deflate stream) and a directory record for each name, all pointing at it."""
+    first = names[0]
+    out = struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 1 << 11, 8, 0, 0x5821, 0, len(data), declared, len(first), 0)
+    out += first + data
+    central = b"".join(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 1 << 11, 8, 0, 0x5821, 0, len(data), declared,
+                                   len(name), 0, 0, 0, 0, 0, 0) + name for name in names)
+    directory = len(out)
+    out += central
+    out += struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(names), len(names), len(central), directory, 0)
+    return out
+
+
+# Found by fuzzing: JUCE's parser stops reading a tag at a value that has no valid name before it and takes the rest
+# for content, where a processing instruction followed by text makes it loop for ever; the same gap hides nesting
+# from any check that reads the tag as a whole; and every distinct name costs more than the one before it.
+def nameless_value_documents(root):
+    return (("pi-in-nameless-value", b"<%s><b=\"<?x?>y\"/></%s>" % (root, root)),
+            ("pi-in-value-after-slash", b"<%s><b/ x=\"<?x?>y\"></%s>" % (root, root)),
+            ("pi-in-value-after-non-name", b"<%s><b @=\"<?x?>y\"></%s>" % (root, root)),
+            ("nesting-hidden-in-value", b"<%s><b=\"" % root + b"<c>" * 20000 + b"\"/></%s>" % root))
+
+
+def distinct_names(root, count):
+    return b"<%s>" % root + b"".join(b"<n%d/>" % i for i in range(count)) + b"</%s>" % root
+
+
 def frame(payload):
     return struct.pack("<II", 0xf2b49e2c, len(payload)) + payload
 
@@ -156,6 +183,15 @@ def main():
     repro(target, "zip-overlong-name", b"\x80" + raw_zip([(b"dizoda-\xc0\xae1.3.2.sha", b"x", False, None)]))
     repro(target, "zip-4gb-claim", b"\x80" + raw_zip([(b"dizoda-1.3.2.sha", b"x", False, 0xffffffff)]))
     repro(target, "zip-bomb-understated", b"\x80" + raw_zip([(b"m.sha", zeros_deflated(64), "raw", 100)]))
+    for kind, root in enumerate((b"FirmwareUpdaters", b"DIZODA_SEQUENCE", b"CATEGORY", b"PROPERTIES", b"PLUGINSETTINGS", b"plist")):
+        for name, doc in nameless_value_documents(root):
+            repro(target, "%s-kind-%d" % (name, kind), bytes([kind]) + doc)
+    repro(target, "distinct-names", b"\x03" + distinct_names(b"PROPERTIES", 30000))
+    # Found by fuzzing: 1,000 directory records on one 256 KiB entry stalled this reader.
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    quarter = c.compress(b"\0" * (1 << 18)) + c.flush()
+    repro(target, "zip-overlapping-entries", b"\x80" + overlapping_zip([b"m%d.sha" % i for i in range(1000)], quarter, 1 << 18))
+    repro(target, "zip-overlapping-entries-within-budget", b"\x80" + overlapping_zip([b"m%d.sha" % i for i in range(100)], quarter, 1 << 18))
 
     # Pipe frames: first byte sets the piece size, then frames.
     target = "porthandler_frame_fuzz"
@@ -172,6 +208,9 @@ def main():
     repro(target, "deep-nesting", b"<FirmwareUpdaters>" + deep)
     repro(target, "doctype-dev-zero", b'<!DOCTYPE FirmwareUpdaters SYSTEM "/dev/zero"><FirmwareUpdaters/>')
     repro(target, "invalid-utf8", b'<FirmwareUpdaters><FirmwareUpdater deviceName="Dizoda\xc0\xaf"/></FirmwareUpdaters>')
+    for name, doc in nameless_value_documents(b"FirmwareUpdaters"):
+        repro(target, name, doc)
+    repro(target, "distinct-names", distinct_names(b"FirmwareUpdaters", 30000))
 
     # Firmware archives.
     target = "updater_ArchiveFuzz"
@@ -183,6 +222,8 @@ def main():
     repro(target, "manifest-bomb", raw_zip([(b"dizoda-1.3.2.sha", zeros_deflated(64), "raw", 1 << 30), part]))
     repro(target, "manifest-bomb-understated", raw_zip([(b"dizoda-1.3.2.sha", zeros_deflated(64), "raw", 200), part]))
     repro(target, "part-claims-4gb", raw_zip([(b"dizoda-1.3.2.sha", manifest, False, None), (part[0], part[1], False, 0xffffffff)]))
+    # Found by fuzzing: four directory records on one 16 MiB deflate stream took about 10 s in a 16.5 KB archive.
+    repro(target, "overlapping-entries", overlapping_zip([b"dizoda-fw%d-1.3.2.syx" % n for n in (2, 3, 4, 5)], zeros_deflated(16), 16 << 20))
 
     # Plug-in state: first byte even puts a whole preset in front of the rest.
     target = "plugin_state_fuzz"
@@ -193,6 +234,10 @@ def main():
     repro(target, "deep-nesting", b"\x00" + block(b"<PLUGINSETTINGS>" * 5000))
     repro(target, "invalid-utf8", b"\x00" + block(b"\xc0\xaf" + settings))
     repro(target, "length-near-4g", b"\x00" + block(settings, 0xfffffff0))
+    for name, doc in nameless_value_documents(b"PLUGINSETTINGS"):
+        repro(target, name, b"\x00" + block(doc))
+    # Found by fuzzing: a 2.3 MB state of 200,000 distinct names took 31 s.
+    repro(target, "distinct-names", b"\x00" + block(distinct_names(b"PLUGINSETTINGS", 100000)))
 
     # Sequence files.
     target = "sequence_file_fuzz"
@@ -201,6 +246,9 @@ def main():
     repro(target, "deep-nesting", b"<DIZODA_SEQUENCE>" + deep)
     repro(target, "surrogate-in-attribute", b'<DIZODA_SEQUENCE p_Seq_Mod_Dest="\xed\xa0\x80"/>')
     repro(target, "pi-inside-a-tag", PI_IN_TAG_SEQUENCE)
+    for name, doc in nameless_value_documents(b"DIZODA_SEQUENCE"):
+        repro(target, name, doc)
+    repro(target, "distinct-names", distinct_names(b"DIZODA_SEQUENCE", 30000))
 
     # The library's category file: digit-only tags, as the default file has them.
     target = "category_file_fuzz"
@@ -211,6 +259,9 @@ def main():
     repro(target, "deep-nesting", b"<CATEGORY>" + deep)
     repro(target, "invalid-utf8-name", b'<CATEGORY><1 Name="\xc0\xaf"/></CATEGORY>')
     repro(target, "pi-inside-a-tag", b'<CATEGORY><1 <?x y?> Name="A"/></CATEGORY>')
+    for name, doc in nameless_value_documents(b"CATEGORY"):
+        repro(target, name, doc)
+    repro(target, "distinct-names", b"<CATEGORY>" + b"".join(b'<%d Name="x"/>' % i for i in range(30000)) + b"</CATEGORY>")
 
     # The engine's other readers and the transfer tool's: valid inputs of each format.
     seed("sysex_reader_fuzz", "preset", preset)

@@ -1,12 +1,23 @@
 #include "OutsideInput.h"
 
+#include <expat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace dizoda::outside
 {
 namespace
 {
     constexpr std::size_t KiB = 1024, MiB = 1024 * 1024;
+
+    // Most bytes all entries of one archive may declare together: every entry is inflated (and a firmware part
+    // hashed) when an archive is checked, so this bounds the work one archive file can cause.
+    constexpr juce::uint64 maxArchiveContents = 32 * MiB;
 
     juce::String refusal (Kind kind, const juce::String& problem)
     {
@@ -33,11 +44,6 @@ namespace
                 return p;
         return nullptr;
     }
-
-    // The one DOCTYPE a property list carries by its format. It is accepted in a property list only, and blanked out
-    // before JUCE's parser sees the document (it declares nothing the parser needs).
-    constexpr const char* propertyListDoctype =
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
 
     bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -127,20 +133,20 @@ Limits limitsFor (Kind kind) noexcept
 {
     switch (kind)
     {
-        case Kind::pipeText:         return { 64 * KiB, 0, "Pipe message" };
-        case Kind::archiveEntryName: return { 1 * KiB, 0, "Firmware archive entry name" };
-        case Kind::archiveManifest:  return { 256 * KiB, 0, "Firmware archive manifest" };
-        case Kind::firmwareFile:     return { 16 * MiB, 0, "Firmware file" };
-        case Kind::stateMachines:    return { 1 * MiB, 32, "State-machine document" };
-        case Kind::sequenceFile:     return { 1 * MiB, 16, "Sequence file" };
-        case Kind::categoryFile:     return { 1 * MiB, 16, "Category file" };
-        case Kind::preferencesFile:  return { 1 * MiB, 16, "Preferences file" };
-        case Kind::pluginState:      return { 4 * MiB, 16, "Plug-in state" };
-        case Kind::listFile:         return { 16 * MiB, 0, "List file" };
-        case Kind::propertyList:     return { 1 * MiB, 32, "Property list" };
-        case Kind::presetName:       return { 256, 0, "Preset name" };
+        case Kind::pipeText:         return { 64 * KiB, 0, "Pipe message", 0 };
+        case Kind::archiveEntryName: return { 1 * KiB, 0, "Firmware archive entry name", 0 };
+        case Kind::archiveManifest:  return { 256 * KiB, 0, "Firmware archive manifest", 0 };
+        case Kind::firmwareFile:     return { 16 * MiB, 0, "Firmware file", 0 };
+        case Kind::stateMachines:    return { 1 * MiB, 32, "State-machine document", 256 };
+        case Kind::sequenceFile:     return { 1 * MiB, 16, "Sequence file", 256 };
+        case Kind::categoryFile:     return { 1 * MiB, 16, "Category file", 1024 };
+        case Kind::preferencesFile:  return { 1 * MiB, 16, "Preferences file", 1024 };
+        case Kind::pluginState:      return { 4 * MiB, 16, "Plug-in state", 64 };
+        case Kind::listFile:         return { 16 * MiB, 0, "List file", 0 };
+        case Kind::propertyList:     return { 1 * MiB, 32, "Property list", 64 };
+        case Kind::presetName:       return { 256, 0, "Preset name", 0 };
     }
-    return { 0, 0, "Input" };
+    return { 0, 0, "Input", 0 };
 }
 
 juce::String decodeWithReplacement (const void* data, std::size_t size)
@@ -206,186 +212,400 @@ TextResult textFile (const juce::File& file, Kind kind)
 
 namespace
 {
-    struct XmlScan
+    // JUCE writes names that begin with a digit (the category file's tags "1", "2", ..., the CC numbers of the
+    // preferences' "CCMAPPING" element, the sequence file's step tags), which strict XML does not allow. Before expat
+    // reads a document, every name that begins with a digit, or with this prefix itself, gets the prefix; every name
+    // expat reports loses one. Only names are touched: text, values, comments and sections pass unchanged, and a
+    // document this pass misreads is seen by expat as it is and refused there.
+    constexpr const char namePrefix[] = "_.";
+    constexpr std::size_t namePrefixLength = sizeof (namePrefix) - 1;
+
+    bool needsNamePrefix (const char* p, const char* end) noexcept
     {
-        juce::String error;
-        bool malformed = false;
+        return p < end && ((*p >= '0' && *p <= '9') || startsWith (p, end, namePrefix));
+    }
+
+    bool endsName (char c) noexcept
+    {
+        return isXmlSpace (c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'';
+    }
+
+    std::string withPrefixedNames (const char* p, const char* end)
+    {
+        std::string out;
+        out.reserve ((std::size_t) (end - p) + 64);
+
+        const auto copyThrough = [&] (const char* close)
+        {
+            auto* found = find (p, end, close);
+            auto* stop = found != nullptr ? found + std::strlen (close) : end;
+            out.append (p, stop);
+            p = stop;
+        };
+        const auto copyName = [&]
+        {
+            if (needsNamePrefix (p, end))
+                out += namePrefix;
+            auto* from = p;
+            while (p < end && ! endsName (*p))
+                ++p;
+            out.append (from, p);
+        };
+
+        while (p < end)
+        {
+            auto* open = static_cast<const char*> (std::memchr (p, '<', (std::size_t) (end - p)));
+            if (open == nullptr)
+            {
+                out.append (p, end);
+                break;
+            }
+            out.append (p, open);
+            p = open;
+
+            if (startsWith (p, end, "<!--"))
+                copyThrough ("-->");
+            else if (startsWith (p, end, "<![CDATA["))
+                copyThrough ("]]>");
+            else if (startsWith (p, end, "<?"))
+                copyThrough ("?>");
+            else if (startsWith (p, end, "<!"))
+                copyThrough (">");
+            else if (startsWith (p, end, "</"))
+            {
+                out += "</";
+                p += 2;
+                copyName();
+            }
+            else
+            {
+                out += '<';
+                ++p;
+                copyName();
+
+                bool afterSpace = false;
+                while (p < end && *p != '<')
+                {
+                    const auto c = *p;
+                    if (c == '>')
+                    {
+                        out += c;
+                        ++p;
+                        break;
+                    }
+                    if (c == '"' || c == '\'')
+                    {
+                        auto* close = static_cast<const char*> (std::memchr (p + 1, c, (std::size_t) (end - p - 1)));
+                        auto* stop = close != nullptr ? close + 1 : end;
+                        out.append (p, stop);
+                        p = stop;
+                        afterSpace = false;
+                    }
+                    else if (isXmlSpace (c))
+                    {
+                        out += c;
+                        ++p;
+                        afterSpace = true;
+                    }
+                    else if (afterSpace && c != '/' && c != '=')
+                    {
+                        afterSpace = false;
+                        copyName();
+                    }
+                    else
+                    {
+                        out += c;
+                        ++p;
+                        afterSpace = false;
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
+    juce::String nameFrom (const XML_Char* name)
+    {
+        if (std::strncmp (name, namePrefix, namePrefixLength) == 0)
+            name += namePrefixLength;
+        return juce::String::fromUTF8 (name);
+    }
+
+    // The property list's one DOCTYPE, as its parts reach expat's handler.
+    constexpr const char* propertyListName = "plist";
+    constexpr const char* propertyListPublicId = "-//Apple//DTD PLIST 1.0//EN";
+    constexpr const char* propertyListSystemId = "http://www.apple.com/DTDs/PropertyList-1.0.dtd";
+
+    // One expat run over a document: the kind's limits enforced as the events come, the element built from them when
+    // asked for. Children are gathered per open element and linked when it closes, so that a long list of siblings
+    // costs no more than a short one.
+    class ExpatReader
+    {
+    public:
+        ExpatReader (Kind k, bool buildElement) : kind (k), limits (limitsFor (k)), build (buildElement) {}
+
+        ~ExpatReader()
+        {
+            if (parser != nullptr)
+                XML_ParserFree (parser);
+        }
+
+        XmlResult read (const char* data, std::size_t size)
+        {
+            XmlResult result;
+
+            if (size > 0 && std::memchr (data, 0, size) != nullptr)
+            {
+                result.error = refusal (kind, "holds a NUL byte");
+                return result;
+            }
+            if (size == 0 || std::memchr (data, '<', size) == nullptr)
+            {
+                result.error = refusal (kind, "holds no XML element");
+                result.malformed = true;
+                return result;
+            }
+
+            const auto document = withPrefixedNames (data, data + size);
+            if (document.size() > (std::size_t) std::numeric_limits<int>::max())
+            {
+                result.error = tooLarge (kind, size);
+                return result;
+            }
+
+            parser = XML_ParserCreate ("UTF-8"); // whatever the document's declaration says
+            if (parser == nullptr)
+            {
+                result.error = refusal (kind, "could not be read (out of memory)");
+                return result;
+            }
+
+            XML_SetUserData (parser, this);
+            XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+            XML_SetElementHandler (parser, &ExpatReader::startElement, &ExpatReader::endElement);
+            XML_SetCharacterDataHandler (parser, &ExpatReader::characters);
+            XML_SetCdataSectionHandler (parser, &ExpatReader::startCdata, &ExpatReader::endCdata);
+            XML_SetProcessingInstructionHandler (parser, &ExpatReader::processingInstruction);
+            XML_SetStartDoctypeDeclHandler (parser, &ExpatReader::startDoctype);
+            XML_SetEntityDeclHandler (parser, &ExpatReader::entityDeclaration);
+            XML_SetSkippedEntityHandler (parser, &ExpatReader::skippedEntity);
+
+            const auto status = XML_Parse (parser, document.data(), (int) document.size(), XML_TRUE);
+
+            if (refused.isNotEmpty())
+            {
+                result.error = refused;
+                return result;
+            }
+            if (status != XML_STATUS_OK)
+            {
+                result.error = refusal (kind, "not a well-formed XML document (line "
+                                                  + juce::String ((juce::uint64) XML_GetCurrentLineNumber (parser)) + ": "
+                                                  + juce::String (XML_ErrorString (XML_GetErrorCode (parser))) + ")");
+                result.malformed = true;
+                return result;
+            }
+            if (build)
+            {
+                if (root == nullptr)
+                {
+                    result.error = refusal (kind, "holds no XML element");
+                    result.malformed = true;
+                    return result;
+                }
+                result.xml = std::move (root);
+            }
+            return result;
+        }
+
+    private:
+        struct Open
+        {
+            std::unique_ptr<juce::XmlElement> element;
+            std::vector<std::unique_ptr<juce::XmlElement>> children;
+        };
+
+        Kind kind;
+        Limits limits;
+        bool build;
+        XML_Parser parser = nullptr;
+        juce::String refused; // why the document was refused, when it was not for being malformed
+        int depth = 0;
+        bool sawElement = false;
+        std::unordered_set<std::string> names;
+        std::vector<Open> open;
+        std::unique_ptr<juce::XmlElement> root;
+        std::string textRun, cdataRun;
+        bool inCdata = false;
+
+        static ExpatReader& self (void* data) { return *static_cast<ExpatReader*> (data); }
+
+        void refuse (const juce::String& problem)
+        {
+            if (refused.isEmpty())
+                refused = refusal (kind, problem);
+            XML_StopParser (parser, XML_FALSE);
+        }
+
+        // Names are made of ASCII letters, digits and "_-.:" only: every format read here uses no others, and they
+        // are the characters JUCE's own parser reads as a name in every locale (the preferences file is read by JUCE
+        // again once it passed here, and a name JUCE stopped reading early would make it see the rest differently).
+        static bool isPlainName (const XML_Char* name) noexcept
+        {
+            for (auto* c = name; *c != 0; ++c)
+                if (! ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_' || *c == '-'
+                       || *c == '.' || *c == ':'))
+                    return false;
+            return true;
+        }
+
+        bool countName (const XML_Char* name)
+        {
+            if (! isPlainName (name))
+            {
+                refuse ("uses a name with characters other than ASCII letters, digits, '_', '-', '.' and ':'");
+                return false;
+            }
+            if (names.size() < (std::size_t) limits.maxNames || names.count (name) != 0)
+            {
+                names.emplace (name);
+                return true;
+            }
+            refuse ("uses more than " + juce::String (limits.maxNames) + " distinct element and attribute names");
+            return false;
+        }
+
+        void addChild (std::unique_ptr<juce::XmlElement> child)
+        {
+            if (! open.empty())
+                open.back().children.push_back (std::move (child));
+        }
+
+        // Text as JUCE's own reader keeps it: a run of character data (comments do not break it) becomes a text
+        // element unless it is all white space.
+        void flushText()
+        {
+            if (textRun.empty())
+                return;
+            if (build && textRun.find_first_not_of (" \t\r\n") != std::string::npos)
+                addChild (std::unique_ptr<juce::XmlElement> (
+                    juce::XmlElement::createTextElement (juce::String::fromUTF8 (textRun.data(), (int) textRun.size()))));
+            textRun.clear();
+        }
+
+        static void XMLCALL startElement (void* data, const XML_Char* name, const XML_Char** attributes)
+        {
+            auto& r = self (data);
+            r.flushText();
+            r.sawElement = true;
+
+            if (++r.depth > r.limits.maxDepth)
+                return r.refuse ("nests elements deeper than " + juce::String (r.limits.maxDepth) + " levels");
+            if (! r.countName (name))
+                return;
+            for (auto** a = attributes; *a != nullptr; a += 2)
+                if (! r.countName (a[0]))
+                    return;
+
+            if (! r.build)
+                return;
+
+            auto element = std::make_unique<juce::XmlElement> (nameFrom (name));
+            for (auto** a = attributes; *a != nullptr; a += 2)
+                element->setAttribute (juce::Identifier (nameFrom (a[0])), juce::String::fromUTF8 (a[1]));
+            r.open.push_back ({ std::move (element), {} });
+        }
+
+        static void XMLCALL endElement (void* data, const XML_Char*)
+        {
+            auto& r = self (data);
+            r.flushText();
+            --r.depth;
+
+            if (! r.build || r.open.empty())
+                return;
+
+            auto closing = std::move (r.open.back());
+            r.open.pop_back();
+            for (auto child = closing.children.rbegin(); child != closing.children.rend(); ++child)
+                closing.element->prependChildElement (child->release());
+
+            if (r.open.empty())
+                r.root = std::move (closing.element);
+            else
+                r.addChild (std::move (closing.element));
+        }
+
+        static void XMLCALL characters (void* data, const XML_Char* s, int length)
+        {
+            auto& r = self (data);
+            (r.inCdata ? r.cdataRun : r.textRun).append (s, (std::size_t) length);
+        }
+
+        static void XMLCALL startCdata (void* data)
+        {
+            auto& r = self (data);
+            r.flushText();
+            r.inCdata = true;
+        }
+
+        static void XMLCALL endCdata (void* data)
+        {
+            auto& r = self (data);
+            if (r.build)
+                r.addChild (std::unique_ptr<juce::XmlElement> (
+                    juce::XmlElement::createTextElement (juce::String::fromUTF8 (r.cdataRun.data(), (int) r.cdataRun.size()))));
+            r.cdataRun.clear();
+            r.inCdata = false;
+        }
+
+        static void XMLCALL processingInstruction (void* data, const XML_Char*, const XML_Char*)
+        {
+            self (data).refuse ("holds a processing instruction, which is not accepted");
+        }
+
+        static void XMLCALL startDoctype (void* data, const XML_Char* name, const XML_Char* systemId, const XML_Char* publicId,
+                                          int hasInternalSubset)
+        {
+            auto& r = self (data);
+            const auto same = [] (const XML_Char* a, const char* b) { return a != nullptr && std::strcmp (a, b) == 0; };
+            const bool propertyList = r.kind == Kind::propertyList && hasInternalSubset == 0 && same (name, propertyListName)
+                                      && same (publicId, propertyListPublicId) && same (systemId, propertyListSystemId);
+            if (! propertyList)
+                r.refuse ("declares a DOCTYPE, which is not accepted");
+        }
+
+        static void XMLCALL entityDeclaration (void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                               const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            self (data).refuse ("declares an entity, which is not accepted");
+        }
+
+        static void XMLCALL skippedEntity (void* data, const XML_Char*, int)
+        {
+            self (data).refuse ("holds an entity reference other than &amp; &lt; &gt; &quot; &apos; or a character");
+        }
     };
+
+    XmlResult readXml (const void* data, std::size_t size, Kind kind, bool build)
+    {
+        // The size cap and strict UTF-8 first, as text() checks them.
+        if (size > limitsFor (kind).maxBytes)
+            return { nullptr, tooLarge (kind, size) };
+
+        auto* bytes = static_cast<const char*> (data);
+        if (bytes == nullptr)
+            size = 0;
+        dropByteOrderMark (bytes, size);
+
+        if (const auto bad = findInvalidUtf8 (bytes, size); bad != valid)
+            return { nullptr, refusal (kind, "not valid UTF-8 at byte " + juce::String ((juce::uint64) bad)) };
+
+        return ExpatReader (kind, build).read (bytes, size);
+    }
 } // namespace
 
-static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind);
-
-juce::String checkXml (const void* utf8, std::size_t size, Kind kind) { return scanXml (utf8, size, kind).error; }
-
-// Every '&' in [p, end) starts a reference JUCE reads safely: &amp; &lt; &gt; &quot; &apos; or a numeric reference to
-// a character UTF-8 can hold. JUCE turns numeric references into characters without checking them, and takes any other
-// name for an entity whose text it parses again as markup, reading past that text's end.
-static const char* badReference (const char* p, const char* end)
-{
-    while ((p = static_cast<const char*> (std::memchr (p, '&', (std::size_t) (end - p)))) != nullptr)
-    {
-        ++p;
-        if (p < end && *p == '#')
-        {
-            ++p;
-            const bool hex = p < end && (*p == 'x' || *p == 'X');
-            if (hex)
-                ++p;
-            juce::uint64 value = 0;
-            int digits = 0;
-            for (; p < end && *p != ';'; ++p, ++digits)
-            {
-                const auto d = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
-                if (d < 0 || (! hex && d > 9) || digits >= 8)
-                    return "holds a malformed character reference";
-                value = value * (hex ? 16u : 10u) + (juce::uint64) d;
-            }
-            if (p >= end || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-                return "holds a malformed character reference";
-            continue;
-        }
-        bool known = false;
-        for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
-            if (startsWith (p, end, name))
-                known = true;
-        if (! known)
-            return "holds an entity reference other than &amp; &lt; &gt; &quot; &apos; or a character";
-    }
-    return nullptr;
-}
-
-static XmlScan scanXml (const void* utf8, std::size_t size, Kind kind)
-{
-    const auto malformed = [kind] (const char* problem) { return XmlScan { refusal (kind, problem), true }; };
-
-    auto* begin = static_cast<const char*> (utf8);
-    if (begin == nullptr)
-        size = 0;
-    dropByteOrderMark (begin, size);
-    const auto* end = begin + size;
-    const auto maxDepth = limitsFor (kind).maxDepth;
-
-    if (size > 0 && std::memchr (begin, 0, size) != nullptr) // an empty input may come with no buffer at all
-        return { refusal (kind, "holds a NUL byte") };
-
-    auto* firstMarkup = begin;
-    while (firstMarkup < end && isXmlSpace (*firstMarkup))
-        ++firstMarkup;
-
-    int depth = 0;
-    bool sawElement = false;
-    for (auto* p = firstMarkup; p < end;)
-    {
-        // Text up to the next markup.
-        auto* text = p;
-        p = static_cast<const char*> (std::memchr (p, '<', (std::size_t) (end - p)));
-        if (auto* problem = badReference (text, p != nullptr ? p : end))
-            return { refusal (kind, problem) };
-        if (p == nullptr)
-            break;
-
-        if (startsWith (p, end, "<!--"))
-        {
-            auto* close = find (p + 4, end, "-->");
-            if (close == nullptr)
-                return malformed ("a comment is not closed");
-            p = close + 3;
-        }
-        else if (startsWith (p, end, "<![CDATA["))
-        {
-            auto* close = find (p + 9, end, "]]>");
-            if (close == nullptr)
-                return malformed ("a CDATA section is not closed");
-            p = close + 3;
-        }
-        else if (kind == Kind::propertyList && ! sawElement && startsWith (p, end, propertyListDoctype))
-        {
-            p += std::strlen (propertyListDoctype);
-        }
-        else if (startsWith (p, end, "<!DOCTYPE"))
-        {
-            return { refusal (kind, "declares a DOCTYPE, which is not accepted") };
-        }
-        else if (startsWith (p, end, "<!"))
-        {
-            return { refusal (kind, "holds a markup declaration, which is not accepted") };
-        }
-        else if (startsWith (p, end, "<?"))
-        {
-            const bool isDeclaration = p == firstMarkup && startsWith (p, end, "<?xml")
-                                       && p + 5 < end && (isXmlSpace (p[5]) || p[5] == '?');
-            if (! isDeclaration)
-                return { refusal (kind, "holds a processing instruction, which is not accepted") };
-            auto* close = find (p + 5, end, "?>");
-            if (close == nullptr)
-                return malformed ("the XML declaration is not closed");
-            p = close + 2;
-        }
-        else if (startsWith (p, end, "</"))
-        {
-            auto* close = static_cast<const char*> (std::memchr (p, '>', (std::size_t) (end - p)));
-            if (close == nullptr)
-                return malformed ("a closing tag is not closed");
-            if (std::memchr (p + 1, '<', (std::size_t) (close - p - 1)) != nullptr)
-                return malformed ("a tag holds '<'");
-            if (auto* problem = badReference (p, close))
-                return { refusal (kind, problem) };
-            if (--depth < 0)
-                return malformed ("closes an element that is not open");
-            p = close + 1;
-        }
-        else
-        {
-            // A start tag: '>' inside a quoted attribute value does not end it. A quote opens a value only right
-            // after '=' (and the spaces after it), and every '=' is followed by a quoted value, as JUCE's parser reads
-            // them; a '<' outside a value is refused. Where this scan and the parser could disagree about what is
-            // inside a tag, JUCE could take a processing instruction hidden there for content and never end.
-            auto* q = p + 1;
-            char quote = 0;
-            bool valueExpected = false;
-            for (; q < end; ++q)
-            {
-                if (quote != 0)
-                {
-                    if (*q == quote)
-                        quote = 0;
-                }
-                else if (valueExpected)
-                {
-                    if (*q == '"' || *q == '\'')
-                    {
-                        quote = *q;
-                        valueExpected = false;
-                    }
-                    else if (! isXmlSpace (*q))
-                        return malformed ("an attribute value is not quoted");
-                }
-                else if (*q == '=')
-                    valueExpected = true;
-                else if (*q == '"' || *q == '\'')
-                    return malformed ("a quote stands outside an attribute value");
-                else if (*q == '>')
-                    break;
-                else if (*q == '<')
-                    return malformed ("a tag holds '<'");
-            }
-            if (q >= end)
-                return malformed ("a tag is not closed");
-            if (auto* problem = badReference (p, q))
-                return { refusal (kind, problem) };
-
-            sawElement = true;
-            if (q[-1] != '/' && ++depth > maxDepth)
-                return { refusal (kind, "nests elements deeper than " + juce::String (maxDepth) + " levels") };
-            p = q + 1;
-        }
-    }
-
-    if (! sawElement)
-        return malformed ("holds no XML element");
-
-    return {};
-}
+juce::String checkXml (const void* utf8, std::size_t size, Kind kind) { return readXml (utf8, size, kind, false).error; }
 
 XmlResult xml (const juce::String& document, Kind kind)
 {
@@ -394,28 +614,7 @@ XmlResult xml (const juce::String& document, Kind kind)
     return xml (bytes, document.getNumBytesAsUTF8(), kind);
 }
 
-XmlResult xml (const void* data, std::size_t size, Kind kind)
-{
-    auto decoded = text (data, size, kind);
-    if (! decoded.ok())
-        return { nullptr, decoded.error };
-
-    auto* bytes = static_cast<const char*> (data);
-    if (auto scan = scanXml (bytes, bytes == nullptr ? 0 : size, kind); scan.error.isNotEmpty())
-        return { nullptr, scan.error, scan.malformed };
-
-    if (kind == Kind::propertyList)
-        decoded.text = decoded.text.replace (propertyListDoctype, juce::String::repeatedString (" ", (int) std::strlen (propertyListDoctype)));
-
-    juce::XmlDocument document (decoded.text);
-    auto element = document.getDocumentElement();
-    if (element == nullptr)
-    {
-        auto why = document.getLastParseError();
-        return { nullptr, refusal (kind, "not a well-formed XML document" + (why.isEmpty() ? juce::String() : " (" + why + ")")), true };
-    }
-    return { std::move (element), {} };
-}
+XmlResult xml (const void* data, std::size_t size, Kind kind) { return readXml (data, size, kind, true); }
 
 XmlResult xml (const juce::MemoryBlock& bytes, Kind kind) { return xml (bytes.getData(), bytes.getSize(), kind); }
 
@@ -474,6 +673,15 @@ juce::String checkZipDirectory (juce::InputStream& archive, Kind contents)
     const auto nameLimit = limitsFor (Kind::archiveEntryName).maxBytes;
     const auto sizeLimit = limitsFor (contents).maxBytes;
     std::size_t pos = 0;
+    juce::uint64 totalDeclared = 0;
+
+    struct Span
+    {
+        juce::int64 start, end; // the bytes juce::ZipFile reads for the entry: local header, name, extra field, data
+        int entry;
+    };
+    std::vector<Span> spans;
+    spans.reserve ((std::size_t) numEntries);
 
     for (int i = 0; i < numEntries; ++i)
     {
@@ -502,8 +710,30 @@ juce::String checkZipDirectory (juce::InputStream& archive, Kind contents)
                                           + " bytes, more than the limit of " + juce::String ((juce::uint64) sizeLimit));
         }
 
+        totalDeclared += declared;
+        if (totalDeclared > maxArchiveContents)
+            return refusal (contents, "the archive's entries declare more than " + juce::String ((juce::uint64) maxArchiveContents)
+                                          + " bytes together");
+
+        // Where juce::ZipFile will read the entry: its local header (when it has one there) and its data.
+        const auto offset = (juce::int64) le32 (entry + 42);
+        const auto compressed = (juce::int64) le32 (entry + 20);
+        juce::int64 localHeader = 0;
+        juce::uint8 local[30] = {};
+        if (archive.setPosition (offset) && archive.read (local, 30) == 30 && le32 (local) == 0x04034b50)
+            localHeader = 30 + le16 (local + 26) + le16 (local + 28);
+        spans.push_back ({ offset, offset + localHeader + compressed, i });
+
         pos += 46 + nameLength + le16 (entry + 30) + le16 (entry + 32);
     }
+
+    // Entries that share bytes would make one small archive inflate the same data again and again.
+    std::sort (spans.begin(), spans.end(), [] (const Span& a, const Span& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].start < spans[i - 1].end)
+            return refusal (contents, "entries " + juce::String (juce::jmin (spans[i - 1].entry, spans[i].entry) + 1) + " and "
+                                          + juce::String (juce::jmax (spans[i - 1].entry, spans[i].entry) + 1)
+                                          + " of the archive overlap");
     return {};
 }
 
@@ -532,12 +762,13 @@ BytesResult readZipEntry (juce::ZipFile& archive, int index, Kind kind)
         return result;
     }
 
-    // The inflater stops at the declared size; the cap holds even if it did not.
-    if (! readCapped (*stream, cap, result.bytes))
+    // No more than the declared size is inflated (and one byte to see a longer entry), so the archive's declared
+    // sizes, which checkZipDirectory bounds together, bound the work of reading all of it.
+    if (! readCapped (*stream, (std::size_t) entry->uncompressedSize, result.bytes))
     {
         result.bytes.reset();
-        result.error = refusal (kind, "\"" + entry->filename + "\" inflates to more than "
-                                          + juce::String ((juce::uint64) cap) + " bytes");
+        result.error = refusal (kind, "\"" + entry->filename + "\" inflates to more than the "
+                                          + juce::String (entry->uncompressedSize) + " bytes it declares");
         return result;
     }
     if ((juce::int64) result.bytes.getSize() != entry->uncompressedSize)

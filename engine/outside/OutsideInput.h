@@ -4,26 +4,29 @@
 //
 // JUCE's String assumes valid UTF-8 and its XmlDocument trusts the document it is given: overlong or truncated
 // UTF-8 corrupts memory inside String, a DOCTYPE makes the parser open what it names, a processing instruction
-// followed by text loops for ever and deep nesting overflows the stack. Everything the programs read from outside
-// (pipe payloads, archive names and manifests, state-machine documents, sequence, category, preferences and list
-// files, the plug-in state, property lists, preset names) goes through this module first.
+// followed by text loops for ever, deep nesting overflows the stack and many distinct names take quadratic time.
+// Everything the programs read from outside (pipe payloads, archive names and manifests, state-machine documents,
+// sequence, category, preferences and list files, the plug-in state, property lists, preset names) goes through this
+// module first, and no outside XML reaches JUCE's parser: expat (made for hostile input) reads it and this module
+// builds the juce::XmlElement from expat's events.
 //
-//   Kind            one documented limit set per sort of outside input (size cap, XML nesting limit, what to call
-//                   it in messages); see limitsFor().
+//   Kind            one documented limit set per sort of outside input (size cap, XML nesting limit, distinct
+//                   names, what to call it in messages); see limitsFor().
 //   findInvalidUtf8 strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, no truncated sequence).
 //   decodeWithReplacement  a String from any bytes, each invalid sequence shown as U+FFFD, for formats that allow
 //                   showing damaged text rather than refusing it.
 //   text / textFile size cap and strict UTF-8, then a String (a UTF-8 byte order mark is dropped).
-//   checkXml        the checks made before JUCE's parser sees a document: no DOCTYPE (a property list may carry the
-//                   standard property-list DOCTYPE, which is blanked out before parsing) or other "<!" declaration, no
-//                   processing instruction but the leading XML declaration, no NUL, every tag, comment and section
-//                   closed, nesting no deeper than the kind's limit.
-//   xml / xmlFile   text() + checkXml() + JUCE's parser: the document element, or a refusal.
+//   checkXml        what xml() checks, without building the element: size cap, strict UTF-8, well-formed XML (names
+//                   may begin with a digit, as JUCE writes them), no DOCTYPE (a property list may carry the standard
+//                   property-list DOCTYPE, whose DTD is never read), no entity but the predefined ones and character
+//                   references, no processing instruction (the XML declaration is none), no NUL, names of ASCII
+//                   letters, digits and "_-.:" only, nesting and distinct names within the kind's limits.
+//   xml / xmlFile   the document element built from a document checkXml() accepts, or a refusal.
 //   readStream      at most the kind's cap from a stream (a longer stream is refused, not cut).
-//   checkZipDirectory  every name in a zip archive's central directory is valid UTF-8 within the name cap and every
-//                   declared size within the kind's cap; must pass before juce::ZipFile is built on the archive.
-//   readZipEntry    an entry's bytes: its declared size checked before inflating and the cap enforced while
-//                   inflating.
+//   checkZipDirectory  every name in a zip archive's central directory is valid UTF-8 within the name cap, every
+//                   declared size within the kind's cap and all of them together within 32 MiB, and no two entries
+//                   share bytes; must pass before juce::ZipFile is built on the archive.
+//   readZipEntry    an entry's bytes: its declared size checked before inflating, and no more than it inflated.
 //
 // Every refusal carries one sentence saying what was wrong ("Category file: not valid UTF-8 at byte 17."); nothing
 // is returned half-read.
@@ -58,12 +61,15 @@ struct Limits
     std::size_t maxBytes; // larger input is refused before it is read in full
     int maxDepth;         // deepest element nesting accepted in an XML document (the document element is depth 1)
     const char* what;     // the input's name at the start of every refusal
+    int maxNames;         // most distinct element and attribute names accepted in an XML document: JUCE keeps every
+                          // name in one process-wide pool whose insertion cost grows with its size
 };
 
-// Limits in force (bytes / nesting):
+// Limits in force (bytes / nesting / distinct names):
 //   pipeText 64 KiB, archiveEntryName 1 KiB, archiveManifest 256 KiB, firmwareFile 16 MiB,
-//   stateMachines 1 MiB / 32, sequenceFile 1 MiB / 16, categoryFile 1 MiB / 16, preferencesFile 1 MiB / 16,
-//   pluginState 4 MiB / 16, listFile 16 MiB, propertyList 1 MiB / 32, presetName 256 bytes.
+//   stateMachines 1 MiB / 32 / 256, sequenceFile 1 MiB / 16 / 256, categoryFile 1 MiB / 16 / 1024,
+//   preferencesFile 1 MiB / 16 / 1024, pluginState 4 MiB / 16 / 64, listFile 16 MiB, propertyList 1 MiB / 32 / 64,
+//   presetName 256 bytes.
 Limits limitsFor (Kind kind) noexcept;
 
 // Any bytes as text: each ill-formed sequence becomes U+FFFD; never refuses.
@@ -107,7 +113,8 @@ XmlResult xmlFile (const juce::File& file, Kind kind);
 BytesResult readStream (juce::InputStream& stream, Kind kind);
 
 // Checks a zip archive's central directory (found as juce::ZipFile finds it) before juce::ZipFile reads it:
-// names against archiveEntryName, declared sizes against `contents`. The stream's position is not kept.
+// names against archiveEntryName, declared sizes against `contents` and together against the archive's budget,
+// entries' byte ranges against each other. The stream's position is not kept.
 juce::String checkZipDirectory (juce::InputStream& archive, Kind contents);
 
 // An entry of an archive that passed checkZipDirectory.

@@ -2,6 +2,7 @@
 #include "LibrarianTestSupport.h"
 #include "MirrorWriter.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace dizoda::test
@@ -582,3 +583,24 @@ TEST (HardwareSync, MidiThreadCallsAreHandedToTheMessageThread)
     EXPECT_EQ (rig.view.activeSlots.back(), 133);
 }
 } // namespace dizoda::test
+
+TEST (HardwareBankMirror, ModifiedFlagsAreReadThroughTheOutsideInputChecks)
+{
+    juce::TemporaryFile file (".prefs");
+    juce::PropertiesFile::Options options;
+    options.applicationName = "flags";
+    options.millisecondsBeforeSaving = -1;
+    options.doNotSave = true;
+    juce::PropertiesFile prefs (file.getFile(), options);
+
+    prefs.setValue ("modifiedRows", "<ROWS 3=\"1\" 200=\"1\" 4=\"0\"/>");
+    auto flags = HardwareBankMirror::readModifiedFlags (prefs);
+    EXPECT_TRUE (flags[3]);
+    EXPECT_TRUE (flags[200]);
+    EXPECT_FALSE (flags[4]);
+
+    // Found by fuzzing: JUCE's parser looped for ever on this value; it is refused and no slot is marked.
+    prefs.setValue ("modifiedRows", "<ROWS 3=\"1\"><b=\"<?x?>y\"/></ROWS>");
+    flags = HardwareBankMirror::readModifiedFlags (prefs);
+    EXPECT_EQ (std::count (flags.begin(), flags.end(), true), 0);
+}

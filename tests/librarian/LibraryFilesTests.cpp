@@ -226,8 +226,11 @@ TEST (CategoryFile, MissingBrokenOrForeignFilesGiveNoRowsAndRenameNothing)
     foreign.replaceWithText ("<OTHER><1 Name=\"MISC\"/></OTHER>");
     const char bad[] = "<CATEGORY><1 Name=\"\xc0\xaf\"/></CATEGORY>";
     badUtf8.replaceWithData (bad, sizeof (bad) - 1);
+    // Found by fuzzing: JUCE's parser looped for ever on a processing instruction hidden in a value without a name.
+    const auto hiddenInstruction = t.folder.getChildFile ("hidden.xml");
+    hiddenInstruction.replaceWithText ("<CATEGORY><1 Name=\"MISC\"/><2=\"<?x?>y\"/></CATEGORY>");
 
-    for (const auto& f : { missing, broken, doctype, foreign, badUtf8 })
+    for (const auto& f : { missing, broken, doctype, foreign, badUtf8, hiddenInstruction })
     {
         const auto before = bytesOf (f);
         const auto doc = categories::read (f);

@@ -296,6 +296,10 @@ TEST (SequenceFile, RefusesWhatIsNoSequenceAndSaysWhy)
     const auto beyondUnicode = rawBytes ("<DIZODA_SEQUENCE p_Seq_Mod_Dest=\"\xf4\x90\x80\x80\"/>");
     const auto cutAtTheEnd = rawBytes ("<DIZODA_SEQUENCE p_Seq_Mod_Dest=\"\"/>\xe2\x82");
     const auto invalidAtTheStart = rawBytes ("\xff<DIZODA_SEQUENCE/>");
+    std::string distinctSteps = "<DIZODA_SEQUENCE>";
+    for (int i = 0; i < 50000; ++i)
+        distinctSteps += "<" + std::to_string (i) + "/>";
+    distinctSteps += "</DIZODA_SEQUENCE>";
 
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases = {
         { "text that is not XML", bytesOf ("note=60 and so on") },
@@ -316,6 +320,11 @@ TEST (SequenceFile, RefusesWhatIsNoSequenceAndSaysWhy)
         { "invalid UTF-8 at the start", invalidAtTheStart },
         { "NUL byte", nulInside },
         { "too large", tooLarge },
+        // Found by fuzzing: JUCE's parser looped for ever on the first, overflowed its stack on the second and took
+        // seconds over the third.
+        { "value without a name hiding a processing instruction", bytesOf ("<DIZODA_SEQUENCE><b=\"<?x?>y\"/></DIZODA_SEQUENCE>") },
+        { "nesting hidden in a value", bytesOf ("<DIZODA_SEQUENCE><b=\"" + juce::String::repeatedString ("<c>", 100000) + "\"/></DIZODA_SEQUENCE>") },
+        { "distinct names", bytesOf (juce::String (distinctSteps)) },
     };
 
     for (const auto& [name, bytes] : cases)

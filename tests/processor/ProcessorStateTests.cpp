@@ -104,6 +104,16 @@ TEST (ProcessorState, HostileSettingsBlocksAreReadNoFurtherThanTheirChecks)
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "<PLUGINSETTINGS pluginInstanceIsActive=\"0\">";
+    // Found by fuzzing: nesting a value without a name hid from the checks made before JUCE's parser, and distinct
+    // names that made JUCE's name pool take 31 s.
+    std::string hiddenNesting = "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"><b=\"";
+    for (int i = 0; i < 1000000; ++i)
+        hiddenNesting += "<c>";
+    hiddenNesting += "\"/></PLUGINSETTINGS>";
+    std::string names = "<PLUGINSETTINGS pluginInstanceIsActive=\"0\">";
+    for (int i = 0; i < 200000; ++i)
+        names += "<n" + std::to_string (i) + "/>";
+    names += "</PLUGINSETTINGS>";
 
     struct Case
     {
@@ -118,6 +128,9 @@ TEST (ProcessorState, HostileSettingsBlocksAreReadNoFurtherThanTheirChecks)
         { "invalid UTF-8 at the start", "\xc0\xaf<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", {}, true },
         { "invalid UTF-8 at the end", "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>\xe2\x82", {}, true },
         { "processing instruction then text", "<?p?>x<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", {}, true },
+        { "processing instruction in a value without a name", "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"><b=\"<?x?>y\"/></PLUGINSETTINGS>", {}, true },
+        { "a million levels hidden in a value", hiddenNesting, {}, true },
+        { "200,000 distinct names", names, {}, true },
         { "length near 2^32: read up to the data's end", "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", 0xfffffff0u, false },
         { "length of one byte", "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>", 1u, true },
     };

@@ -24,6 +24,8 @@ struct RawZipEntry
     juce::MemoryBlock data;                    // stored bytes, or a raw deflate stream when `deflated`
     bool deflated = false;
     std::optional<juce::uint32> declaredSize;  // the uncompressed size written into the headers
+    std::optional<size_t> sharesDataOf;        // no bytes of its own: its directory record points at this earlier
+                                               // entry's local header (its own data is then not written)
 };
 
 // A raw deflate stream that inflates to `mebibytes` MiB of zeros: one flushed chunk repeated, then a last empty
@@ -58,6 +60,11 @@ inline juce::MemoryBlock makeRawZip (const std::vector<RawZipEntry>& entries)
     std::vector<juce::uint32> offsets;
     for (auto& e : entries)
     {
+        if (e.sharesDataOf)
+        {
+            offsets.push_back (offsets.at (*e.sharesDataOf));
+            continue;
+        }
         offsets.push_back ((juce::uint32) out.getPosition());
         u32 (0x04034b50);
         u16 (20);

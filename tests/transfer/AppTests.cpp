@@ -133,7 +133,8 @@ TEST (PropertyList, RoundTripAndRefusals)
                                  "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\"><dict><key>a</key><integer>7</integer></dict></plist>");
     EXPECT_EQ ((int) zq::plist::parse (standard)["a"], 7);
     const juce::String deep = juce::String ("<plist>") + juce::String::repeatedString ("<array>", 100000);
-    const juce::String hostile[] = { "<!DOCTYPE plist SYSTEM \"/dev/zero\"><plist><true/></plist>", deep, "<plist><?x?>text<true/></plist>" };
+    const juce::String hostile[] = { "<!DOCTYPE plist SYSTEM \"/dev/zero\"><plist><true/></plist>", deep, "<plist><?x?>text<true/></plist>",
+                                     "<plist><b=\"<?x?>y\"/></plist>" };
     for (auto& bad : hostile)
     {
         juce::String error;

@@ -1,5 +1,7 @@
-// libFuzzer target: the firmware archive reader on arbitrary bytes.
+// libFuzzer target: the firmware archive reader on arbitrary bytes. An input that takes longer than 10 s is reported
+// as a crash (SlowInputWatch), whatever libFuzzer's own time-out sees.
 #include "FirmwareUpdater.h"
+#include "SlowInputWatch.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -17,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                                                   false);
     }();
 
+    const dizoda::fuzz::SlowInputWatch watch;
     juce::MemoryInputStream stream (data, size, false);
     engine->checkFirmwareFile (stream);
     return 0;

@@ -125,6 +125,17 @@ TEST (StateMachineDefinition, RefusedDocumentsGiveTheirExactMessages)
     expectRefusals (cases);
 }
 
+namespace
+{
+juce::String distinctNames (int count)
+{
+    juce::String names;
+    for (int i = 0; i < count; ++i)
+        names << "<n" << i << "/>";
+    return names;
+}
+} // namespace
+
 TEST (StateMachineDefinition, HostileDocumentsAreRefusedBeforeTheParserSeesThem)
 {
     // A processing instruction followed by text once sent JUCE's parser into an endless loop, 100,000 nested
@@ -139,6 +150,12 @@ TEST (StateMachineDefinition, HostileDocumentsAreRefusedBeforeTheParserSeesThem)
           "State-machine document: nests elements deeper than 32 levels." + quit },
         { "DOCTYPE naming /dev/zero", "<!DOCTYPE FirmwareUpdaters SYSTEM \"/dev/zero\">" + document (element (twoStates)),
           "State-machine document: declares a DOCTYPE, which is not accepted." + quit },
+        // Found by fuzzing: a value without a name before it made JUCE's parser take the processing instruction in it
+        // for content and loop for ever. It is not well-formed XML, which gets the message of a missing root.
+        { "value without a name hiding a processing instruction", "<FirmwareUpdaters><b=\"<?x?>y\"/></FirmwareUpdaters>",
+          "<FirmwareUpdaters> must be the root element." + quit },
+        { "300 distinct names", "<FirmwareUpdaters>" + distinctNames (300) + "</FirmwareUpdaters>",
+          "State-machine document: uses more than 256 distinct element and attribute names." + quit },
     };
     expectRefusals (cases);
 }
