@@ -1,18 +1,41 @@
-// Opening and closing the editor (container construction to first paint, then destruction) next to a bare JUCE
-// editor of the same size in the same run, and the heap one open editor holds. Take figures from a build without
-// sanitizers.
+// The editor's costs, each next to a yardstick measured in the same run:
+// - opening and closing (container construction, first paint, destruction; wall and process CPU time) next to its
+//   twin (TwinEditor: the same size, layout tables, widget kinds and background images, no engine) and, side by
+//   side in one loop, the ratio of the two (aim: at most 1.5);
+// - switching the lower page (the click and the repaint of what it uncovers) next to one full repaint of the editor
+//   (aim: at most 1.5 times);
+// - a knob turned on the instrument (an NRPN at the MIDI input) to its knob's repaint, next to the change poll's
+//   period plus one repaint of the knob (aim: within);
+// - the heap one open editor holds, next to the twin's.
+// Each benchmark fails when its work did not happen. Take figures from a build without sanitizers.
 #include "EditorShell.h"
 #include "HostKind.h"
 #include "MidiPortLayer.h"
+#include "PanelEditor.h"
+#include "PanelExtended.h"
+#include "PanelMapping.h"
+#include "PanelSequencer.h"
+#include "PanelSetup.h"
+#include "ParameterRows.h"
 #include "PluginAudioProcessorEditorContainer.h"
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "PortHandlerClient.h"
+#include "TwinEditor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <new>
+
+namespace juce
+{
+// Defined by juce_events on Linux: runs one message of the loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -52,7 +75,9 @@ struct BenchProcessor
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         juce::MessageManager::getInstance();
         dizoda::setHostKindForTesting (dizoda::HostKind::other, true);
-        layer->addInput ("Dizoda");
+        // The ports of the virtual layer straight from the processor, not through a port handler process.
+        PortHandlerClient::setDirectTransportForTesting (true);
+        input = layer->addInput ("Dizoda");
         layer->addOutput ("Dizoda", [] (const juce::MidiMessage&) {});
         dizoda::MidiPortLayer::setLayerForNewProcessorsForTesting (layer);
         dizoda::registerEditorShell();
@@ -71,6 +96,7 @@ struct BenchProcessor
 
     juce::File home { juce::File::createTempFile ("dizoda-editor-bench") };
     std::shared_ptr<dizoda::VirtualMidiPortLayer> layer = std::make_shared<dizoda::VirtualMidiPortLayer>();
+    juce::String input;
     std::unique_ptr<PluginAudioProcessor> processor;
 };
 
@@ -92,61 +118,332 @@ struct BareEditor : juce::AudioProcessorEditor
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
 };
 
-template <typename MakeEditor>
-void openPaintClose (benchmark::State& state, MakeEditor make)
+double nowMs()
 {
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+// The process's CPU time (every thread), in milliseconds.
+double cpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+// True when the picture shows more than one colour (something was painted beyond a fill).
+bool showsArtwork (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+
+    const auto first = image.getPixelAt (0, 0);
+    for (int y = 0; y < image.getHeight(); y += 13)
+        for (int x = 0; x < image.getWidth(); x += 13)
+            if (image.getPixelAt (x, y) != first)
+                return true;
+    return false;
+}
+
+std::unique_ptr<juce::Component> openEditor()
+{
+    return std::unique_ptr<juce::Component> (bench().processor->createEditor());
+}
+
+std::unique_ptr<juce::Component> openTwin()
+{
+    return std::make_unique<TwinEditor>();
+}
+
+std::unique_ptr<juce::Component> openBare()
+{
+    return std::make_unique<BareEditor> (*bench().processor);
+}
+
+// Wall and CPU milliseconds of each phase of one open, first paint and close.
+struct Phases
+{
+    double openMs = 0, paintMs = 0, closeMs = 0, cpu = 0;
+    bool painted = false;
+
+    double wallMs() const { return openMs + paintMs + closeMs; }
+
+    Phases& operator+= (const Phases& o)
+    {
+        openMs += o.openMs;
+        paintMs += o.paintMs;
+        closeMs += o.closeMs;
+        cpu += o.cpu;
+        return *this;
+    }
+};
+
+template <typename Open>
+Phases openPaintCloseOnce (Open open, bool needsArtwork)
+{
+    Phases p;
+    const auto cpu0 = cpuMs();
+    const auto t0 = nowMs();
+    auto editor = open();
+    const auto t1 = nowMs();
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto t2 = nowMs();
+    editor.reset();
+    const auto t3 = nowMs();
+    p.cpu = cpuMs() - cpu0;
+    p.openMs = t1 - t0;
+    p.paintMs = t2 - t1;
+    p.closeMs = t3 - t2;
+    p.painted = image.getWidth() >= 1440 && (! needsArtwork || showsArtwork (image));
+    return p;
+}
+
+void report (benchmark::State& state, const Phases& total, int runs, const char* prefix = "")
+{
+    const juce::String p (prefix);
+    state.counters[(p + "open_ms").toStdString()] = total.openMs / runs;
+    state.counters[(p + "paint_ms").toStdString()] = total.paintMs / runs;
+    state.counters[(p + "close_ms").toStdString()] = total.closeMs / runs;
+    state.counters[(p + "wall_ms").toStdString()] = total.wallMs() / runs;
+    state.counters[(p + "cpu_ms").toStdString()] = total.cpu / runs;
+}
+
+template <typename Open>
+void openPaintClose (benchmark::State& state, Open open, bool needsArtwork)
+{
+    Phases total;
+    int runs = 0;
     for (auto _ : state)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (make());
-        auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        benchmark::DoNotOptimize (image.getWidth());
-        editor.reset();
+        const auto p = openPaintCloseOnce (open, needsArtwork);
+        if (! p.painted)
+        {
+            state.SkipWithError ("the editor was not painted");
+            return;
+        }
+        total += p;
+        ++runs;
     }
+    report (state, total, juce::jmax (1, runs));
 }
 
 void editorOpenPaintClose (benchmark::State& state)
 {
-    auto& b = bench();
-    openPaintClose (state, [&] { return b.processor->createEditor(); });
+    openPaintClose (state, openEditor, true);
+}
+
+void twinOpenPaintClose (benchmark::State& state)
+{
+    if (TwinEditor().countWidgets() < 1000)
+    {
+        state.SkipWithError ("the twin lacks its widgets");
+        return;
+    }
+    openPaintClose (state, openTwin, true);
 }
 
 void bareEditorOpenPaintClose (benchmark::State& state)
 {
-    auto& b = bench();
-    openPaintClose (state, [&] { return new BareEditor (*b.processor); });
+    openPaintClose (state, openBare, false);
 }
 
-// The heap an open editor holds (after its first paint), against the bare editor's.
-template <typename MakeEditor>
-void heapPerOpenEditor (benchmark::State& state, MakeEditor make)
+// The editor and its twin in turns within one loop, so both see the same machine load; the ratios are the
+// editor's time over the twin's.
+void editorVsTwin (benchmark::State& state)
+{
+    Phases editor, twin;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const bool editorFirst = (runs % 2) == 0;
+        const auto a = openPaintCloseOnce (editorFirst ? openEditor : openTwin, true);
+        const auto b = openPaintCloseOnce (editorFirst ? openTwin : openEditor, true);
+        if (! a.painted || ! b.painted)
+        {
+            state.SkipWithError ("an editor was not painted");
+            return;
+        }
+        editor += editorFirst ? a : b;
+        twin += editorFirst ? b : a;
+        ++runs;
+    }
+
+    runs = juce::jmax (1, runs);
+    report (state, editor, runs, "editor_");
+    report (state, twin, runs, "twin_");
+    state.counters["ratio_wall"] = editor.wallMs() / juce::jmax (1.0e-9, twin.wallMs());
+    state.counters["ratio_cpu"] = editor.cpu / juce::jmax (1.0e-9, twin.cpu);
+}
+
+//==============================================================================
+// The main editor inside an open container.
+PluginAudioProcessorEditor& mainEditorOf (juce::Component& container)
+{
+    return *dynamic_cast<PluginAudioProcessorEditorContainer&> (container).getEditor();
+}
+
+// Switching the lower page through its page buttons (editor, sequencer, setup, mapping in turn): the click, the
+// recall of the settings that the click leaves to a timer, and the repaint of the lower page's area and of the
+// page buttons, next to one full repaint of the editor measured in the same loop.
+void pageSwitch (benchmark::State& state)
+{
+    auto container = openEditor();
+    auto& editor = mainEditorOf (*container);
+    (void) container->createComponentSnapshot (container->getLocalBounds());
+
+    juce::ImageButton* const buttons[] = { editor.showSequencer_k.get(), editor.showSetup_k.get(), editor.showMapping_k.get(),
+                                           editor.showEditor_k.get() };
+    juce::Component* const pages[] = { editor.panelSequencer.get(), editor.panelSetup.get(), editor.panelMapping.get(),
+                                       editor.panelExtended.get() };
+
+    // Every page once, so that what only a first showing does is not counted in the loop.
+    for (auto* button : buttons)
+        button->setToggleState (true, juce::sendNotificationSync);
+
+    double switchMs = 0, fullMs = 0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const int i = runs % 4;
+        auto* button = buttons[i];
+
+        const auto t0 = nowMs();
+        button->setToggleState (true, juce::sendNotificationSync);
+        if (button == editor.showSetup_k.get())
+            editor.panelSetup->recallSettingsFromPrefs();
+        else if (button == editor.showMapping_k.get())
+            editor.panelMapping->recallSettingsFromPrefs();
+        auto uncovered = container->createComponentSnapshot (container->getLocalArea (pages[i], pages[i]->getLocalBounds()));
+        for (auto* b : buttons)
+            (void) container->createComponentSnapshot (container->getLocalArea (b, b->getLocalBounds()));
+        const auto t1 = nowMs();
+        auto full = container->createComponentSnapshot (container->getLocalBounds());
+        const auto t2 = nowMs();
+
+        if (! pages[i]->isVisible() || ! showsArtwork (uncovered) || ! showsArtwork (full))
+        {
+            state.SkipWithError ("the page did not switch");
+            return;
+        }
+
+        switchMs += t1 - t0;
+        fullMs += t2 - t1;
+        ++runs;
+    }
+
+    runs = juce::jmax (1, runs);
+    state.counters["switch_ms"] = switchMs / runs;
+    state.counters["full_repaint_ms"] = fullMs / runs;
+    state.counters["ratio"] = switchMs / juce::jmax (1.0e-9, fullMs);
+}
+
+// A knob turned on the instrument: the NRPN's four control changes at the editor's MIDI input, the message loop
+// run until the knob shows the new value, then the knob's repaint. The aim is the change poll's period (50 ms)
+// plus one repaint of the knob, measured in the same loop.
+void knobToScreen (benchmark::State& state)
+{
+    auto& b = bench();
+    auto container = openEditor();
+    auto& editor = mainEditorOf (*container);
+    (void) container->createComponentSnapshot (container->getLocalBounds());
+
+    const int index = b.processor->getParameterIDFromName ("p_Filter_Cutoff");
+    const auto* row = ParameterRows::get().find (index);
+    juce::Slider* knob = nullptr;
+    for (auto& control : editor.panelEditor->controls)
+        if (control->getName() == "p_Filter_Cutoff")
+            knob = dynamic_cast<juce::Slider*> (control.get());
+
+    const auto pumpUntil = [] (const std::function<bool()>& condition, double timeoutMs) {
+        const auto end = nowMs() + timeoutMs;
+        while (! condition())
+        {
+            if (nowMs() >= end)
+                return false;
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+        return true;
+    };
+
+    // The editor's start-up sequence ends with the change poll running every 50 ms.
+    if (row == nullptr || knob == nullptr || ! pumpUntil ([&] { return editor.startupTick >= 9; }, 10000))
+    {
+        state.SkipWithError ("the editor did not start its change poll");
+        return;
+    }
+
+    double latencyMs = 0, worstMs = 0, repaintMs = 0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const int value = (runs % 2) == 0 ? 4096 : 12288;
+        const auto t0 = nowMs();
+        bool delivered = true;
+        for (auto [controller, data] : { std::pair { 99, row->nrpnMsb }, { 98, row->nrpnLsb }, { 6, value >> 7 }, { 38, value & 127 } })
+            delivered = b.layer->inject (b.input, juce::MidiMessage::controllerEvent (1, controller, data)) && delivered;
+
+        if (! delivered || ! pumpUntil ([&] { return juce::roundToInt (knob->getValue()) == value; }, 2000))
+        {
+            state.SkipWithError ((juce::String (delivered ? "the knob did not move: " : "the input port is not open: ")
+                                  + juce::String (knob->getValue()) + " " + juce::String (b.processor->getParameter (index)))
+                                     .toRawUTF8());
+            return;
+        }
+        const auto t1 = nowMs();
+        auto picture = container->createComponentSnapshot (container->getLocalArea (knob, knob->getLocalBounds()));
+        const auto t2 = nowMs();
+        benchmark::DoNotOptimize (picture.getWidth());
+
+        latencyMs += t2 - t0;
+        worstMs = juce::jmax (worstMs, t2 - t0);
+        repaintMs += t2 - t1;
+        ++runs;
+    }
+
+    runs = juce::jmax (1, runs);
+    state.counters["latency_ms"] = latencyMs / runs;
+    state.counters["worst_ms"] = worstMs;
+    state.counters["knob_repaint_ms"] = repaintMs / runs;
+    state.counters["aim_ms"] = 50.0 + repaintMs / runs;
+}
+
+//==============================================================================
+// The heap an open editor holds (after its first paint), against the twin's.
+template <typename Open>
+void heapPerOpenEditor (benchmark::State& state, Open open)
 {
     long long held = 0;
     for (auto _ : state)
     {
         const auto before = liveBytes.load();
-        std::unique_ptr<juce::AudioProcessorEditor> editor (make());
+        auto editor = open();
         auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         image = {};
         held = liveBytes.load() - before;
         editor.reset();
     }
+    if (held <= 0)
+        state.SkipWithError ("the editor held no memory");
     state.counters["heapBytes"] = (double) held;
 }
 
 void editorHeap (benchmark::State& state)
 {
-    auto& b = bench();
-    heapPerOpenEditor (state, [&] { return b.processor->createEditor(); });
+    heapPerOpenEditor (state, openEditor);
 }
 
-void bareEditorHeap (benchmark::State& state)
+void twinHeap (benchmark::State& state)
 {
-    auto& b = bench();
-    heapPerOpenEditor (state, [&] { return new BareEditor (*b.processor); });
+    heapPerOpenEditor (state, openTwin);
 }
 } // namespace
 
-BENCHMARK (editorOpenPaintClose)->Unit (benchmark::kMillisecond);
-BENCHMARK (bareEditorOpenPaintClose)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorOpenPaintClose)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (twinOpenPaintClose)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (bareEditorOpenPaintClose)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (editorVsTwin)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime (2.0);
+BENCHMARK (pageSwitch)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (knobToScreen)->Unit (benchmark::kMillisecond)->Iterations (40);
 BENCHMARK (editorHeap)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (bareEditorHeap)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (twinHeap)->Unit (benchmark::kMillisecond)->Iterations (5);

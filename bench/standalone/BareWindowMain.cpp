@@ -15,6 +15,18 @@ struct Content : juce::Component
     }
 };
 
+// The window's close button and a window manager's close request end the application, as any application's do.
+struct BareWindow : juce::DocumentWindow
+{
+    BareWindow()
+        : juce::DocumentWindow ("Bare JUCE Window", juce::Colours::lightgrey,
+                                juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+    {
+    }
+
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+};
+
 class BareWindowApplication : public juce::JUCEApplication
 {
 public:
@@ -24,8 +36,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        window = std::make_unique<juce::DocumentWindow> ("Bare JUCE Window", juce::Colours::lightgrey,
-                                                         juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton);
+        window = std::make_unique<BareWindow>();
         window->setUsingNativeTitleBar (true);
         window->setContentOwned (new Content(), true);
         window->centreWithSize (window->getWidth(), window->getHeight());
@@ -35,7 +46,7 @@ public:
     void shutdown() override { window = nullptr; }
 
 private:
-    std::unique_ptr<juce::DocumentWindow> window;
+    std::unique_ptr<BareWindow> window;
 };
 } // namespace
 

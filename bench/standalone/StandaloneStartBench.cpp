@@ -1,6 +1,9 @@
 // Cold start of "Dizoda Editor Standalone" to its first paint with a warm data folder (a first run has laid it out
 // and extracted the factory presets), and its resident memory at that moment, next to a bare JUCE application with
-// one window, both on an Xvfb server of this program's own. Each iteration starts a fresh process.
+// one window, both on an Xvfb server of this program's own (no window manager). Each iteration starts a fresh
+// process, and closes its window with the close request a window manager sends; a program that does not end by
+// itself within ten seconds fails the benchmark. BM_StandaloneVsBare starts the two in turns and reports the ratio
+// of their first paints (aim: at most 2).
 //
 //   build-run/bench/standalone/standalone_bench
 #include "XSession.h"
@@ -73,6 +76,7 @@ struct StartResult
     double seconds = 0;
     long rssKb = 0;
     bool ok = false;
+    juce::String problem;
 };
 
 // Starts the program, waits for its window to be painted, notes the time and the memory, and closes it.
@@ -97,9 +101,21 @@ StartResult startOnce (const juce::String& program, const juce::String& title)
         juce::Thread::sleep (1);
     }
 
+    if (! result.ok)
+        result.problem = "the window was not painted";
+
     int code = 0;
-    if (! process.waitForExit (60000, code))
+    if (! process.waitForExit (10000, code))
+    {
         process.terminate();
+        result.ok = false;
+        result.problem = "the program did not end on its window's close request";
+    }
+    else if (result.ok && code != 0)
+    {
+        result.ok = false;
+        result.problem = "the program ended with code " + juce::String (code);
+    }
     return result;
 }
 
@@ -113,7 +129,7 @@ void runStarts (benchmark::State& state, const juce::String& program, const juce
         const auto r = startOnce (program, title);
         if (! r.ok)
         {
-            state.SkipWithError ("the window was not painted");
+            state.SkipWithError (r.problem.toRawUTF8());
             return;
         }
         state.SetIterationTime (r.seconds);
@@ -124,23 +140,56 @@ void runStarts (benchmark::State& state, const juce::String& program, const juce
     state.counters["rss_MiB"] = runs > 0 ? rssTotal / runs / 1024.0 : 0.0;
 }
 
+// Warms the data folder: the first start lays it out and extracts the factory presets.
+bool warmDataFolder (benchmark::State& state)
+{
+    static const auto warmed = startOnce (DIZODA_STANDALONE_PROGRAM, "Dizoda Editor");
+    if (! warmed.ok)
+        state.SkipWithError (("the standalone editor's first start failed: " + warmed.problem).toRawUTF8());
+    return warmed.ok;
+}
+
 void BM_StandaloneEditorFirstPaint (benchmark::State& state)
 {
-    // Warms the data folder: the first start lays it out and extracts the factory presets.
-    static const bool warmed = startOnce (DIZODA_STANDALONE_PROGRAM, "Dizoda Editor").ok;
-    if (! warmed)
-    {
-        state.SkipWithError ("the standalone editor did not start");
-        return;
-    }
-    runStarts (state, DIZODA_STANDALONE_PROGRAM, "Dizoda Editor");
+    if (warmDataFolder (state))
+        runStarts (state, DIZODA_STANDALONE_PROGRAM, "Dizoda Editor");
 }
 
 void BM_BareJuceWindowFirstPaint (benchmark::State& state)
 {
     runStarts (state, DIZODA_BARE_WINDOW_PROGRAM, "Bare JUCE Window");
 }
+
+// The two programs in turns, so that both see the same load; ratio = standalone's first paint over the bare one's.
+void BM_StandaloneVsBare (benchmark::State& state)
+{
+    if (! warmDataFolder (state))
+        return;
+
+    double standalone = 0, bare = 0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const auto a = startOnce (DIZODA_STANDALONE_PROGRAM, "Dizoda Editor");
+        const auto b = startOnce (DIZODA_BARE_WINDOW_PROGRAM, "Bare JUCE Window");
+        if (! a.ok || ! b.ok)
+        {
+            state.SkipWithError ((! a.ok ? a.problem : b.problem).toRawUTF8());
+            return;
+        }
+        state.SetIterationTime (a.seconds + b.seconds);
+        standalone += a.seconds;
+        bare += b.seconds;
+        ++runs;
+    }
+
+    runs = juce::jmax (1, runs);
+    state.counters["standalone_ms"] = standalone * 1000.0 / runs;
+    state.counters["bare_ms"] = bare * 1000.0 / runs;
+    state.counters["ratio"] = standalone / juce::jmax (1.0e-9, bare);
+}
 } // namespace
 
 BENCHMARK (BM_StandaloneEditorFirstPaint)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BareJuceWindowFirstPaint)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_StandaloneVsBare)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
