@@ -135,22 +135,21 @@ PanelMapping::~PanelMapping()
     stopTimer (graceTimer);
 
     for (auto* c : ccCombos)
-    {
         c->removeListener (this);
-        c->setLookAndFeel (nullptr);
-    }
     for (auto* b : ccButtons)
         b->removeListener (this);
 
+    // The grid's rows and the routing panel go before the looks they use. Each row leaves the grid on its own
+    // (a child deleted out of a living parent is told nothing) and nothing hands a look back: every list told of a
+    // new look or a new parent rebuilds its text box.
+    ccCombos.clear();
+    ccLabels.clear();
+    ccButtons.clear();
+    cvViewport = nullptr;
+    ccGridViewport = nullptr;
+
     for (auto* c : { extVolCombo.get(), extPitchCombo.get(), extGateCombo.get() })
         c->setLookAndFeel (nullptr);
-
-    if (auto* panel = getRoutingPanel())
-        for (auto* child : panel->getChildren())
-            child->setLookAndFeel (nullptr);
-
-    ccGridViewport->getVerticalScrollBar().setLookAndFeel (nullptr);
-    cvViewport->getVerticalScrollBar().setLookAndFeel (nullptr);
 
     extVolCombo = nullptr;
     extPitchCombo = nullptr;
