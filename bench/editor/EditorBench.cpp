@@ -211,6 +211,9 @@ void report (benchmark::State& state, const Phases& total, int runs, const char*
 template <typename Open>
 void openPaintClose (benchmark::State& state, Open open, bool needsArtwork)
 {
+    // The first open of the process decodes every image; it is reported on its own and kept out of the loop.
+    state.counters["first_open_wall_ms"] = openPaintCloseOnce (open, needsArtwork).wallMs();
+
     Phases total;
     int runs = 0;
     for (auto _ : state)
@@ -251,6 +254,10 @@ void bareEditorOpenPaintClose (benchmark::State& state)
 // editor's time over the twin's.
 void editorVsTwin (benchmark::State& state)
 {
+    // Both warm: the first open of the process decodes every image.
+    (void) openPaintCloseOnce (openEditor, true);
+    (void) openPaintCloseOnce (openTwin, true);
+
     Phases editor, twin;
     int runs = 0;
     for (auto _ : state)

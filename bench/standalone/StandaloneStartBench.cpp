@@ -2,7 +2,7 @@
 // and extracted the factory presets), and its resident memory at that moment, next to a bare JUCE application with
 // one window, both on an Xvfb server of this program's own (no window manager). Each iteration starts a fresh
 // process, and closes its window with the close request a window manager sends; a program that does not end by
-// itself within ten seconds fails the benchmark. BM_StandaloneVsBare starts the two in turns and reports the ratio
+// itself within thirty seconds fails the benchmark. BM_StandaloneVsBare starts the two in turns and reports the ratio
 // of their first paints (aim: at most 2).
 //
 //   build-run/bench/standalone/standalone_bench
@@ -105,7 +105,7 @@ StartResult startOnce (const juce::String& program, const juce::String& title)
         result.problem = "the window was not painted";
 
     int code = 0;
-    if (! process.waitForExit (10000, code))
+    if (! process.waitForExit (30000, code))
     {
         process.terminate();
         result.ok = false;

@@ -1,6 +1,7 @@
 #include "Chickenhead_x6_LookAndFeel.h"
 
 #include "FilmStrip.h"
+#include "KnobShadow.h"
 #include <BinaryData.h>
 
 Chickenhead_x6_LookAndFeel::Chickenhead_x6_LookAndFeel()
@@ -13,4 +14,9 @@ void Chickenhead_x6_LookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, 
     g.setColour (juce::Colours::black);
     const auto fh = image.getHeight() / 6;
     dizoda::filmstrip::drawFrame (g, image, slider.getWidth(), slider.getHeight(), dizoda::filmstrip::pointerKnobSourceY (slider.getValue(), image.getHeight(), 6), fh);
+}
+
+juce::ImageEffectFilter* Chickenhead_x6_LookAndFeel::getSliderEffect (juce::Slider&)
+{
+    return &KnobShadow::shared();
 }

@@ -1,6 +1,7 @@
 #include "Knob_big_LookAndFeel.h"
 
 #include "FilmStrip.h"
+#include "KnobShadow.h"
 #include <BinaryData.h>
 
 Knob_big_LookAndFeel::Knob_big_LookAndFeel()
@@ -13,4 +14,9 @@ void Knob_big_LookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, i
     g.setColour (juce::Colours::black);
     const auto fh = image.getHeight() / dizoda::filmstrip::knobFrames;
     dizoda::filmstrip::drawFrame (g, image, slider.getWidth(), slider.getHeight(), dizoda::filmstrip::knobSourceY (slider.getValue(), image.getHeight()), fh);
+}
+
+juce::ImageEffectFilter* Knob_big_LookAndFeel::getSliderEffect (juce::Slider&)
+{
+    return &KnobShadow::shared();
 }

@@ -11,6 +11,9 @@ public:
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
+    // The first look's slider shadow, from the shared store of blurred shadows.
+    juce::ImageEffectFilter* getSliderEffect (juce::Slider&) override;
+
     juce::Image image;
 
 private:

@@ -35,8 +35,8 @@ std::unique_ptr<Dizoda_NumSlider> makeNumber (const juce::String& name, double m
 {
     auto slider = std::make_unique<Dizoda_NumSlider> (name);
     slider->setRange (0, maximum, 1);
-    slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider->setMouseDragSensitivity ((int) sensitivity);
     slider->setChangeNotificationOnlyOnRelease (true);
     return slider;

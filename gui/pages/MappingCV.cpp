@@ -72,8 +72,8 @@ MappingCV::MappingCV()
         {
             auto slider = std::make_unique<Dizoda_NumSlider> (row.name);
             slider->setRange (layout::sliderMin, layout::sliderMax, 1);
-            slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
             slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+            slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
             slider->addListener (this);
             controls[(size_t) i] = std::move (slider);
         }

@@ -93,8 +93,8 @@ PanelEditor::PanelEditor (PluginAudioProcessor* p)
             if (row != nullptr)
                 slider->setRange (row->min, row->max, 1.0);
 
-            slider->setSliderStyle (! isKnob && isLinearWidget (entry.widget) ? juce::Slider::LinearHorizontal : juce::Slider::RotaryVerticalDrag);
             slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+            slider->setSliderStyle (! isKnob && isLinearWidget (entry.widget) ? juce::Slider::LinearHorizontal : juce::Slider::RotaryVerticalDrag);
             slider->addListener (this);
             control = std::move (slider);
         }

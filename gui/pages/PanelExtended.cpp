@@ -273,8 +273,8 @@ std::unique_ptr<juce::ImageButton> makeImageButton (const char* name, bool overS
 void setUpSlider (juce::Slider& slider, double maximum, juce::Slider::SliderStyle style)
 {
     slider.setRange (0, maximum, 1);
-    slider.setSliderStyle (style);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+    slider.setSliderStyle (style);
 }
 
 const layout::Control* placedControl (const juce::String& name)

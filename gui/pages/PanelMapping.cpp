@@ -37,6 +37,23 @@ void addItems (juce::ComboBox& box, const char* const (&items)[N], int firstId)
         box.addItem (TRANS (items[i]), firstId + (int) i);
 }
 
+// A list's item texts, translated once for all the lists that carry them.
+template <size_t N>
+juce::StringArray translated (const char* const (&items)[N])
+{
+    juce::StringArray texts;
+    texts.ensureStorageAllocated ((int) N);
+    for (size_t i = 0; i < N; ++i)
+        texts.add (TRANS (items[i]));
+    return texts;
+}
+
+void addItems (juce::ComboBox& box, const juce::StringArray& texts, int firstId)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        box.addItem (texts[i], firstId + i);
+}
+
 // The CV-input preferences and the parameters that carry them in the current preset.
 struct CvInput
 {
@@ -135,22 +152,21 @@ PanelMapping::~PanelMapping()
     stopTimer (graceTimer);
 
     for (auto* c : ccCombos)
-    {
         c->removeListener (this);
-        c->setLookAndFeel (nullptr);
-    }
     for (auto* b : ccButtons)
         b->removeListener (this);
 
+    // The grid's rows and the routing panel go before the looks they use. Each row leaves the grid on its own
+    // (a child deleted out of a living parent is told nothing) and nothing hands a look back: every list told of a
+    // new look or a new parent rebuilds its text box.
+    ccCombos.clear();
+    ccLabels.clear();
+    ccButtons.clear();
+    cvViewport = nullptr;
+    ccGridViewport = nullptr;
+
     for (auto* c : { extVolCombo.get(), extPitchCombo.get(), extGateCombo.get() })
         c->setLookAndFeel (nullptr);
-
-    if (auto* panel = getRoutingPanel())
-        for (auto* child : panel->getChildren())
-            child->setLookAndFeel (nullptr);
-
-    ccGridViewport->getVerticalScrollBar().setLookAndFeel (nullptr);
-    cvViewport->getVerticalScrollBar().setLookAndFeel (nullptr);
 
     extVolCombo = nullptr;
     extPitchCombo = nullptr;
@@ -185,6 +201,8 @@ void PanelMapping::buildComboboxes()
 
     auto* map = getMap();
     const auto frame = cached (BinaryData::window_png, BinaryData::window_pngSize);
+    const auto targets = translated (layout::ccTargets);
+    const auto unassigned = TRANS (edits::unassignedText);
 
     for (int cc = layout::firstCc; cc <= layout::lastCc; ++cc)
     {
@@ -209,8 +227,8 @@ void PanelMapping::buildComboboxes()
         map->addAndMakeVisible (box);
         box->setEditableText (false);
         box->setJustificationType (juce::Justification::centredLeft);
-        box->setTextWhenNothingSelected (TRANS (edits::unassignedText));
-        box->addItem (TRANS (edits::unassignedText), 1);
+        box->setTextWhenNothingSelected (unassigned);
+        box->addItem (unassigned, 1);
         box->addSeparator();
         box->setColour (juce::ComboBox::textColourId, juce::Colour (0xff745a11));
 
@@ -227,7 +245,7 @@ void PanelMapping::buildComboboxes()
                 box->setTextWhenNothingSelected (TRANS (edits::disabledText));
                 break;
             case layout::CcClass::assignable:
-                addItems (*box, layout::ccTargets, layout::firstCcTargetId);
+                addItems (*box, targets, layout::firstCcTargetId);
                 break;
         }
 

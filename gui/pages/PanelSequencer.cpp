@@ -63,8 +63,8 @@ std::unique_ptr<juce::ImageButton> makeArrow (bool up)
 void setUpRotary (juce::Slider& slider, double minimum, double maximum)
 {
     slider.setRange (minimum, maximum, 1);
-    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
 }
 } // namespace
 

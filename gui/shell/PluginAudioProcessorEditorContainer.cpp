@@ -193,9 +193,11 @@ PluginAudioProcessorEditorContainer::~PluginAudioProcessorEditorContainer()
         prefs->saveIfNeeded();
     }
 
+    // The editor goes before the window that holds it: a window deleted first tells every component of the
+    // editor that its parents changed, and every list rebuilds its text box for nothing.
     foldButton = nullptr;
-    window = nullptr;
     editor = nullptr;
+    window = nullptr;
     constrainer = nullptr;
     resizableBorderComponent = nullptr;
 }
