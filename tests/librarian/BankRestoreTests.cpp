@@ -81,6 +81,8 @@ TEST (BankRestore, TheWholeBankReachesTheInstrumentThenTheGetFollows)
     EXPECT_EQ (bytesOfMessage (received[(size_t) at]), restored);
     EXPECT_EQ (countRequests (std::vector<juce::MidiMessage> (received.begin(), received.begin() + at), 0x04), 0); // the GET came behind the bank
 
+    ASSERT_TRUE (rig.instrument->waitUntilIdle (20000)); // the instrument has stored what it received
+
     for (int slot = 0; slot < 256; ++slot)
     {
         const auto stored = rig.instrument->getStoredPreset (slot).sysexData;
