@@ -1,5 +1,7 @@
 #include "MidiPortLayer.h"
 
+#include "AlsaSequencerPort.h"
+
 #include <map>
 #include <mutex>
 
@@ -63,8 +65,22 @@ namespace
 
         std::unique_ptr<OutputPort> openOutput (const juce::String& identifier) override
         {
-            auto device = juce::MidiOutput::openDevice (identifier);
-            return device != nullptr ? std::make_unique<SystemOutput> (std::move (device)) : nullptr;
+            // JUCE writes a SysEx as one sequencer event and drops the error when the sequencer refuses it: the
+            // output goes through the shared sender instead, which the transfer tool and the port handler use too.
+            for (const auto& d : juce::MidiOutput::getAvailableDevices())
+            {
+                if (d.identifier != identifier)
+                    continue;
+
+                juce::String problem;
+
+                if (auto client = seq::AlsaOutputClient::open (identifier, "Dizoda Editor", problem))
+                    return std::make_unique<SystemOutput> (d, std::move (client));
+
+                return nullptr;
+            }
+
+            return nullptr;
         }
 
     private:
@@ -98,11 +114,18 @@ namespace
 
         struct SystemOutput final : public OutputPort
         {
-            explicit SystemOutput (std::unique_ptr<juce::MidiOutput> d)
-                : device (std::move (d)) {}
-            juce::MidiDeviceInfo getDeviceInfo() const override { return device->getDeviceInfo(); }
-            void sendMessageNow (const juce::MidiMessage& m) override { device->sendMessageNow (m); }
-            std::unique_ptr<juce::MidiOutput> device;
+            SystemOutput (juce::MidiDeviceInfo i, std::unique_ptr<seq::EventPort> port)
+                : info (std::move (i)), output (std::move (port)) {}
+            juce::MidiDeviceInfo getDeviceInfo() const override { return info; }
+            void sendMessageNow (const juce::MidiMessage& m) override { send (m, {}); }
+
+            void send (const juce::MidiMessage& m, SendDone done) override
+            {
+                output.send (m.getRawData(), (size_t) m.getRawDataSize(), std::move (done));
+            }
+
+            juce::MidiDeviceInfo info;
+            seq::QueuedMidiOutput output;
         };
     };
 } // namespace

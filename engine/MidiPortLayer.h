@@ -35,12 +35,26 @@ public:
         virtual void stop() = 0;
     };
 
+    /** Told once whether a message has left (sent), or why it could not (problem); on the port's own thread,
+        or at once on the sending thread. */
+    using SendDone = std::function<void (bool sent, const juce::String& problem)>;
+
     class OutputPort
     {
     public:
         virtual ~OutputPort() = default;
         virtual juce::MidiDeviceInfo getDeviceInfo() const = 0;
         virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+
+        /** Sends and tells `done` when the message has left. The system's ports return at once and send on a
+            thread of their own, in order: a long SysEx goes as consecutive sequencer events at the cable's pace. */
+        virtual void send (const juce::MidiMessage& message, SendDone done)
+        {
+            sendMessageNow (message);
+
+            if (done)
+                done (true, {});
+        }
     };
 
     virtual ~MidiPortLayer() = default;

@@ -3,11 +3,41 @@
 #include "PipeConnection.h"
 #include "PipeProtocol.h"
 #include "OutsideInput.h"
+#include "SequencerOutput.h"
 
 #include <limits>
 
 namespace dizoda
 {
+namespace
+{
+    // The other side got the message and its port sends it at the cable's pace: it has left once its bytes have
+    // had the time to cross the cable.
+    void reportAfterWireTime (const juce::MidiMessage& message, MidiPortLayer::SendDone done)
+    {
+        if (! done)
+            return;
+
+        const auto size = (juce::int64) message.getRawDataSize();
+
+        if (! message.isSysEx() || size <= (juce::int64) seq::maxSysexEventBytes)
+        {
+            done (true, {});
+            return;
+        }
+
+        const auto ms = (int) ((size * 1000 + seq::dinBytesPerSecond - 1) / seq::dinBytesPerSecond);
+        juce::Timer::callAfterDelay (ms, [d = std::move (done)]
+                                     { d (true, {}); });
+    }
+} // namespace
+
+void MidiTransport::sendAndReport (const juce::MidiMessage& message, MidiPortLayer::SendDone done)
+{
+    send (message);
+    reportAfterWireTime (message, std::move (done));
+}
+
 bool makeMidiMessageFromRawBytes (const void* data, size_t size, juce::MidiMessage& result)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
@@ -134,6 +164,22 @@ void DirectMidiTransport::send (const juce::MidiMessage& message)
 
     if (output != nullptr)
         output->sendMessageNow (message);
+}
+
+void DirectMidiTransport::sendAndReport (const juce::MidiMessage& message, MidiPortLayer::SendDone done)
+{
+    {
+        std::lock_guard<std::mutex> g (outputLock);
+
+        if (output != nullptr)
+        {
+            output->send (message, std::move (done));
+            return;
+        }
+    }
+
+    if (done)
+        done (false, "no MIDI output is open");
 }
 
 juce::String DirectMidiTransport::nameOf (MidiPortLayer::InputPort* source) const
@@ -805,6 +851,14 @@ MidiTransport::OpenResult PipeMidiTransport::openOutput (const juce::MidiDeviceI
 void PipeMidiTransport::send (const juce::MidiMessage& message)
 {
     sendMessageToPipe (pipe::midiKind, juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()));
+}
+
+void PipeMidiTransport::sendAndReport (const juce::MidiMessage& message, MidiPortLayer::SendDone done)
+{
+    if (sendMessageToPipe (pipe::midiKind, juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize())))
+        reportAfterWireTime (message, std::move (done));
+    else if (done)
+        done (false, "the MIDI port handler could not be reached");
 }
 
 void PipeMidiTransport::sendRescanNotice()

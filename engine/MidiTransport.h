@@ -84,6 +84,11 @@ public:
     /** Sends one message to the instrument. Any thread; failures are silent. */
     virtual void send (const juce::MidiMessage& message) = 0;
 
+    /** Sends one message and tells `done` when it has left, or why it could not (on a thread of the transport's
+        own, or at once). The pipe and the child process say only whether the other side got it: their port sends
+        it at the cable's pace, so a long SysEx counts as gone once its bytes have had the time to cross a cable. */
+    virtual void sendAndReport (const juce::MidiMessage& message, MidiPortLayer::SendDone done);
+
     /** Tells the other side the port lists were scanned again (the pipe carries it; nobody acts on it). */
     virtual void sendRescanNotice() {}
 
@@ -109,6 +114,7 @@ public:
     bool isOutputOpen() const override;
     bool isInputOpen (int slot) const override;
     void send (const juce::MidiMessage& message) override;
+    void sendAndReport (const juce::MidiMessage& message, MidiPortLayer::SendDone done) override;
 
     /** Stops the main input so nothing more arrives from it (first step of the processor's shutdown). */
     void stopMainInput();
@@ -262,6 +268,7 @@ public:
     OpenResult openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer) override;
     OpenResult openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer) override;
     void send (const juce::MidiMessage& message) override;
+    void sendAndReport (const juce::MidiMessage& message, MidiPortLayer::SendDone done) override;
     void sendRescanNotice() override;
     void quit() override;
 

@@ -126,6 +126,9 @@ public:
 
     // The one path by which anything reaches the instrument. Sends nothing while the instance is inactive.
     bool sendMidiMessage (const juce::MidiMessage& message);
+    // The same, telling `done` when the message has left the port or why it could not (on a thread of the
+    // transport's own, or at once): for the long SysEx whose sender goes on once it is out (a bank restore).
+    void sendMidiMessage (const juce::MidiMessage& message, dizoda::MidiPortLayer::SendDone done);
 
     // Outgoing instrument messages.
     void createAndSendSysex (const juce::String& text);

@@ -366,6 +366,21 @@ bool PluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
     return true;
 }
 
+void PluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message, dizoda::MidiPortLayer::SendDone done)
+{
+    if (! pluginInstanceIsActive)
+    {
+        if (done)
+            done (false, "this editor is not the active one: another instance talks to the Dizoda");
+        return;
+    }
+
+    if (transport != nullptr)
+        transport->sendAndReport (message, std::move (done));
+    else if (done)
+        done (false, "no MIDI output is open");
+}
+
 void PluginAudioProcessor::sendToTransport (const juce::MidiMessage& message)
 {
     if (transport != nullptr)

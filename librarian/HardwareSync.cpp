@@ -605,6 +605,7 @@ void HardwareSync::restoreBankFile (const juce::File& file)
     display.progressVisible = true;
     displayChanged();
     heldBank = std::move (bytes);
+    bankSend = BankSend::none;
     tick = 0;
     timers->startTimer (restoreTimer, 250);
 }
@@ -612,7 +613,7 @@ void HardwareSync::restoreBankFile (const juce::File& file)
 void HardwareSync::restoreTick()
 {
     if (tick == 1 && bank::checkBank (heldBank) == bank::BankCheck::ok)
-        processor.sendMidiMessage (bank::toMessage (heldBank));
+        startBankSend();
 
     if (tick > 20)
     {
@@ -622,12 +623,70 @@ void HardwareSync::restoreTick()
 
     ++tick;
 
-    if (tick > restoreTicks)
+    // At the cable's pace the bank takes longer than this wait: the GET goes once the bank has left.
+    if (tick > restoreTicks && bankSend != BankSend::sending)
+        restoreSent();
+}
+
+void HardwareSync::startBankSend()
+{
+    bankSend = BankSend::sending;
+    juce::WeakReference<HardwareSync> self (this);
+
+    processor.sendMidiMessage (bank::toMessage (heldBank), [self] (bool sent, const juce::String& problem)
+                               {
+                                   if (juce::MessageManager::existsAndIsCurrentThread())
+                                   {
+                                       if (auto* s = self.get())
+                                           s->bankSendEnded (sent, problem);
+                                       return;
+                                   }
+
+                                   juce::MessageManager::callAsync ([self, sent, problem]
+                                                                    {
+                                                                        if (auto* s = self.get())
+                                                                            s->bankSendEnded (sent, problem); }); });
+}
+
+void HardwareSync::bankSendEnded (bool sent, const juce::String& problem)
+{
+    if (bankSend != BankSend::sending)
+        return;
+
+    if (! restoringBank)
     {
-        tick = 0;
-        timers->stopTimer (restoreTimer);
-        pressGet();
+        bankSend = BankSend::none; // cancelled meanwhile
+        return;
     }
+
+    if (sent)
+    {
+        bankSend = BankSend::sent;
+
+        if (tick > restoreTicks)
+            restoreSent();
+
+        return;
+    }
+
+    // Nothing to fetch: the instrument did not get the bank, so the mirror stays as it is.
+    bankSend = BankSend::none;
+    restoringBank = false;
+    tick = 0;
+    timers->stopTimer (restoreTimer);
+    display.progressMessage = "Restore failed: the bank could not be sent to the Dizoda\n(" + problem + ")";
+    display.progressText = "Restore failed";
+    display.progressAsPercentage = false;
+    display.progressVisible = true;
+    displayChanged();
+}
+
+void HardwareSync::restoreSent()
+{
+    tick = 0;
+    bankSend = BankSend::none;
+    timers->stopTimer (restoreTimer);
+    pressGet();
 }
 
 void HardwareSync::exportBank()

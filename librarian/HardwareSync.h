@@ -142,6 +142,8 @@ public:
     bool isConnected() const noexcept { return connected; }
     bool isSynced() const noexcept { return bankSynced; }
     bool isRestoring() const noexcept { return restoringBank; }
+    /** A restored bank is still on its way to the instrument. */
+    bool isSendingBank() const noexcept { return bankSend == BankSend::sending; }
     bool isCreatingBank() const noexcept { return creatingBank; }
     bool isWriting() const noexcept { return writing; }
     int getInvalidDumpSize() const noexcept { return invalidDumpSize; }
@@ -181,6 +183,9 @@ private:
     void saveBankTo (const juce::File& file, const juce::MemoryBlock& bank);
     void exportThisBank (const juce::MemoryBlock& bank);
     void restoreBankFile (const juce::File& file);
+    void startBankSend();
+    void bankSendEnded (bool sent, const juce::String& problem);
+    void restoreSent();
     void storeSlot (int slot);
     void sendNextQueuedSlot();
     void loadSlotNow (int slot);
@@ -197,6 +202,14 @@ private:
     std::atomic<bool> bankSynced { false }, writing { false };
     std::atomic<int> invalidDumpSize { 0 };
     bool creatingBank = false, restoringBank = false, restoreRetried = false, autoSend = false;
+    // The restored bank on its way out: the GET follows only once it has left.
+    enum class BankSend
+    {
+        none,
+        sending,
+        sent
+    };
+    BankSend bankSend = BankSend::none;
     int tick = 0;
     juce::MemoryBlock heldBank;
     std::atomic<int> activeSlot { -1 };

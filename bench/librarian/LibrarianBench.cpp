@@ -56,7 +56,13 @@ struct SilentView : HardwareSync::View
     }
     void alert (const juce::String&, const juce::String&) override {}
     void chooseBankFileToSave (const juce::File&, std::function<void (const juce::File&)>) override {}
-    void chooseBankFileToLoad (const juce::File&, std::function<void (const juce::File&)>) override {}
+    void chooseBankFileToLoad (const juce::File&, std::function<void (const juce::File&)> chosen) override
+    {
+        if (bankToLoad != juce::File())
+            chosen (bankToLoad);
+    }
+
+    juce::File bankToLoad;
 
     HardwareSync* sync = nullptr;
     double dumpArrived = 0.0;
@@ -135,6 +141,74 @@ void bankSyncAtDinRate (benchmark::State& state)
     dizoda::MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
 }
 BENCHMARK (bankSyncAtDinRate)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+
+// Restore over a MIDI cable at 3125 bytes a second, through the system's sender into a kernel-like port: from the
+// bank's send to its last byte at the instrument, next to the wire time of its 203800 bytes (65.2 s). The GET that
+// follows starts once the bank has left (get_after_bank_s); the instrument's answer is not waited for.
+void bankRestoreAtDinRate (benchmark::State& state)
+{
+    environment();
+    auto layer = std::make_shared<dizoda::VirtualMidiPortLayer>();
+    dizoda::MidiPortLayer::setLayerForNewProcessorsForTesting (std::make_shared<dizoda::test::DinRateLayer> (layer));
+    auto instrument = std::make_unique<dizoda::test::SimulatedInstrument> (*layer);
+    auto processor = std::make_unique<PluginAudioProcessor>();
+    SilentView view;
+    auto sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
+    processor->panelLibrarian = sync.get();
+    view.sync = sync.get();
+    view.bankToLoad = environment().home.getChildFile ("restore.syx");
+    const auto bankBytes = someBank();
+    view.bankToLoad.replaceWithData (bankBytes.getData(), bankBytes.getSize());
+    const double wire = dizoda::test::DinRateLayer::wireSeconds (bank::bankSize);
+    double ratio = 0.0, getAfter = 0.0;
+
+    // The instrument answers first, so the restore button finds it connected.
+    sync->connectToHardware();
+    dizoda::test::pumpUntil ([&]
+                             { return sync->isConnected(); },
+                             10000);
+
+    for (auto _ : state)
+    {
+        instrument->clearReceived();
+        double sendStarted = 0.0, bankIn = 0.0, getStarted = 0.0;
+        int seen = 0;
+        sync->restore();
+
+        dizoda::test::pumpUntil ([&]
+                                 {
+                                     const auto now = juce::Time::getMillisecondCounterHiRes();
+                                     if (sendStarted == 0.0 && sync->isSendingBank())
+                                         sendStarted = now;
+                                     if (instrument->getNumReceived() == seen)
+                                         return false;
+                                     seen = instrument->getNumReceived();
+                                     const auto received = instrument->getReceived();
+                                     for (size_t i = 0; i < received.size(); ++i)
+                                         if (received[i].getRawDataSize() == bank::bankSize && bankIn == 0.0)
+                                             bankIn = now;
+                                         else if (bankIn != 0.0 && getStarted == 0.0 && received[i].isSysEx() && received[i].getRawDataSize() == 17
+                                                  && received[i].getRawData()[4] == 0x04)
+                                             getStarted = now;
+                                     return getStarted != 0.0; },
+                                 200000);
+
+        const double seconds = (bankIn - sendStarted) / 1000.0;
+        state.SetIterationTime (seconds);
+        ratio = seconds / wire;
+        getAfter = (getStarted - bankIn) / 1000.0;
+    }
+
+    state.counters["wire_s"] = wire;
+    state.counters["ratio_to_wire"] = ratio;
+    state.counters["get_after_bank_s"] = getAfter;
+    processor->panelLibrarian = nullptr;
+    sync.reset();
+    processor.reset();
+    instrument.reset();
+    dizoda::MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
+}
+BENCHMARK (bankRestoreAtDinRate)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 } // namespace
 
 int main (int argc, char** argv)

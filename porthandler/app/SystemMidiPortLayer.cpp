@@ -1,5 +1,7 @@
 #include "MidiPortLayer.h"
 
+#include "AlsaSequencerPort.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 namespace dizoda::porthandler
@@ -35,17 +37,25 @@ namespace
         std::unique_ptr<juce::MidiInput> device;
     };
 
+    // Sends through the engine's sender: in order on a thread of its own, a long SysEx as consecutive sequencer
+    // events at the cable's pace, waiting while the output is full (JUCE's output writes it as one event, which
+    // the sequencer refuses, and drops the error).
     class SystemOutput final : public MidiOutputPort
     {
     public:
-        explicit SystemOutput (std::unique_ptr<juce::MidiOutput> d)
-            : device (std::move (d)) {}
+        SystemOutput (juce::String n, std::unique_ptr<seq::EventPort> port)
+            : name (std::move (n)), output (std::move (port)) {}
 
-        void sendMessageNow (const juce::MidiMessage& message) override { device->sendMessageNow (message); }
-        juce::String getName() const override { return device->getName(); }
+        void sendMessageNow (const juce::MidiMessage& message) override
+        {
+            output.send (message.getRawData(), (size_t) message.getRawDataSize());
+        }
+
+        juce::String getName() const override { return name; }
 
     private:
-        std::unique_ptr<juce::MidiOutput> device;
+        juce::String name;
+        seq::QueuedMidiOutput output;
     };
 
     class SystemMidiPortLayer final : public MidiPortLayer
@@ -77,8 +87,11 @@ namespace
             if (! juce::isPositiveAndBelow (index, outputs.size()))
                 return {};
 
-            if (auto device = juce::MidiOutput::openDevice (outputs.getReference (index).identifier))
-                return std::make_unique<SystemOutput> (std::move (device));
+            const auto& device = outputs.getReference (index);
+            juce::String problem;
+
+            if (auto client = seq::AlsaOutputClient::open (device.identifier, "Dizoda MidiPortHandler", problem))
+                return std::make_unique<SystemOutput> (device.name, std::move (client));
 
             return {};
         }

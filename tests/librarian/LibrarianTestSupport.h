@@ -140,21 +140,22 @@ struct SyncRig
     enum class Link
     {
         instant, ///< the instrument's answers arrive at once; the test fires the sync's timers by hand
-        dinRate ///< a MIDI cable at 3125 bytes a second; the sync's own timers run
+        dinRate, ///< a MIDI cable (3125 bytes a second unless `cable` says otherwise); the sync's own timers run
+        cable ///< a MIDI cable as `cable` says; the test fires the sync's timers by hand
     };
 
-    explicit SyncRig (Link link = Link::instant)
+    explicit SyncRig (Link link = Link::instant, DinRateLayer::Options cable = {})
     {
-        if (link == Link::dinRate)
-            MidiPortLayer::setLayerForNewProcessorsForTesting (std::make_shared<DinRateLayer> (layer));
-        else
+        if (link == Link::instant)
             MidiPortLayer::setLayerForNewProcessorsForTesting (layer);
+        else
+            MidiPortLayer::setLayerForNewProcessorsForTesting (std::make_shared<DinRateLayer> (layer, cable));
 
         instrument = std::make_unique<SimulatedInstrument> (*layer);
         processor = std::make_unique<PluginAudioProcessor>();
         sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
 
-        if (link == Link::instant)
+        if (link != Link::dinRate)
         {
             auto t = std::make_unique<ManualTimers>();
             timers = t.get();

@@ -1,5 +1,7 @@
 #include "LoopbackMidiPortLayer.h"
 
+#include "KernelLikePort.h"
+
 #include <map>
 #include <mutex>
 
@@ -68,19 +70,25 @@ namespace
         int lastStatus = 0;
     };
 
+    // Sends as the system's output does, through the shared sequencer sender, into a kernel-like port (events
+    // above its pool refused, full while its buffer is) whose wire leads to the loopback world.
     class Output final : public MidiOutputPort
     {
     public:
-        Output (Layer& l, int i, juce::String n)
-            : layer (l), index (i), name (std::move (n)) {}
+        Output (Layer& l, int i, juce::String n);
         ~Output() override;
 
-        void sendMessageNow (const juce::MidiMessage& message) override;
+        void sendMessageNow (const juce::MidiMessage& message) override
+        {
+            sender->send (message.getRawData(), (size_t) message.getRawDataSize());
+        }
+
         juce::String getName() const override { return name; }
 
         Layer& layer;
         const int index;
         const juce::String name;
+        std::unique_ptr<seq::QueuedMidiOutput> sender;
     };
 
     class Layer final : public MidiPortLayer, private pipe::PipeConnection
@@ -173,8 +181,23 @@ namespace
     };
 
     Input::~Input() { layer.removeInput (this); }
-    Output::~Output() { layer.event ("closedOutput::" + juce::String (index)); }
-    void Output::sendMessageNow (const juce::MidiMessage& message) { layer.sendToWorld (index, message); }
+    constexpr double loopbackBytesPerSecond = 1.0e6;
+
+    Output::Output (Layer& l, int i, juce::String n)
+        : layer (l), index (i), name (std::move (n))
+    {
+        test::KernelLikePort::Options options;
+        options.bytesPerSecond = loopbackBytesPerSecond;
+        sender = std::make_unique<seq::QueuedMidiOutput> (std::make_unique<test::KernelLikePort> (options, [this] (const juce::MidiMessage& m)
+                                                                                                  { layer.sendToWorld (index, m); }),
+                                                          (int) loopbackBytesPerSecond);
+    }
+
+    Output::~Output()
+    {
+        sender.reset();
+        layer.event ("closedOutput::" + juce::String (index));
+    }
 } // namespace
 
 std::unique_ptr<MidiPortLayer> createLoopbackMidiPortLayer (const juce::String& worldPipeName,

@@ -196,6 +196,35 @@ TEST (PortHandlerProcess, BankDumpInChunksGivesProgressAndOneWholeFrame)
     EXPECT_EQ (progress, juce::StringArray ({ "numBytesSoFar::60000", "numBytesSoFar::120000", "numBytesSoFar::180000" }));
 }
 
+// A SysEx ten times larger than the sequencer's output pool leaves the handler's output as the sequencer takes it
+// (events of a few hundred bytes, waiting while the output is full) and reaches the other end whole, before what
+// was sent after it. (The loopback world's own frames cannot carry a whole bank in one piece.)
+TEST (PortHandlerProcess, ALongSysExFromTheProcessorLeavesWholeAndInOrder)
+{
+    Pair pair;
+    ASSERT_EQ (pair.command ("openMidiOut::Loop Dizoda"), "openMidiOut-OK");
+
+    Bytes bank (150000);
+
+    for (size_t i = 0; i < bank.size(); ++i)
+        bank[i] = (std::uint8_t) ((i * 11 + i / 300) & 0x7f);
+
+    bank.front() = 0xf0;
+    bank.back() = 0xf7;
+
+    EXPECT_TRUE (pair.client.sendMidi (noteOn));
+    EXPECT_TRUE (pair.client.sendMidi (bank));
+    EXPECT_TRUE (pair.client.sendMidi ({ 0xb0, 0x7b, 0x00 }));
+
+    ASSERT_TRUE (eventually ([&]
+                             { return pair.world.sent().size() == 3; },
+                             30000));
+    const auto sent = pair.world.sent();
+    EXPECT_EQ (sent[0], (std::pair<int, Bytes> (0, noteOn)));
+    EXPECT_TRUE (sent[1] == (std::pair<int, Bytes> (0, bank)));
+    EXPECT_EQ (sent[2], (std::pair<int, Bytes> (0, Bytes { 0xb0, 0x7b, 0x00 })));
+}
+
 TEST (PortHandlerProcess, QuitEndsTheHandlerAndClosesItsPorts)
 {
     Pair pair;

@@ -1,5 +1,6 @@
 #include "AlsaMidiService.h"
 
+#include "AlsaSequencerPort.h"
 #include "OutsideInput.h"
 
 #include <alsa/asoundlib.h>
@@ -300,28 +301,9 @@ bool AlsaMidiService::writeToWire (int destination, const uint8_t* bytes, size_t
     if (target.client < 0 || target.port < 0)
         return false;
 
-    // A variable-length event carries the bytes as they are: a piece of a long message without its F0, or its
-    // last piece with only the F7, goes out unchanged.
-    snd_seq_event_t event;
-    snd_seq_ev_clear (&event);
-    snd_seq_ev_set_source (&event, impl->outPort);
-    snd_seq_ev_set_dest (&event, target.client, target.port);
-    event.queue = (unsigned char) SND_SEQ_QUEUE_DIRECT; // sent at once, not through a queue
-    event.type = SND_SEQ_EVENT_SYSEX;
-    event.flags = (unsigned char) ((event.flags & ~(unsigned) SND_SEQ_EVENT_LENGTH_MASK) | SND_SEQ_EVENT_LENGTH_VARIABLE);
-    event.data.ext.len = (unsigned int) size;
-    event.data.ext.ptr = const_cast<uint8_t*> (bytes);
-
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        const auto result = snd_seq_event_output_direct (impl->seq, &event);
-        if (result >= 0)
-            return true;
-        if (result != -EAGAIN)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return false;
+    // The engine's and the port handler's sender: SysEx events as the bytes are, waiting while the output is full.
+    dizoda::seq::AlsaEventPort port (impl->seq, impl->outPort, target.client, target.port);
+    return dizoda::seq::writeSysex (port, bytes, size, nullptr).sent;
 }
 
 void AlsaMidiService::scheduleChanged()

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "MidiService.h"
+#include "SequencerOutput.h"
 
 namespace dizoda::transfer
 {
@@ -19,7 +20,7 @@ public:
     int getMaxSysExSpeed (int destination) const override;
 
     // Bytes are written to the wire in pieces of at most this size, each when the pace allows it.
-    static constexpr size_t wireChunkSize = 256;
+    static constexpr size_t wireChunkSize = dizoda::seq::maxSysexEventBytes;
 
 protected:
     // Writes bytes to a destination; called on the service thread without the service's lock held.
