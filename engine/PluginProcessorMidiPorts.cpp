@@ -322,6 +322,11 @@ bool PluginAudioProcessor::holdsOpenMainPorts() const
         && transport->isOutputOpen();
 }
 
+bool PluginAudioProcessor::isOutputOpen() const
+{
+    return transport != nullptr && transport->isOutputOpen();
+}
+
 void PluginAudioProcessor::closeTransport()
 {
     if (transport != nullptr && transportMode != dizoda::MidiTransport::direct)
