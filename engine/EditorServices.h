@@ -23,6 +23,9 @@ public:
     // instrument).
     virtual void startEditorTimer (int timerId, int milliseconds) = 0;
 
+    // Starts one of the setup page's numbered timers (timer 2: its one-shot globals request).
+    virtual void startSetupPageTimer (int timerId, int milliseconds) { juce::ignoreUnused (timerId, milliseconds); }
+
     // Flashes the MIDI activity light.
     virtual void triggerMidiLed() = 0;
 
@@ -72,6 +75,11 @@ public:
 
     // Loads the mirror file of a hardware slot, sets "BankNum" and marks the slot's row (HardwareBank).
     virtual void loadHardwarePreset (int slot) = 0;
+
+    // Runs `work`, which changes a file of the hardware-bank mirror, where it cannot be overwritten by the mirror
+    // being rewritten from a bank dump: at once (no rewrite starts until it returns) when no rewrite runs,
+    // otherwise later on the message thread, once the rewrite is done.
+    virtual void whenMirrorIsFree (std::function<void()> work) { work(); }
 };
 
 // Builds the editor the host receives for this processor and gives back its main editor in mainEditor.

@@ -210,21 +210,33 @@ dizoda::InstanceCounters PluginAudioProcessor::getInstanceCounters()
     return instanceCounters();
 }
 
-void PluginAudioProcessor::applyInstanceRuleForEditor()
+bool PluginAudioProcessor::applyInstanceRuleForEditor()
 {
-    bool reactivated = false;
+    bool reactivated = false, becameActive = false;
 
     {
         const std::lock_guard<std::mutex> sl (instanceLock());
         const auto decision = dizoda::decideOnEditorOpening (instanceCounters(), instanceID, stateRestoredAndLoaded);
-        instanceCounters().activeInstanceID = decision.activeInstanceID;
         reactivated = decision.active && ! pluginInstanceIsActive;
+        becameActive = reactivated || (decision.active && instanceCounters().activeInstanceID != instanceID);
+        instanceCounters().activeInstanceID = decision.activeInstanceID;
         pluginInstanceIsActive = decision.active;
     }
 
     // An instance that was inactive may have lost its output with a restored state: open its ports again.
     if (reactivated)
         openRememberedMidiPorts();
+
+    return becameActive;
+}
+
+void PluginAudioProcessor::startSetupPageGlobalsRequest()
+{
+    const juce::ScopedLock editorGuard (editorLock);
+
+    // The setup page asks the instrument for its globals soon after its instance took over the instrument.
+    if (editor != nullptr)
+        editor->startSetupPageTimer (setupPageGlobalsTimer, setupPageGlobalsDelayMs);
 }
 
 int PluginAudioProcessor::getParameterIDFromName (const juce::String& name) const
@@ -364,10 +376,13 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
         {
             if (xml->hasTagName ("PLUGINSETTINGS"))
             {
+                const bool wasActive = pluginInstanceIsActive;
                 pluginInstanceIsActive = xml->getIntAttribute ("pluginInstanceIsActive", pluginInstanceIsActive ? 1 : 0) != 0;
 
                 if (! pluginInstanceIsActive)
                     closeOutputOfInactiveInstance();
+                else if (! wasActive)
+                    startSetupPageGlobalsRequest();
             }
         }
     }
@@ -410,13 +425,19 @@ bool PluginAudioProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 {
-    applyInstanceRuleForEditor();
+    const bool becameActive = applyInstanceRuleForEditor();
 
     EditorServices* mainEditor = nullptr;
     auto* container = createEditorContainer (*this, mainEditor);
 
-    const juce::ScopedLock editorGuard (editorLock);
-    editor = mainEditor;
+    {
+        const juce::ScopedLock editorGuard (editorLock);
+        editor = mainEditor;
+    }
+
+    if (becameActive)
+        startSetupPageGlobalsRequest();
+
     return container;
 }
 

@@ -104,6 +104,9 @@ public:
     // True when this process holds both the main input and the output open (the direct transport); the other
     // transports leave the ports to another process.
     bool holdsOpenMainPorts() const;
+    // False when no output is open to reach the instrument through (the direct transport holds none); the port
+    // handler and the child process hold their output themselves and count as open.
+    bool isOutputOpen() const;
     // Says goodbye to the port handler or child process when that transport is in use (a port handler that can
     // serve the next processor is kept for it a short while, see PipeMidiTransport::leave).
     void closeTransport();
@@ -177,8 +180,13 @@ public:
     static juce::ValueTree createValueTreeFromCsvBinary (const void* data, int size);
     static bool createFileAndFillFromMemory (const juce::String& path, const char* data, size_t size);
 
-    // The host asked for the editor: the active-instance rule runs here (message thread).
-    void applyInstanceRuleForEditor();
+    // The host asked for the editor: the active-instance rule runs here (message thread). True when this instance
+    // became the active one (it took the active number or was inactive before).
+    bool applyInstanceRuleForEditor();
+    // Starts the open editor's setup-page globals request (its timer 2) at 20 ms.
+    void startSetupPageGlobalsRequest();
+    static constexpr int setupPageGlobalsTimer = 2;
+    static constexpr int setupPageGlobalsDelayMs = 20;
 
     // What went wrong while this processor set itself up (folders or files that could not be written).
     juce::StringArray getStartupProblems() const { return startupLog.getProblems(); }
@@ -362,6 +370,8 @@ private:
     void handleInstrumentSysex (const juce::MidiMessage& message);
     void receiveEditBuffer (const juce::MidiMessage& message);
     void receiveStoredPreset (const juce::MidiMessage& message);
+    // Writes a preset the instrument stored into its mirror file (and follows it when no program change is pending).
+    void writeStoredPreset (const juce::MidiMessage& message, int slot, const juce::String& presetName);
     void receiveGlobals (const juce::MidiMessage& message);
     void receiveOneGlobal (const juce::MidiMessage& message);
     void receiveCcMap (const juce::MidiMessage& message);

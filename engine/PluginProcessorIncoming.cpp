@@ -164,13 +164,29 @@ void PluginAudioProcessor::receiveStoredPreset (const juce::MidiMessage& message
     if (panelLibrarian == nullptr || ! juce::isPositiveAndBelow (slot, numSlots) || ! received.fillPresetFromSysex (message))
         return;
 
+    // While the librarian rewrites its mirror from a bank dump the slot's file waits for it: the stored preset is
+    // newer than the dump and must not be overwritten by it.
+    panelLibrarian->whenMirrorIsFree ([this, message, slot, name = received.getPresetName()]
+                                      { writeStoredPreset (message, slot, name); });
+}
+
+void PluginAudioProcessor::writeStoredPreset (const juce::MidiMessage& message, int slot, const juce::String& presetName)
+{
+    const juce::ScopedLock editorGuard (editorLock);
     const auto file = slotFile (getHardwareBankFolder(), slot);
+
+    // The page may have closed while the preset waited for the mirror's rewrite: the file is still written.
+    if (panelLibrarian == nullptr)
+    {
+        writeWhole (file, message.getRawData(), (size_t) message.getRawDataSize());
+        return;
+    }
 
     if (file.existsAsFile())
     {
         const auto mirrorName = panelLibrarian->getMirrorPresetName (slot);
 
-        if (mirrorName.isNotEmpty() && mirrorName != received.getPresetName() && ! panelLibrarian->hasWrittenBankDump())
+        if (mirrorName.isNotEmpty() && mirrorName != presetName && ! panelLibrarian->hasWrittenBankDump())
             panelLibrarian->postLibrarianCommand (205);
     }
 

@@ -336,6 +336,11 @@ bool PluginAudioProcessor::holdsOpenMainPorts() const
         && transport->isOutputOpen();
 }
 
+bool PluginAudioProcessor::isOutputOpen() const
+{
+    return transport != nullptr && transport->isOutputOpen();
+}
+
 void PluginAudioProcessor::closeTransport()
 {
     if (auto* pipeTransport = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))

@@ -17,6 +17,7 @@ const char* const errorTitle = "Error : Zelk Dizoda";
 const char* const disconnectedText = "HARDWARE DISCONNECTED";
 const char* const bankFolderKey = "CurrentWorkingDirectoryBank";
 const char* const copyFailedText = "Couldn't copy file.\n\nPlease click the GET button to have the library synced with your Dizoda, then try again.";
+const char* const busyWritingText = "The Dizoda's bank is being written to disk.\nPlease try again when it is done: nothing was changed.";
 constexpr int programChangeSettleMs = 1100;
 constexpr int engineProgramChangeTimer = 1;
 } // namespace
@@ -89,6 +90,18 @@ HardwareSync::HardwareSync (PluginAudioProcessor& p, const juce::File& mirrorFol
 HardwareSync::~HardwareSync()
 {
     writer.reset();
+
+    // A change that waited for a rewrite cut short still reaches its file.
+    std::vector<std::function<void()>> waiting;
+    {
+        const std::lock_guard<std::mutex> g (mirrorGate);
+        writing = false;
+        waiting.swap (afterWriting);
+    }
+
+    for (auto& w : waiting)
+        w();
+
     cancelPendingUpdate();
     timers.reset();
 }
@@ -231,6 +244,14 @@ void HardwareSync::handleCommand (int commandId)
     switch (commandId)
     {
         case 201:
+            // The rewrite of the mirror ends with a 201 of its own; until then its window stays.
+            if (writing)
+            {
+                display.statusVisible = false;
+                displayChanged();
+                break;
+            }
+
             display.statusVisible = false;
             display.progressVisible = false;
             displayChanged();
@@ -348,9 +369,7 @@ void HardwareSync::timerCallback (int timerId)
         case pacedSendTimer:
             if (sendQueue.empty())
             {
-                timers->stopTimer (pacedSendTimer);
-                bankSynced = true;
-                rescanMirror();
+                endQueuedSending();
             }
             else
             {
@@ -453,7 +472,17 @@ void HardwareSync::writeHeldBankToMirror()
     if (writer != nullptr || bank::checkBank (heldBank) != bank::BankCheck::ok)
         return;
 
-    writing = true;
+    {
+        const std::lock_guard<std::mutex> g (mirrorGate);
+        writing = true;
+    }
+
+    // The slots still waiting to be sent are about to take the instrument's own presets.
+    sendQueue.clear();
+    unreadableQueuedSlots.clear();
+    timers->stopTimer (pacedSendTimer);
+
+    display.cancelAllowed = false;
     display.progressMessage = "Writing to disk...";
     display.progressText.clear();
     display.progress = 0.0;
@@ -468,7 +497,15 @@ void HardwareSync::writeHeldBankToMirror()
 void HardwareSync::mirrorWritten (const juce::Array<int>& failedSlots)
 {
     writer.reset();
-    writing = false;
+
+    std::vector<std::function<void()>> waiting;
+    {
+        const std::lock_guard<std::mutex> g (mirrorGate);
+        writing = false;
+        waiting.swap (afterWriting);
+    }
+
+    display.cancelAllowed = true;
 
     // A slot whose file could not be written keeps its flag: its changes are still on the computer only.
     auto stillModified = mirror.getModifiedSlots();
@@ -500,6 +537,10 @@ void HardwareSync::mirrorWritten (const juce::Array<int>& failedSlots)
                                     + names.joinIntoString (", ") + "\n\nPlease check the folder " + mirror.getFolder().getFullPathName()
                                     + " and click GET again.");
     }
+
+    // What waited for the rewrite (presets the instrument stored meanwhile) comes after it: it is newer.
+    for (auto& w : waiting)
+        w();
 
     if (creatingBank)
         timers->startTimer (exportAfterBackupTimer, 1);
@@ -757,11 +798,12 @@ void HardwareSync::autoSync()
 
 void HardwareSync::sendModified()
 {
-    for (const int slot : mirror.getModifiedSlots())
-        if (std::find (sendQueue.begin(), sendQueue.end(), slot) == sendQueue.end())
-            sendQueue.push_back (slot);
+    if (refuseEditWhileWriting())
+        return;
 
-    if (sendQueue.empty())
+    const auto modified = mirror.getModifiedSlots();
+
+    if (modified.isEmpty() && sendQueue.empty())
     {
         if (! timers->isTimerRunning (pacedSendTimer))
             bankSynced = true;
@@ -769,32 +811,119 @@ void HardwareSync::sendModified()
         return;
     }
 
+    const auto why = whyInstrumentCannotBeReached();
+
+    if (why.isNotEmpty())
+    {
+        view.alert (errorTitle, why + "\n\nThe modified presets of the hardware bank were not sent; they stay marked as modified.");
+        return;
+    }
+
+    for (const int slot : modified)
+        if (std::find (sendQueue.begin(), sendQueue.end(), slot) == sendQueue.end())
+            sendQueue.push_back (slot);
+
     // One slot at a time: the next goes when the previous has had the time to cross a MIDI cable.
     if (! timers->isTimerRunning (pacedSendTimer))
     {
-        sendNextQueuedSlot();
-        timers->startTimer (pacedSendTimer, pacedSendIntervalMs);
+        if (sendNextQueuedSlot())
+            timers->startTimer (pacedSendTimer, pacedSendIntervalMs);
     }
 }
 
-void HardwareSync::sendNextQueuedSlot()
+bool HardwareSync::sendNextQueuedSlot()
 {
     if (sendQueue.empty())
-        return;
+        return true;
 
     const int slot = sendQueue.front();
-    sendQueue.pop_front();
-    storeSlot (slot);
-    mirror.setSlotModified (slot, false);
+
+    switch (storeSlot (slot))
+    {
+        case StoreResult::sent:
+            sendQueue.pop_front();
+            mirror.setSlotModified (slot, false);
+            break;
+
+        case StoreResult::noPreset:
+            // Its flag stays: what was meant for the slot never reached it.
+            sendQueue.pop_front();
+            unreadableQueuedSlots.addIfNotAlreadyThere (slot);
+            break;
+
+        case StoreResult::notSent:
+        {
+            const auto why = whyInstrumentCannotBeReached();
+            sendQueue.clear();
+            unreadableQueuedSlots.clear();
+            timers->stopTimer (pacedSendTimer);
+            view.alert (errorTitle, (why.isNotEmpty() ? why : juce::String ("The preset of slot " + juce::String (slot + 1) + " could not be sent."))
+                                        + "\n\nThe modified presets of the hardware bank that were not sent stay marked as modified.");
+            rescanMirror();
+            return false;
+        }
+    }
+
+    return true;
 }
 
-void HardwareSync::storeSlot (int slot)
+void HardwareSync::endQueuedSending()
 {
-    const SysexReader reader (mirror.getSlotFile (slot));
+    timers->stopTimer (pacedSendTimer);
+
+    if (unreadableQueuedSlots.isEmpty())
+    {
+        bankSynced = true;
+    }
+    else
+    {
+        juce::StringArray names;
+
+        for (const int slot : unreadableQueuedSlots)
+            names.add (bank::slotFileName (slot));
+
+        unreadableQueuedSlots.clear();
+        view.alert (errorTitle, "These files of the hardware bank are missing or could not be read, so their presets were not sent:\n"
+                                    + names.joinIntoString (", ") + "\n\nThey stay marked as modified. Please check the folder "
+                                    + mirror.getFolder().getFullPathName() + ".");
+    }
+
+    rescanMirror();
+}
+
+juce::String HardwareSync::whyInstrumentCannotBeReached() const
+{
+    if (! processor.pluginInstanceIsActive)
+        return "Another instance of Dizoda Editor is the one connected to the Dizoda: this one sends nothing to it.";
+
+    if (! processor.isOutputOpen())
+        return "No MIDI output is open.\nPlease choose the Dizoda's MIDI output on the setup page.";
+
+    return {};
+}
+
+HardwareSync::StoreResult HardwareSync::storeSlot (int slot)
+{
+    const auto file = mirror.getSlotFile (slot);
+
+    if (! file.existsAsFile())
+        return StoreResult::noPreset;
+
+    const SysexReader reader (file);
     const auto text = protocol::storePresetText (reader, slot);
 
-    if (text.isNotEmpty())
-        processor.createAndSendSysex (text);
+    if (text.isEmpty())
+        return StoreResult::noPreset;
+
+    if (whyInstrumentCannotBeReached().isNotEmpty())
+        return StoreResult::notSent;
+
+    const auto bytes = protocol::bytesFromText (text);
+
+    if (bytes.isEmpty())
+        return StoreResult::noPreset;
+
+    return processor.sendMidiMessage (juce::MidiMessage (bytes.getData(), (int) bytes.getSize())) ? StoreResult::sent : StoreResult::notSent;
 }
 
 void HardwareSync::sendPresetToHardware (int row)
@@ -803,6 +932,31 @@ void HardwareSync::sendPresetToHardware (int row)
 
     if (slot >= 0)
         storeSlot (slot);
+}
+
+bool HardwareSync::refuseEditWhileWriting()
+{
+    if (! writing)
+        return false;
+
+    view.alert (errorTitle, busyWritingText);
+    return true;
+}
+
+void HardwareSync::whenMirrorIsFree (std::function<void()> work)
+{
+    {
+        const std::lock_guard<std::mutex> g (mirrorGate);
+
+        if (writing)
+        {
+            afterWriting.push_back (std::move (work));
+            return;
+        }
+
+        // No rewrite starts while the change is made.
+        work();
+    }
 }
 
 void HardwareSync::sendToPanelSound (const SysexReader& preset) { processor.sendToPanelSound (preset); }
@@ -878,6 +1032,9 @@ juce::File HardwareSync::getLoadedPresetFile() const
 //==============================================================================
 bool HardwareSync::renameRow (int row, const juce::String& newName)
 {
+    if (refuseEditWhileWriting())
+        return false;
+
     const auto legal = ZelkConverters::createLegalPresetName (newName);
     const auto* r = mirror.getRow (row);
 
@@ -917,6 +1074,11 @@ bool HardwareSync::renameRow (int row, const juce::String& newName)
 void HardwareSync::dropOnBank (const juce::String& description, int row)
 {
     namespace drag = dizoda::drag;
+
+    const auto kind = drag::kindOf (description);
+
+    if ((kind == drag::Kind::presets || kind == drag::Kind::hardwareBank) && refuseEditWhileWriting())
+        return;
 
     switch (drag::kindOf (description))
     {

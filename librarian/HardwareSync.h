@@ -38,6 +38,8 @@ public:
         double progress = 0.0;
         juce::String progressText;
         bool progressAsPercentage = false;
+        /** The progress window offers Cancel (not while the mirror is being written: nothing may stop it halfway). */
+        bool cancelAllowed = true;
     };
 
     /** What the sync needs of its page. Message thread. */
@@ -109,7 +111,8 @@ public:
     void importBank();
     /** Saves the held bank to a file the musician chooses. */
     void exportBank();
-    /** Sends every modified slot to the instrument, one slot at a time. */
+    /** Sends every modified slot to the instrument, one slot at a time. A slot's flag goes down once its bytes went
+        out; with no output, an inactive instance or an unreadable file the flags stay and the musician is told. */
     void sendModified();
     /** sendModified when the auto-send switch is on. */
     void autoSync();
@@ -165,6 +168,7 @@ public:
     void setSelectorsRefresh() override;
     void setCurrentPresetFile (const juce::File& file) override;
     void loadHardwarePreset (int slot) override;
+    void whenMirrorIsFree (std::function<void()> work) override;
 
 private:
     class MultiTimerClock;
@@ -186,8 +190,18 @@ private:
     void startBankSend();
     void bankSendEnded (bool sent, const juce::String& problem);
     void restoreSent();
-    void storeSlot (int slot);
-    void sendNextQueuedSlot();
+    enum class StoreResult
+    {
+        sent,
+        noPreset, ///< the slot's file is missing or unreadable
+        notSent ///< the instrument cannot be reached (see whyInstrumentCannotBeReached)
+    };
+    StoreResult storeSlot (int slot);
+    juce::String whyInstrumentCannotBeReached() const;
+    /** False when the sending stopped (the instrument cannot be reached). */
+    bool sendNextQueuedSlot();
+    void endQueuedSending();
+    bool refuseEditWhileWriting();
     void loadSlotNow (int slot);
     void rescanMirror();
     juce::File getBankFolderPreference() const;
@@ -214,6 +228,12 @@ private:
     juce::MemoryBlock heldBank;
     std::atomic<int> activeSlot { -1 };
     std::deque<int> sendQueue;
+    juce::Array<int> unreadableQueuedSlots;
+
+    // Held while a mirror file is changed from outside the message thread and while the rewrite starts or ends:
+    // work handed over during a rewrite waits in afterWriting.
+    std::mutex mirrorGate;
+    std::vector<std::function<void()>> afterWriting;
 
     mutable std::mutex loadedFileLock;
     juce::File loadedPresetFile;

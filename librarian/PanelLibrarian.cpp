@@ -229,8 +229,19 @@ void PanelLibrarian::timerCallback (int timerID)
     switch (timerID)
     {
         case folderReselectTimer:
+            if (presetsBrowser->folderList.isStillLoading())
+                break;
+
+            // Selecting the folder again lists its presets afresh: the rows the musician had selected stay selected.
+            if (! reselectingFolder)
+                keepTableSelection();
+
             if (presetsBrowser->reselectRememberedFolder())
+            {
                 stopTimer (folderReselectTimer);
+                reselectingFolder = false;
+                presetsDisplay->table->setSelectedRows (presetsDisplay->savedSelection, juce::sendNotification);
+            }
             break;
 
         case bankDragTimer:
@@ -306,6 +317,8 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
         const bool editing = categoriesButton->getToggleState();
         categoriesEditor->setVisible (editing);
         presetsDisplay->setVisible (! editing);
+        // Sharing takes the preset table's selection, which the categories editor hides.
+        shareButton->setEnabled (! editing);
 
         if (editing)
             categoriesEditor->reload();
@@ -373,6 +386,8 @@ juce::File PanelLibrarian::getLoadedPresetFile() const { return sync->getLoadedP
 
 void PanelLibrarian::loadHardwarePreset (int slot) { hardwareBank->loadHardwarePreset (slot); }
 
+void PanelLibrarian::whenMirrorIsFree (std::function<void()> work) { sync->whenMirrorIsFree (std::move (work)); }
+
 //==============================================================================
 void PanelLibrarian::autoSync() { sync->autoSync(); }
 
@@ -391,7 +406,32 @@ void PanelLibrarian::repaintRowActive()
     hardwareBank->listBox->updateContent();
     hardwareBank->listBox->repaint();
     hardwareBank->scrollToActiveRow();
+    presetsDisplay->table->updateContent();
     presetsDisplay->repaint();
+
+    if (presetsDisplay->activeRow != -1)
+        presetsDisplay->table->scrollToEnsureRowIsOnscreen (juce::jmax (0, findLoadedPresetRow()));
+}
+
+int PanelLibrarian::findLoadedPresetRow() const
+{
+    const auto path = getLoadedPresetFile().getFullPathName();
+
+    if (path.isEmpty())
+        return -1;
+
+    // Files listed under the company's folder written without its final full stop are the same presets.
+    const auto alternative = path.replace ("Zelk Music Inc.", "Zelk Music Inc");
+
+    for (int row = 0; row < presetsDisplay->getNumRows(); ++row)
+    {
+        const auto rowPath = presetsDisplay->getRowAttribute (row, "path");
+
+        if (rowPath == path || rowPath == alternative)
+            return row;
+    }
+
+    return -1;
 }
 
 void PanelLibrarian::display()
@@ -399,6 +439,8 @@ void PanelLibrarian::display()
     if (! isVisible())
         return;
 
+    // The tree is read again (which drops its selection) and its folder selected again by timer 7.
+    keepTableSelection();
     presetsBrowser->folderList.refresh();
     presetsDisplay->reload();
     startTimer (folderReselectTimer, 600);
@@ -425,6 +467,7 @@ void PanelLibrarian::syncDisplayChanged()
         return;
 
     progressWindow->messageLabel->setText (d.progressMessage, juce::dontSendNotification);
+    progressWindow->cancelButton->setVisible (d.cancelAllowed);
     progressWindow->progress = d.progress;
     progressWindow->progressText = d.progressText;
 
@@ -498,10 +541,21 @@ void PanelLibrarian::chooseBankFileToLoad (const juce::File& folder, std::functi
 
 void PanelLibrarian::showShareForm()
 {
+    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
+        editor->setExpandView (true);
+
+    // A form that is sending keeps the presets it sends.
+    if (panelShare->isSending())
+        return;
+
+    panelShare->files.clear();
     const auto selected = presetsDisplay->getSelectedFiles();
 
-    if (selected.isEmpty() || panelShare->isSending())
+    if (selected.isEmpty())
+    {
+        alert ("Error", "Please select some presets first !");
         return;
+    }
 
     panelShare->files = selected;
     panelShare->setBounds (getLocalBounds());
@@ -517,26 +571,35 @@ bool PanelLibrarian::isAcceptableFolderName (const juce::String& name)
 
 juce::File PanelLibrarian::getNewFolderParent() const
 {
-    return processor->getDataFolderPaths().presetsLibraryFolder;
+    const auto root = processor->getDataFolderPaths().presetsLibraryFolder;
+    const auto selected = presetsBrowser->tree->getSelectedFile (0);
+
+    if (selected.isDirectory() && (selected == root || selected.isAChildOf (root)))
+        return selected;
+
+    return root;
 }
 
-void PanelLibrarian::askForNewFolder()
+void PanelLibrarian::askForNewFolder() { askForNewFolderIn ({}); }
+
+void PanelLibrarian::askForNewFolderIn (const juce::File& parent)
 {
     if (auto& ask = getDialogs().askForText)
     {
         juce::Component::SafePointer<PanelLibrarian> self (this);
-        ask ("New Folder", "Please enter a name for the folder:", {}, [self] (juce::String text)
+        ask ("New Folder", "Please enter a name for the folder:", {}, [self, parent] (juce::String text)
              {
                  if (self != nullptr)
-                     self->createFolder (text); });
+                     self->createFolder (text, parent); });
     }
 }
 
-void PanelLibrarian::createFolder (const juce::String& typedName)
+void PanelLibrarian::createFolder (const juce::String& typedName, const juce::File& chosenParent)
 {
     const auto typed = typedName.trim();
     const auto name = ZelkConverters::createLegalPresetName (typed).trim();
-    const auto parent = getNewFolderParent();
+    const auto root = processor->getDataFolderPaths().presetsLibraryFolder;
+    const auto parent = chosenParent.isDirectory() && (chosenParent == root || chosenParent.isAChildOf (root)) ? chosenParent : getNewFolderParent();
 
     if (! isAcceptableFolderName (typed) || ! isAcceptableFolderName (name) || ! parent.getChildFile (name).isAChildOf (parent))
     {
@@ -560,6 +623,18 @@ void PanelLibrarian::createFolder (const juce::String& typedName)
         return;
     }
 
+    keepTableSelection();
     presetsBrowser->folderList.refresh();
     startTimer (folderReselectTimer, 200);
+}
+
+void PanelLibrarian::keepTableSelection()
+{
+    const auto rows = presetsDisplay->table->getSelectedRows();
+
+    // A second call before the folder is selected again may find the rows already gone: the first call's stay.
+    if (! reselectingFolder || ! rows.isEmpty())
+        presetsDisplay->savedSelection = rows;
+
+    reselectingFolder = true;
 }

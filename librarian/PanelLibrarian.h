@@ -48,6 +48,7 @@ public:
     void setSelectorsRefresh() override;
     void setCurrentPresetFile (const juce::File& file) override;
     void loadHardwarePreset (int slot) override;
+    void whenMirrorIsFree (std::function<void()> work) override;
 
     // What the main editor calls.
     void autoSync();
@@ -71,6 +72,9 @@ public:
 
     // The editor's dialogs (JUCE's own when the page is not inside an editor).
     EditorDialogs& getDialogs();
+
+    // The new-folder dialog for a folder of the tree (its menu): the new folder goes into `parent`.
+    void askForNewFolderIn (const juce::File& parent);
 
     // New-folder names: a name that would leave the library or name its folder itself is refused.
     static bool isAcceptableFolderName (const juce::String& legalName);
@@ -126,12 +130,19 @@ private:
 
     void showShareForm();
     void askForNewFolder();
-    void createFolder (const juce::String& typedName);
+    // Without a parent (or one outside the library) the folder selected in the tree takes the new folder.
+    void createFolder (const juce::String& typedName, const juce::File& parent);
+    // The folder selected in the tree, else the library root.
     juce::File getNewFolderParent() const;
+    // Keeps the preset table's selected rows until timer 7 has selected the remembered folder again.
+    void keepTableSelection();
+    // The preset table's row of the loaded preset file, -1 when it shows none.
+    int findLoadedPresetRow() const;
     void placeChild (juce::Component* child, const char* layoutName);
     juce::Array<juce::ScrollBar*> scrollBars() const;
 
     juce::Image background;
+    bool reselectingFolder = false;
     std::unique_ptr<EditorDialogs> ownDialogs;
     std::unique_ptr<juce::LookAndFeel> scrollBarLook;
 

@@ -156,7 +156,8 @@ void Presetsbrowser::folderMenuChosen (const juce::File& folder, int item)
     switch (item)
     {
         case 1:
-            panelLibrarian->newFolderButton->triggerClick();
+            // The new folder goes into the folder whose menu this is.
+            panelLibrarian->askForNewFolderIn (folder);
             break;
 
         case 2:

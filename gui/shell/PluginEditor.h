@@ -104,6 +104,7 @@ public:
     // What the engine asks of the editor (any thread: these only post or store).
     void postEditorCommand (int commandId) override;
     void startEditorTimer (int timerId, int milliseconds) override;
+    void startSetupPageTimer (int timerId, int milliseconds) override;
     void triggerMidiLed() override;
     void setMappingReceived (bool received) override;
 

@@ -255,6 +255,15 @@ void PluginAudioProcessorEditor::startEditorTimer (int timerId, int milliseconds
     });
 }
 
+void PluginAudioProcessorEditor::startSetupPageTimer (int timerId, int milliseconds)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (this), timerId, milliseconds] {
+        if (auto* editor = dynamic_cast<PluginAudioProcessorEditor*> (safe.getComponent()))
+            if (editor->panelSetup != nullptr)
+                editor->panelSetup->startTimer (timerId, milliseconds);
+    });
+}
+
 void PluginAudioProcessorEditor::triggerMidiLed()
 {
     if (midiLed != nullptr)

@@ -51,9 +51,13 @@ void writeCategories (PluginAudioProcessor& p)
 PluginAudioProcessorEditor& openQuietEditor (EditorRig& rig)
 {
     auto& ed = rig.openEditor();
+    // The instance has just become the active one: the setup page's globals request was started at 20 ms.
+    drainMessages();
     for (int id : { 1, 2, 3, 4, 5, 6, 7, 11 })
         ed.stopTimer (id);
+    ed.panelSetup->stopTimer (PanelSetup::globalsRequestTimer);
     rig.settle();
+    drainMessages();
     return ed;
 }
 

@@ -246,4 +246,73 @@ TEST (LibrarianPage, NewFolderNamesStayInsideTheLibrary)
     drainMessages();
     EXPECT_EQ (r.dialogs.messages[r.dialogs.messages.size() - 1], "Error / The folder name you are using already exists.\nPlease choose a different name.");
 }
+TEST (LibrarianPage, WhileTheMirrorIsWrittenThereIsNoCancelAndNoEditIsLost)
+{
+    LibrarianRig r;
+    ASSERT_TRUE (r.get());
+    r.rig.settle();
+    drainMessages();
+    auto& table = *r.page.hardwareBank;
+    auto& window = *r.page.progressWindow;
+    const auto mirrorFolder = r.rig.processor().getHardwareBankFolder();
+    const auto name2 = table.getPresetName (2), name30 = table.getPresetName (30);
+
+    // The complete dump is written into the mirror again (the page's command for it).
+    r.page.handleCommandMessage (204);
+    ASSERT_TRUE (r.page.getSync().isWriting());
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_EQ (window.messageLabel->getText(), "Writing to disk...");
+    EXPECT_FALSE (window.cancelButton->isVisible());
+    r.rig.screenshot ("librarian-writing");
+
+    // Row 2 dragged onto row 30 meanwhile: refused with the reason, nothing moves.
+    const juce::DragAndDropTarget::SourceDetails dragged (juce::var (drag::describeHardwareRows ({ 2 })), &table, {});
+    table.itemDropped (dragged, 30);
+    ASSERT_EQ (r.dialogs.messages.size(), 1);
+    EXPECT_TRUE (r.dialogs.messages[0].startsWith ("Error : Zelk Dizoda / The Dizoda's bank is being written to disk.")) << r.dialogs.messages[0];
+
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return ! r.page.getSync().isWriting(); }));
+    drainMessages();
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (SysexReader (mirrorFolder.getChildFile ("002.syx")).getPresetName(), name2);
+    EXPECT_EQ (SysexReader (mirrorFolder.getChildFile ("030.syx")).getPresetName(), name30);
+    EXPECT_TRUE (r.page.getSync().getMirror().getModifiedSlots().isEmpty());
+
+    // The next wait for the instrument can be cancelled again.
+    r.page.getAllPresetsButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return window.isVisible(); }));
+    EXPECT_TRUE (window.cancelButton->isVisible());
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return r.page.getSync().isSynced() && ! r.page.getSync().isWriting() && ! window.isVisible(); },
+                            20000));
+}
+
+TEST (LibrarianPage, TheSendButtonKeepsTheFlagsOfAnInactiveInstance)
+{
+    LibrarianRig r;
+    ASSERT_TRUE (r.get());
+    r.rig.settle();
+    drainMessages();
+    ASSERT_TRUE (r.page.getSync().renameRow (r.page.getSync().getMirror().findRowOfSlot (5), "Kept Here"));
+
+    r.rig.processor().pluginInstanceIsActive = false;
+    const auto from = r.rig.instrument().getNumReceived();
+    r.page.sendButton->triggerClick();
+    drainMessages();
+    r.rig.settle();
+
+    EXPECT_EQ (r.rig.instrument().getNumReceived(), from);
+    EXPECT_TRUE (r.page.getSync().getMirror().isSlotModified (5));
+    ASSERT_EQ (r.dialogs.messages.size(), 1);
+    EXPECT_TRUE (r.dialogs.messages[0].contains ("stay marked as modified")) << r.dialogs.messages[0];
+
+    // Active again, the same button sends it and the flag goes down.
+    r.rig.processor().pluginInstanceIsActive = true;
+    r.page.sendButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return r.rig.instrument().getStoredPreset (5).getPresetName() == "Kept Here"; }));
+    EXPECT_FALSE (r.page.getSync().getMirror().isSlotModified (5));
+}
 } // namespace dizoda::test

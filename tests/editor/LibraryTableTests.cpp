@@ -1,9 +1,11 @@
 // The library side of the librarian page in the editor: the preset table (listing, search, sorting, loading,
 // renaming, categories, copy and paste, delete, drops) and the folder tree (menus, drops, hover), with a picture
 // of the page.
+#include "CategoriesEditor.h"
 #include "DragDescription.h"
 #include "EditorFixture.h"
 #include "HardwareBank.h"
+#include "PanelShare.h"
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
 #include "processor/TempFolder.h"
@@ -394,12 +396,12 @@ TEST (LibraryTree, ShowsTheLibraryFoldersAndRemembersTheSelection)
     r.click (*r.page.folderDeselectButton);
     EXPECT_EQ (r.browser.tree->getNumSelectedItems(), 0);
 
-    // A new folder shows in the tree.
+    // A new folder from a folder's menu goes into that folder and shows in the tree.
     r.answers.nextText = "Fresh";
     r.browser.folderMenuChosen (r.folder, 1);
     drainMessages();
-    ASSERT_TRUE (r.root.getChildFile ("Fresh").isDirectory());
-    EXPECT_TRUE (r.selectFolder (r.root.getChildFile ("Fresh")));
+    ASSERT_TRUE (r.folder.getChildFile ("Fresh").isDirectory());
+    EXPECT_TRUE (r.selectFolder (r.folder.getChildFile ("Fresh")));
 }
 
 TEST (LibraryTree, FolderMenusByKind)
@@ -546,5 +548,170 @@ TEST (LibraryTable, TheSubFolderSwitchAndTheSearchAgreeFromTheStart)
         EXPECT_EQ (editor.panelLibrarian->searchSubfoldersButton->getToggleState(), on);
         EXPECT_EQ (editor.panelLibrarian->presetsDisplay->searchSubfolders, on);
     }
+}
+TEST (LibraryPage, ShareWithNothingSelectedSaysSoAndUnfoldsTheWindow)
+{
+    LibraryRig r;
+    auto* container = r.rig.getContainer();
+    ASSERT_NE (container, nullptr);
+    container->fold (true);
+    ASSERT_TRUE (container->getIsFolded());
+    const auto a = writePreset (r.folder.getChildFile ("A.syx"), "A");
+    const auto b = writePreset (r.folder.getChildFile ("B.syx"), "B");
+    r.show (r.folder);
+
+    r.table.table->deselectAllRows();
+    r.click (*r.page.shareButton);
+    EXPECT_FALSE (container->getIsFolded());
+    EXPECT_EQ (r.answers.messages, juce::StringArray ({ "Error / Please select some presets first !" }));
+    EXPECT_FALSE (r.page.panelShare->isVisible());
+    EXPECT_TRUE (r.page.panelShare->files.isEmpty());
+
+    // Both rows selected: the form opens with their files, in row order.
+    r.table.table->selectRangeOfRows (0, 1);
+    r.click (*r.page.shareButton);
+    EXPECT_TRUE (r.page.panelShare->isVisible());
+    EXPECT_EQ (r.page.panelShare->files, juce::Array<juce::File> ({ r.table.getFile (r.table.getFileId (0)), r.table.getFile (r.table.getFileId (1)) }));
+    EXPECT_TRUE (r.page.panelShare->files.contains (a) && r.page.panelShare->files.contains (b));
+    EXPECT_EQ (r.answers.messages.size(), 1);
+}
+
+TEST (LibraryPage, NewFolderGoesIntoTheFolderSelectedInTheTree)
+{
+    LibraryRig r;
+    ASSERT_TRUE (r.treeLoaded());
+    const auto user = r.root.getChildFile ("User");
+    // After a new folder the tree is read again and its folder selected again.
+    const auto treeSettled = [&r]
+    { return pumpUntil ([&r] { return ! r.browser.folderList.isStillLoading() && ! r.page.isTimerRunning (PanelLibrarian::folderReselectTimer); }, 10000); };
+
+    // The button, with a folder selected.
+    ASSERT_TRUE (r.selectFolder (r.folder));
+    r.answers.nextText = "Inside";
+    r.click (*r.page.newFolderButton);
+    EXPECT_TRUE (r.folder.getChildFile ("Inside").isDirectory());
+    EXPECT_FALSE (r.root.getChildFile ("Inside").exists());
+    ASSERT_TRUE (treeSettled());
+    EXPECT_EQ (r.browser.tree->getSelectedFile (0), r.folder);
+
+    // The tree's menu of another folder, right-clicked.
+    r.answers.nextMenuItem = 1;
+    r.answers.nextText = "From Menu";
+    r.browser.fileClicked (user, mouseEvent (r.browser.tree.get(), juce::ModifierKeys::popupMenuClickModifier));
+    drainMessages();
+    EXPECT_TRUE (user.getChildFile ("From Menu").isDirectory());
+    EXPECT_FALSE (r.folder.getChildFile ("From Menu").exists());
+    ASSERT_TRUE (treeSettled());
+
+    // No folder selected: the library root; a taken name in the selected folder is refused there.
+    r.browser.mouseDown (mouseEvent (&r.browser));
+    r.answers.nextText = "At Root";
+    r.click (*r.page.newFolderButton);
+    EXPECT_TRUE (r.root.getChildFile ("At Root").isDirectory());
+    ASSERT_TRUE (treeSettled());
+
+    ASSERT_TRUE (r.selectFolder (r.folder));
+    r.answers.messages.clear();
+    r.answers.nextText = "Inside";
+    r.click (*r.page.newFolderButton);
+    EXPECT_EQ (r.answers.messages, juce::StringArray ({ "Error / The folder name you are using already exists.\nPlease choose a different name." }));
+}
+
+TEST (LibraryPage, TheCategoriesEditorTurnsSharingOffWhileItShows)
+{
+    LibraryRig r;
+    ASSERT_TRUE (r.page.shareButton->isEnabled());
+
+    r.click (*r.page.categoriesButton);
+    EXPECT_TRUE (r.page.categoriesEditor->isVisible());
+    EXPECT_FALSE (r.table.isVisible());
+    EXPECT_FALSE (r.page.shareButton->isEnabled());
+
+    r.click (*r.page.categoriesButton);
+    EXPECT_FALSE (r.page.categoriesEditor->isVisible());
+    EXPECT_TRUE (r.table.isVisible());
+    EXPECT_TRUE (r.page.shareButton->isEnabled());
+}
+
+TEST (LibraryPage, TheTableScrollsToTheLoadedPreset)
+{
+    LibraryRig r;
+    const TempFolder scratch;
+    const auto withoutDot = scratch.folder.getChildFile ("Zelk Music Inc").getChildFile ("Lib");
+
+    for (const auto& f : { r.folder, withoutDot })
+        for (int i = 0; i < 80; ++i)
+            writePreset (f.getChildFile ("P" + juce::String (i).paddedLeft ('0', 3) + ".syx"), "P" + juce::String (i).paddedLeft ('0', 3));
+
+    struct Case
+    {
+        const char* what;
+        juce::File shown, loaded;
+        const char* expectedName; // nullptr: the first row
+    };
+    const Case cases[] = {
+        { "the loaded file is listed", r.folder, r.folder.getChildFile ("P070.syx"), "P070" },
+        { "listed under the company folder without its full stop", withoutDot,
+          scratch.folder.getChildFile ("Zelk Music Inc.").getChildFile ("Lib").getChildFile ("P065.syx"), "P065" },
+        { "not listed", r.folder, scratch.folder.getChildFile ("Elsewhere.syx"), nullptr },
+    };
+
+    // The instrument's answers to the editor's start are in; the selectors work in the library, so a globals dump
+    // does not make a hardware slot the loaded preset meanwhile.
+    r.rig.prefs().setValue ("PresetSelectorFolder", r.folder.getFullPathName());
+    r.rig.settle();
+    drainMessages();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        r.show (c.shown);
+        ASSERT_EQ (r.table.getNumRows(), 80);
+        const int target = c.expectedName != nullptr ? r.rowOf (c.expectedName) : 0;
+        ASSERT_GE (target, 0);
+
+        // The table is scrolled away from the row first.
+        r.table.table->scrollToEnsureRowIsOnscreen (target < 40 ? 79 : 0);
+        r.page.setCurrentPresetFile (c.loaded);
+        r.page.setRowActive (-1, 5);
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return r.page.isTimerRunning (PanelLibrarian::rowRepaintTimer); }));
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return ! r.page.isTimerRunning (PanelLibrarian::rowRepaintTimer); }));
+        drainMessages();
+
+        const auto view = r.table.table->getViewport()->getViewArea();
+        const int rowTop = target * r.table.table->getRowHeight();
+        EXPECT_GE (rowTop, view.getY());
+        EXPECT_LE (rowTop + r.table.table->getRowHeight(), view.getBottom());
+    }
+}
+
+TEST (LibraryPage, ShowingThePageAgainKeepsTheSelectedRows)
+{
+    LibraryRig r;
+    ASSERT_TRUE (r.treeLoaded());
+
+    for (int i = 0; i < 5; ++i)
+        writePreset (r.folder.getChildFile ("R" + juce::String (i) + ".syx"), "R" + juce::String (i));
+
+    ASSERT_TRUE (r.selectFolder (r.folder));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return r.table.currentFolder == r.folder && r.table.getNumRows() == 5; }));
+    r.table.table->selectRow (1);
+    r.table.table->selectRow (3, false, false);
+
+    // The editor shows the page again: the tree is read again and the remembered folder selected again.
+    r.page.display();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return ! r.page.isTimerRunning (PanelLibrarian::folderReselectTimer); },
+                            10000));
+    drainMessages();
+
+    EXPECT_EQ (r.browser.tree->getSelectedFile (0), r.folder);
+    EXPECT_EQ (r.table.currentFolder, r.folder);
+    const auto selected = r.table.table->getSelectedRows();
+    EXPECT_EQ (selected.size(), 2);
+    EXPECT_TRUE (selected.contains (1) && selected.contains (3));
 }
 } // namespace dizoda::test

@@ -58,8 +58,11 @@ struct MappingPage : ::testing::Test
         rig.prefs().setValue ("currentPanel", "Mapping");
         rig.openEditor();
         // The editor's own start-up requests would otherwise mix with what a test sends, and their answers
-        // would overwrite the map and the preferences a test has set.
+        // would overwrite the map and the preferences a test has set (so would the setup page's globals request,
+        // started 20 ms after the instance became the active one).
+        drainMessages();
         rig.editor()->stopTimer (PluginAudioProcessorEditor::startupTimer);
+        rig.editor()->panelSetup->stopTimer (PanelSetup::globalsRequestTimer);
         rig.settle();
         page = rig.editor()->panelMapping.get();
         ASSERT_NE (page, nullptr);

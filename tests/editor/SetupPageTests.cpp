@@ -640,3 +640,32 @@ TEST_F (SetupPage, Screenshot)
     const auto file = rig.screenshot ("setup-page");
     EXPECT_TRUE (file.existsAsFile());
 }
+
+// When its instance becomes the active one, the setup page asks the instrument for its globals 20 ms later, not
+// after the 2.5 s of its start.
+TEST (SetupPageGlobalsRequest, StartsAt20MsWhenTheInstanceBecomesTheActiveOne)
+{
+    EditorRig rig;
+    auto timerOf = [&rig] { return rig.editor()->panelSetup->getTimerInterval (PanelSetup::globalsRequestTimer); };
+
+    // The first editor of an instance that nobody else's number holds back takes the active number.
+    const auto counters = PluginAudioProcessor::getInstanceCounters();
+    rig.openEditor();
+    EXPECT_EQ (timerOf(), 2500);
+
+    if (counters.howMuchInstances == 1 && counters.activeInstanceID == -1)
+        EXPECT_TRUE (pumpUntil ([&] { return timerOf() == 20; }));
+
+    // Opened again, the instance already is the active one: the page keeps its own start.
+    rig.openEditor();
+    drainMessages();
+    EXPECT_EQ (timerOf(), 2500);
+
+    // A restored state that makes an inactive instance active again.
+    juce::MemoryBlock state;
+    rig.processor().getStateInformation (state);
+    rig.processor().pluginInstanceIsActive = false;
+    rig.processor().setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (rig.processor().pluginInstanceIsActive.load());
+    EXPECT_TRUE (pumpUntil ([&] { return timerOf() == 20; }));
+}
