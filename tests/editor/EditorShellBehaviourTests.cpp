@@ -309,8 +309,9 @@ TEST (EditorOverlays, SyncWarningsOkButtonFollowsItsOverlayAndTakesTheClick)
         int clicks = 0;
         ed.panelLibrarian->getAllPresetsButton->onClick = [&] { ++clicks; };
         const auto at = ok.getLocalBounds().getCentre().toFloat();
-        ok.mouseDown (buttonEvent (ok, at));
-        ok.mouseUp (buttonEvent (ok, at));
+        juce::Component& pressed = ok; // the handlers a press on it reaches
+        pressed.mouseDown (buttonEvent (ok, at));
+        pressed.mouseUp (buttonEvent (ok, at));
         ASSERT_TRUE (pumpUntil ([&] { return clicks > 0; }));
         EXPECT_EQ (clicks, 1);
         EXPECT_FALSE (overlay.isVisible());
