@@ -16,13 +16,6 @@ void forgetTraffic (Link& link)
     link.instrument->clearReceived();
     link.host_.clear();
 }
-
-// Types the text into the editor key by key, as the keyboard would.
-void typeKeys (juce::TextEditor& editor, const juce::String& text)
-{
-    for (auto ch : text)
-        editor.keyPressed (juce::KeyPress ((int) ch, {}, ch));
-}
 } // namespace
 
 TEST (PanelKnob, AltOrCtrlAltPressResetsWithoutADrag)
@@ -163,8 +156,10 @@ TEST (PanelKnob, ADoubleClickKeepsTheValueAndOpensTheEditorOnIt)
         link.settle();
         EXPECT_TRUE (link.receivedBytes().empty()) << "nothing reached the instrument before the editor closed";
 
+        // The typed text is put in without a change message: a page without a window holds no keyboard focus, and
+        // the label takes a change without focus for a lost focus.
         if (c.typed != nullptr)
-            typeKeys (*label->getCurrentTextEditor(), c.typed);
+            label->getCurrentTextEditor()->setText (c.typed, false);
         label->getCurrentTextEditor()->keyPressed (juce::KeyPress (c.key));
         drainMessages();
 
