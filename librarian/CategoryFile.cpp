@@ -223,32 +223,40 @@ bool write (const juce::File& file, const juce::Array<Entry>& entries)
     return dizoda::createFileAndFillFromMemory (file, bytes.getData(), bytes.getSize());
 }
 
+namespace
+{
+    // The value's UTF-8 without the characters `keep` refuses, copied run by run (appending to a juce::String
+    // one character at a time measures the whole string each time).
+    template <typename Keep>
+    juce::String filtered (const juce::String& value, Keep keep)
+    {
+        juce::MemoryOutputStream out (value.getNumBytesAsUTF8() + 1);
+        const auto* run = value.toRawUTF8();
+
+        for (auto p = value.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto* here = p.getAddress();
+
+            if (! keep (p.getAndAdvance()))
+            {
+                out.write (run, (size_t) (here - run));
+                run = p.getAddress();
+            }
+        }
+
+        out.write (run, std::strlen (run));
+        return juce::String::fromUTF8 (static_cast<const char*> (out.getData()), (int) out.getDataSize());
+    }
+} // namespace
+
 juce::String storableText (const juce::String& value)
 {
-    juce::String out;
-    out.preallocateBytes (value.getNumBytesAsUTF8());
-
-    for (auto p = value.getCharPointer(); ! p.isEmpty();)
-        if (const auto c = p.getAndAdvance(); isXmlCharacter (c))
-            out += c;
-
-    return out;
+    return filtered (value, [] (juce::juce_wchar c) { return isXmlCharacter (c); });
 }
 
 juce::String cleanName (const juce::String& name)
 {
-    juce::String out;
-    out.preallocateBytes (name.getNumBytesAsUTF8());
-
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c >= 0x20 && ! (c >= 0x7f && c < 0xa0) && c != 0xfffe && c != 0xffff)
-            out += c;
-    }
-
-    return out;
+    return filtered (name, [] (juce::juce_wchar c) { return c >= 0x20 && ! (c >= 0x7f && c < 0xa0) && c != 0xfffe && c != 0xffff; });
 }
 
 juce::Array<Entry> defaultEntries()

@@ -27,27 +27,11 @@ namespace
 
         return depth;
     }
-
-    std::string realPathOf (const juce::File& file)
-    {
-        char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
-
-        if (resolved == nullptr)
-            return {};
-
-        std::string path (resolved);
-        std::free (resolved);
-        return path;
-    }
 } // namespace
 
 FolderGate::FolderGate (const juce::File& r, int maxFoldersToAdmit, int maxDepthBelowRoot)
     : root (r), maxFolders (maxFoldersToAdmit), maxDepth (maxDepthBelowRoot), rootDepth (depthOf (r.getFullPathName()))
 {
-    realRoot = realPathOf (root);
-
-    if (! realRoot.empty() && realRoot.back() != '/')
-        realRoot += '/';
 }
 
 bool FolderGate::admit (const juce::File& folder)
@@ -71,19 +55,10 @@ bool FolderGate::admit (const juce::File& folder)
     if (::lstat (path.toRawUTF8(), &linkInfo) != 0)
         return false;
 
-    if (S_ISLNK (linkInfo.st_mode))
-    {
-        // A link is followed only when it leads to a folder inside the root.
-        auto target = realPathOf (folder);
-
-        if (target.empty() || realRoot.empty())
-            return false;
-
-        target += '/';
-
-        if (target.compare (0, realRoot.size(), realRoot) != 0 || target == realRoot)
-            return false;
-    }
+    // A link is never followed: one that leads into the library only repeats a folder listed under its own name,
+    // and one that leads out of it leaves the library.
+    if (S_ISLNK (linkInfo.st_mode) && ! isRoot)
+        return false;
 
     struct stat info {};
 
@@ -112,15 +87,21 @@ bool FolderGate::admit (const juce::File& folder)
 
     if ((int) seen.size() >= maxFolders && ! isRoot)
     {
-        // Folders gone since they were admitted make room first.
-        for (auto it = seen.begin(); it != seen.end();)
+        // Folders gone since they were admitted make room first (looked for at most every few seconds: a folder
+        // of thousands of sub-folders asks here for each one beyond the bound).
+        if (const auto now = juce::Time::getMillisecondCounterHiRes(); now - lastSweepMs > 3000.0)
         {
-            struct stat now {};
+            lastSweepMs = now;
 
-            if (::stat (it->second.toRawUTF8(), &now) != 0 || (juce::uint64) now.st_ino != it->first.second)
-                it = seen.erase (it);
-            else
-                ++it;
+            for (auto it = seen.begin(); it != seen.end();)
+            {
+                struct stat current {};
+
+                if (::stat (it->second.toRawUTF8(), &current) != 0 || (juce::uint64) current.st_ino != it->first.second)
+                    it = seen.erase (it);
+                else
+                    ++it;
+            }
         }
 
         if ((int) seen.size() >= maxFolders)

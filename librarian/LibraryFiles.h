@@ -17,7 +17,7 @@ constexpr juce::int64 presetFileSize = 756;
 bool isListablePreset (const juce::File& file);
 
 // Which folders below a root are scanned: each real folder once (by device and inode), never one reached through a
-// link that leads out of the root, at most `maxDepth` levels below it and at most `maxFolders` in all. A folder met
+// link (inside the root it would only repeat a folder, outside it would leave the root), at most `maxDepth` levels below it and at most `maxFolders` in all. A folder met
 // again under another name (a link to one already seen, a loop) is refused. Safe to ask from any thread.
 class FolderGate
 {
@@ -39,11 +39,11 @@ private:
     using Key = std::pair<juce::uint64, juce::uint64>; // device, inode
 
     juce::File root;
-    std::string realRoot; // the root with every link resolved, ending with '/'
     int maxFolders, maxDepth, rootDepth;
     mutable std::mutex lock;
     std::map<Key, juce::String> seen; // folder -> the path it was first admitted under
     bool limited = false;
+    double lastSweepMs = -1.0e9;
 };
 
 // The folders of a tree in breadth-first order, the root first, as the gate admits them. `maxEntries` bounds the

@@ -104,7 +104,7 @@ TEST (LibraryFolderScan, LoopsAndALinkToTheRootNeitherFreezeTheEditorNorShowTwic
         EXPECT_FALSE (row.contains ("up")) << row;
     }
 
-    EXPECT_EQ (rows.size(), 2 + 1 + 10) << rows.joinIntoString (", "); // User, User/Live, the factory folders
+    EXPECT_EQ (rows.size(), 2 + 10) << rows.joinIntoString (", "); // User, User/Live, the factory folders
     EXPECT_LT (watch.longestGapMs, 3000.0);
 
     // Presets of every sub-folder (the page's default): each file once.

@@ -192,19 +192,18 @@ TEST (BankFile, ExtraFileDoesNotShiftSlots)
 
     HardwareBankMirror mirror (scratch.folder);
     mirror.rescan();
-    ASSERT_EQ (mirror.getNumRows(), 257);
+    ASSERT_EQ (mirror.getNumRows(), 256); // the extra file is not a slot, so not a row
     EXPECT_EQ (mirror.getRowSlot (100), 100);
-    EXPECT_EQ (mirror.getRowSlot (101), -1);
-    EXPECT_EQ (mirror.getRowSlot (102), 101);
-    EXPECT_EQ (mirror.findRowOfSlot (255), 256);
-    EXPECT_TRUE (mirror.isComplete()); // every slot has its file; the extra one is not a slot
+    EXPECT_EQ (mirror.getRowSlot (101), 101);
+    EXPECT_EQ (mirror.findRowOfSlot (255), 255);
+    EXPECT_TRUE (mirror.isComplete()); // every slot has its file
 
     ASSERT_TRUE (scratch.folder.getChildFile ("200.syx").deleteFile());
     mirror.rescan();
     EXPECT_FALSE (mirror.isComplete());
     EXPECT_FALSE (mirror.hasSlot (200));
     EXPECT_EQ (mirror.findRowOfSlot (200), -1);
-    EXPECT_EQ (mirror.getRowSlot (201), 201); // row 201 is slot 201 again only by chance of the extra file
+    EXPECT_EQ (mirror.getRowSlot (200), 201); // a missing slot file shifts the rows, never the slots
     EXPECT_EQ (mirror.getRowFile (mirror.findRowOfSlot (201)).getFileName(), "201.syx");
 }
 } // namespace dizoda::test

@@ -312,7 +312,7 @@ TEST (CategoryFile, ControlCharactersNeverMakeTheFileUnreadable)
     ASSERT_TRUE (categories::write (file, entries));
     doc = categories::read (file);
     ASSERT_TRUE (doc.ok()) << doc.error;
-    EXPECT_EQ (doc.entries[5].name(), "A\t\n\rZ");
+    EXPECT_EQ (doc.entries[5].name().toStdString(), "A\t\n\r\x7F\xC2\x9FZ"); // DEL and C1 are XML characters
 }
 
 // A rename in a file that cannot be read keeps every earlier copy: each goes aside under a free name.
