@@ -309,6 +309,8 @@ void PluginAudioProcessorEditor::startUpActive()
     {
         processor->requestPanelSound();
         startTimer (probeTimer, 1000);
+        // The probe's client starts looking for the pipe now, so the first tick can already hand over.
+        connectToPipe (handOverPipeName, 50);
     }
     else if (processor->stateRestoredAndLoaded)
         updateCategoryAndPresetSelectorsV1();
