@@ -53,6 +53,20 @@ std::unique_ptr<juce::ImageButton> makeImageButton (const char* componentName)
 }
 } // namespace
 
+namespace
+{
+PluginAudioProcessorEditor::RenderingContextMaker& standaloneRenderingContextMaker()
+{
+    static PluginAudioProcessorEditor::RenderingContextMaker maker;
+    return maker;
+}
+} // namespace
+
+void PluginAudioProcessorEditor::setStandaloneRenderingContextMaker (RenderingContextMaker maker)
+{
+    standaloneRenderingContextMaker() = std::move (maker);
+}
+
 //==============================================================================
 PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     : dizoda::pipe::PipeConnection (dizoda::pipe::PipeConnection::CallbackThread::messageThread, handOverMagic),
@@ -330,6 +344,10 @@ void PluginAudioProcessorEditor::startUpActive()
     presetSelector_k->addChangeListener (this);
     processor->addChangeListener (this);
 
+    // The standalone editor and its children are drawn through the application's rendering context.
+    if (standalone && standaloneRenderingContextMaker())
+        renderingContext = standaloneRenderingContextMaker() (*this);
+
     // Step 21: timers.
     startupTick = 0;
     startTimer (startupTimer, 500);
@@ -343,6 +361,9 @@ void PluginAudioProcessorEditor::startUpActive()
 
 PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
 {
+    // The rendering context is detached and deleted before anything else goes.
+    renderingContext = nullptr;
+
     for (int id : { startupTimer, recallTimer, probeTimer, selectorTimer, hoverTimer, saveTimer, repaintTimer })
         stopTimer (id);
 
