@@ -101,8 +101,6 @@ void expectEverythingVisible (EditorRig& rig, const juce::String& state)
 {
     auto& container = *rig.getContainer();
     auto& e = *rig.editor();
-    const auto visible = container.getVisibleArea().toFloat();
-    SCOPED_TRACE ((state + ", container " + container.getBounds().toString() + ", visible " + visible.toString()).toStdString());
 
     const std::pair<juce::ImageButton*, juce::Component*> pages[] = {
         { e.showEditor_k.get(), e.panelExtended.get() },   { e.showSequencer_k.get(), e.panelSequencer.get() },
@@ -115,6 +113,12 @@ void expectEverythingVisible (EditorRig& rig, const juce::String& state)
         button->setToggleState (true, juce::sendNotificationSync);
         drainMessages();
         ASSERT_TRUE (lower->isVisible());
+
+        // A page of the lower half unfolds the window: what is visible is taken once the page shows.
+        const auto visible = container.getVisibleArea().toFloat();
+        SCOPED_TRACE ((state + ", " + button->getName() + ", " + (container.getIsFolded() ? "folded" : "unfolded") + ", container "
+                       + container.getBounds().toString() + ", visible " + visible.toString())
+                          .toStdString());
 
         // Folded, only the upper panel (or the librarian page over it) is left in the window.
         std::vector<const juce::Component*> inView;
