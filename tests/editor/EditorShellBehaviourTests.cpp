@@ -296,7 +296,7 @@ TEST (EditorOverlays, SecondInstanceIsCoveredAndSilentFirstIsUnaffected)
     first.settle();
     EXPECT_EQ (first.countReceived (currentNrpnRequest, firstBefore), 1);
 
-    second.screenshotShowing ("editor-inactive-instance", *second.editor());
+    second.screenshotShowing ("editor-inactive-instance", *second.editor(), 1); // the overlay covers the rest
 }
 
 TEST (EditorOverlays, HandOverPipePayloadsLeaveThePluginEditorActive)
