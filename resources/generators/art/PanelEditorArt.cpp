@@ -56,8 +56,8 @@ void drawBankRow (Graphics& g)
 
 void drawMaker (Graphics& g)
 {
-    // The name plate in the free corner under the envelopes.
-    auto plate = Rectangle<float> (1140.0f, 486.0f, 270.0f, 30.0f);
+    // The name plate in the free corner under the envelopes, above the folded window's bottom strip.
+    auto plate = Rectangle<float> (1140.0f, 479.0f, 270.0f, 30.0f);
     g.setColour (amber);
     g.setFont (labelFont (21.0f));
     drawSpacedText (g, "DIZODA", plate.withTrimmedBottom (8.0f), 7.0f);
