@@ -145,6 +145,9 @@ void expectEverythingVisible (EditorRig& rig, const juce::String& state)
                                      << " outside the visible " << area.toString();
             }
         }
+
+        // A picture of each page in each state, to look at (build/tests/editor/screenshots/frame-*.png).
+        rig.screenshot ("frame-" + state.retainCharacters ("0123456789abcdefghijklmnopqrstuvwxyz") + "-" + button->getName());
     }
 
     e.showEditor_k->setToggleState (true, juce::sendNotificationSync);
