@@ -87,6 +87,26 @@ if(DIZODA_TSAN)
     target_link_options(dizoda_juce INTERFACE -fsanitize=thread)
 endif()
 
+# JUCE's OpenGL module, for the standalone editor only: compiled on its own with the settings of dizoda_juce, which it
+# builds on, so every other program keeps the JUCE library it has (on Linux the module changes nothing in the others).
+find_package(OpenGL)
+if(TARGET OpenGL::GL)
+    add_library(dizoda_juce_opengl STATIC "${JUCE_MODULES_DIR}/juce_opengl/juce_opengl.cpp")
+    target_link_libraries(dizoda_juce_opengl PUBLIC dizoda_juce OpenGL::GL)
+    target_compile_definitions(dizoda_juce_opengl PUBLIC JUCE_MODULE_AVAILABLE_juce_opengl=1)
+    target_compile_options(dizoda_juce_opengl PRIVATE -w)
+    set_target_properties(dizoda_juce_opengl PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    if(DIZODA_SANITIZE OR DIZODA_FUZZ)
+        target_compile_options(dizoda_juce_opengl PRIVATE ${DIZODA_SANITIZER_FLAGS})
+    endif()
+    if(DIZODA_TSAN)
+        target_compile_options(dizoda_juce_opengl PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    endif()
+endif()
+
 set(DIZODA_TSAN_TEST_PROGRAMS engine_tests midi_tests porthandler_tests)
 set(DIZODA_TSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
 

@@ -2,6 +2,10 @@
 
 #include "EditorShell.h"
 
+#if DIZODA_STANDALONE_OPENGL
+    #include "EditorOpenGLContext.h"
+#endif
+
 #include <BinaryData.h>
 
 DizodaEditorApplication::~DizodaEditorApplication()
@@ -16,6 +20,9 @@ void DizodaEditorApplication::initialise (const juce::String&)
     // The processor learns from its wrapper type that it runs in the standalone application (its own preferences
     // file, the direct MIDI transport, the editor's standalone variant).
     dizoda::registerEditorShell();
+#if DIZODA_STANDALONE_OPENGL
+    dizoda::standalone::EditorOpenGLContext::useForStandaloneEditors();
+#endif
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     mainWindow = std::make_unique<MainWindow>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);

@@ -15,7 +15,7 @@ esac
 packages=(build-essential cmake ninja-build pkgconf ccache juce-modules-source juce-tools
           libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
           libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fontconfig-config fonts-dejavu-core xvfb xauth libcurl4-gnutls-dev libexpat1-dev clang libclang-rt-14-dev)
+          fontconfig-config fonts-dejavu-core xvfb xauth libcurl4-gnutls-dev libexpat1-dev clang libclang-rt-14-dev libgl-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -46,7 +46,8 @@ enum class CaptionPlace
 {
     none,
     above,
-    below
+    below,
+    left // beside the control, in the gap before it (the bank row, which lies too low for a line under it)
 };
 
 struct Control
@@ -71,20 +72,20 @@ using proportional_bounds::scaled;
 
 inline constexpr Control controls[] = {
     { "p_Mod2_Pitch_Dest", Kind::choiceWidget, Widget::modPitchDest, 0.2986f, 0.6793f, 0.0514f, 0.0472f, "PITCH DEST", CaptionPlace::below },
-    { "15", Kind::bankButton, Widget::none, 0.6993f, 0.9269f, 0.025f, 0.0472f, "15", CaptionPlace::below },
-    { "14", Kind::bankButton, Widget::none, 0.6604f, 0.9269f, 0.025f, 0.0472f, "14", CaptionPlace::below },
-    { "13", Kind::bankButton, Widget::none, 0.6215f, 0.9269f, 0.025f, 0.0472f, "13", CaptionPlace::below },
-    { "12", Kind::bankButton, Widget::none, 0.5819f, 0.9269f, 0.025f, 0.0472f, "12", CaptionPlace::below },
-    { "11", Kind::bankButton, Widget::none, 0.5431f, 0.9269f, 0.025f, 0.0472f, "11", CaptionPlace::below },
-    { "10", Kind::bankButton, Widget::none, 0.5042f, 0.9269f, 0.025f, 0.0472f, "10", CaptionPlace::below },
-    { "9", Kind::bankButton, Widget::none, 0.4653f, 0.9269f, 0.025f, 0.0472f, "9", CaptionPlace::below },
-    { "8", Kind::bankButton, Widget::none, 0.4257f, 0.9269f, 0.025f, 0.0472f, "8", CaptionPlace::below },
-    { "7", Kind::bankButton, Widget::none, 0.3868f, 0.9269f, 0.025f, 0.0472f, "7", CaptionPlace::below },
-    { "6", Kind::bankButton, Widget::none, 0.3479f, 0.9269f, 0.025f, 0.0472f, "6", CaptionPlace::below },
-    { "5", Kind::bankButton, Widget::none, 0.309f, 0.9269f, 0.025f, 0.0472f, "5", CaptionPlace::below },
-    { "4", Kind::bankButton, Widget::none, 0.2694f, 0.9269f, 0.025f, 0.0472f, "4", CaptionPlace::below },
-    { "3", Kind::bankButton, Widget::none, 0.2306f, 0.9269f, 0.025f, 0.0472f, "3", CaptionPlace::below },
-    { "2", Kind::bankButton, Widget::none, 0.1917f, 0.9269f, 0.025f, 0.0472f, "2", CaptionPlace::below },
+    { "15", Kind::bankButton, Widget::none, 0.6993f, 0.9269f, 0.025f, 0.0472f, "15", CaptionPlace::left },
+    { "14", Kind::bankButton, Widget::none, 0.6604f, 0.9269f, 0.025f, 0.0472f, "14", CaptionPlace::left },
+    { "13", Kind::bankButton, Widget::none, 0.6215f, 0.9269f, 0.025f, 0.0472f, "13", CaptionPlace::left },
+    { "12", Kind::bankButton, Widget::none, 0.5819f, 0.9269f, 0.025f, 0.0472f, "12", CaptionPlace::left },
+    { "11", Kind::bankButton, Widget::none, 0.5431f, 0.9269f, 0.025f, 0.0472f, "11", CaptionPlace::left },
+    { "10", Kind::bankButton, Widget::none, 0.5042f, 0.9269f, 0.025f, 0.0472f, "10", CaptionPlace::left },
+    { "9", Kind::bankButton, Widget::none, 0.4653f, 0.9269f, 0.025f, 0.0472f, "9", CaptionPlace::left },
+    { "8", Kind::bankButton, Widget::none, 0.4257f, 0.9269f, 0.025f, 0.0472f, "8", CaptionPlace::left },
+    { "7", Kind::bankButton, Widget::none, 0.3868f, 0.9269f, 0.025f, 0.0472f, "7", CaptionPlace::left },
+    { "6", Kind::bankButton, Widget::none, 0.3479f, 0.9269f, 0.025f, 0.0472f, "6", CaptionPlace::left },
+    { "5", Kind::bankButton, Widget::none, 0.309f, 0.9269f, 0.025f, 0.0472f, "5", CaptionPlace::left },
+    { "4", Kind::bankButton, Widget::none, 0.2694f, 0.9269f, 0.025f, 0.0472f, "4", CaptionPlace::left },
+    { "3", Kind::bankButton, Widget::none, 0.2306f, 0.9269f, 0.025f, 0.0472f, "3", CaptionPlace::left },
+    { "2", Kind::bankButton, Widget::none, 0.1917f, 0.9269f, 0.025f, 0.0472f, "2", CaptionPlace::left },
     { "p_Arp_Rate", Kind::knob, Widget::none, 0.0174f, 0.2783f, 0.05f, 0.1486f, "RATE", CaptionPlace::below },
     { "p_Glide_Time", Kind::knob, Widget::none, 0.1007f, 0.2783f, 0.05f, 0.1486f, "TIME", CaptionPlace::below },
     { "p_LFO1_Rate", Kind::knob, Widget::none, 0.1646f, 0.2783f, 0.05f, 0.1486f, "LFO RATE", CaptionPlace::below },
@@ -137,7 +138,7 @@ inline constexpr Control controls[] = {
     { "p_Arp_Latch", Kind::roundSwitch, Widget::none, 0.0743f, 0.842f, 0.0181f, 0.0495f, "LATCH", CaptionPlace::below },
     { "p_Glide_On", Kind::roundSwitch, Widget::none, 0.1139f, 0.842f, 0.0181f, 0.0495f, "ON", CaptionPlace::below },
     { "p_Glide_Gate", Kind::rectSwitch, Widget::none, 0.1104f, 0.6722f, 0.025f, 0.0472f, "GATE", CaptionPlace::below },
-    { "BankOn", Kind::rectSwitch, Widget::none, 0.0854f, 0.9269f, 0.025f, 0.0472f, "BANK", CaptionPlace::below },
+    { "BankOn", Kind::rectSwitch, Widget::none, 0.0854f, 0.9269f, 0.025f, 0.0472f, "BANK", CaptionPlace::left },
     { "p_F_EG_MultiTrig", Kind::rectSwitch, Widget::none, 0.775f, 0.4269f, 0.025f, 0.0472f, "MULTI", CaptionPlace::below },
     { "p_F_EG_Reset", Kind::rectSwitch, Widget::none, 0.8194f, 0.4269f, 0.025f, 0.0472f, "RESET", CaptionPlace::below },
     { "p_F_EG_Sync", Kind::rectSwitch, Widget::none, 0.8646f, 0.4269f, 0.025f, 0.0472f, "SYNC", CaptionPlace::below },
@@ -160,8 +161,8 @@ inline constexpr Control controls[] = {
     { "p_Osc2_Hard_Sync", Kind::rectSwitch, Widget::none, 0.4528f, 0.4269f, 0.025f, 0.0472f, "SYNC", CaptionPlace::below },
     { "p_Osc_KB_Reset", Kind::rectSwitch, Widget::none, 0.4938f, 0.4269f, 0.025f, 0.0472f, "KB RESET", CaptionPlace::below },
     { "p_Osc2_Duo_Mode", Kind::rectSwitch, Widget::none, 0.5035f, 0.6793f, 0.025f, 0.0472f, "DUO", CaptionPlace::below },
-    { "1", Kind::bankButton, Widget::none, 0.1528f, 0.9269f, 0.025f, 0.0472f, "1", CaptionPlace::below },
-    { "16", Kind::bankButton, Widget::none, 0.7382f, 0.9269f, 0.025f, 0.0472f, "16", CaptionPlace::below },
+    { "1", Kind::bankButton, Widget::none, 0.1528f, 0.9269f, 0.025f, 0.0472f, "1", CaptionPlace::left },
+    { "16", Kind::bankButton, Widget::none, 0.7382f, 0.9269f, 0.025f, 0.0472f, "16", CaptionPlace::left },
     { "p_Arp_Range", Kind::choiceWidget, Widget::arpRange, 0.0118f, 0.4505f, 0.0826f, 0.0660f, "RANGE", CaptionPlace::below },
     { "p_LFO1_Range", Kind::choiceWidget, Widget::highRange, 0.1646f, 0.4269f, 0.025f, 0.0472f, "HIGH", CaptionPlace::below },
     { "p_LFO2_Range", Kind::choiceWidget, Widget::highRange, 0.3014f, 0.4269f, 0.025f, 0.0472f, "HIGH", CaptionPlace::below },
@@ -169,6 +170,35 @@ inline constexpr Control controls[] = {
 };
 
 inline constexpr int numControls = (int) (sizeof (controls) / sizeof (controls[0]));
+
+// Where the background prints a control's caption, in design pixels: centred above or below the control, or
+// right-aligned in the gap before it. Knobs carry theirs inside their own frame, in the band under the skirt.
+struct CaptionArea
+{
+    float x, y, w, h;
+};
+
+inline CaptionArea captionArea (const Control& c)
+{
+    const auto b = boundsAt (c, designWidth, designHeight);
+    const float width = 120.0f;
+    const float left = (float) b.x + (float) b.w * 0.5f - width * 0.5f;
+
+    if (c.captionPlace == CaptionPlace::left)
+    {
+        const float w = c.kind == Kind::bankButton ? 18.0f : 40.0f;
+        return { (float) b.x - 2.0f - w, (float) b.y + (float) b.h * 0.5f - 5.0f, w, 10.0f };
+    }
+    if (c.captionPlace == CaptionPlace::above)
+        return { left, (float) b.y - 11.0f, width, 10.0f };
+    if (c.kind == Kind::knob)
+        return { left, (float) b.y + 68.0f, width, 9.0f };
+    if (c.kind == Kind::bigKnob)
+        return { left, (float) b.y + 116.0f, width, 10.0f };
+    if (c.kind == Kind::octaveKnob || c.kind == Kind::sourceKnob)
+        return { left, (float) (b.y + b.h) - 14.0f, width, 10.0f };
+    return { left, (float) (b.y + b.h) + 1.0f, width, 10.0f };
+}
 
 // The panel's sections, framed and titled on the background.
 inline constexpr Section sections[] = {

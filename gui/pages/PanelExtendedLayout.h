@@ -45,19 +45,19 @@ inline constexpr Control controls[] = {
     { "p_F_EG_Attk_Exp", Kind::attackCurve, 0.7250f, 0.2317f, 0.0278f, 0.1738f, "ATK CURVE" }, // 1044, 76, 40 x 57
     { "p_Pitch_Wheel", Kind::wheel, 0.5590f, 0.1890f, 0.0236f, 0.5092f, "PITCH" }, // 805, 62, 34 x 167
     { "p_Arp_Gate_Len", Kind::knob, 0.0347f, 0.1128f, 0.0500f, 0.2378f, "GATE LEN" }, // 50, 37, 72 x 78
-    { "p_Arp_Swing", Kind::swing, 0.0201f, 0.8171f, 0.1549f, 0.0762f, "SWING" }, // 29, 268, 223 x 25
+    { "p_Arp_Swing", Kind::swing, 0.0201f, 0.7988f, 0.1549f, 0.0762f, "SWING" }, // 29, 262, 223 x 25
     { "p_Seq_Mod_Amt", Kind::knob, 0.1167f, 0.1128f, 0.0500f, 0.2378f, "MOD AMT" }, // 168, 37, 72 x 78
     { "p_LFO1_KB_Track", Kind::knob, 0.1972f, 0.1890f, 0.0500f, 0.2378f, "KB TRACK" }, // 284, 62, 72 x 78
     { "p_LFO2_KB_Track", Kind::knob, 0.3778f, 0.1890f, 0.0500f, 0.2378f, "KB TRACK" }, // 544, 62, 72 x 78
-    { "p_Preset_Volume", Kind::knob, 0.6535f, 0.7195f, 0.0500f, 0.2378f, "VOLUME" }, // 941, 236, 72 x 78
+    { "p_Preset_Volume", Kind::knob, 0.6535f, 0.6707f, 0.0500f, 0.2378f, "VOLUME" }, // 941, 220, 72 x 78
     { "p_F_EG_Delay", Kind::knob, 0.7611f, 0.1128f, 0.0500f, 0.2378f, "DELAY" }, // 1096, 37, 72 x 78
     { "p_F_EG_Hold", Kind::knob, 0.8181f, 0.1128f, 0.0500f, 0.2378f, "HOLD" }, // 1178, 37, 72 x 78
     { "p_F_EG_Vel_Amt", Kind::knob, 0.8750f, 0.1128f, 0.0500f, 0.2378f, "VEL AMT" }, // 1260, 37, 72 x 78
     { "p_F_EG_KB_Track", Kind::knob, 0.9319f, 0.1128f, 0.0500f, 0.2378f, "KB TRACK" }, // 1342, 37, 72 x 78
-    { "p_A_EG_Delay", Kind::knob, 0.7611f, 0.5884f, 0.0500f, 0.2378f, "DELAY" }, // 1096, 193, 72 x 78
-    { "p_A_EG_Hold", Kind::knob, 0.8181f, 0.5884f, 0.0500f, 0.2378f, "HOLD" }, // 1178, 193, 72 x 78
-    { "p_A_EG_Vel_Amt", Kind::knob, 0.8750f, 0.5884f, 0.0500f, 0.2378f, "VEL AMT" }, // 1260, 193, 72 x 78
-    { "p_A_EG_KB_Track", Kind::knob, 0.9319f, 0.5884f, 0.0500f, 0.2378f, "KB TRACK" }, // 1342, 193, 72 x 78
+    { "p_A_EG_Delay", Kind::knob, 0.7611f, 0.5610f, 0.0500f, 0.2378f, "DELAY" }, // 1096, 184, 72 x 78
+    { "p_A_EG_Hold", Kind::knob, 0.8181f, 0.5610f, 0.0500f, 0.2378f, "HOLD" }, // 1178, 184, 72 x 78
+    { "p_A_EG_Vel_Amt", Kind::knob, 0.8750f, 0.5610f, 0.0500f, 0.2378f, "VEL AMT" }, // 1260, 184, 72 x 78
+    { "p_A_EG_KB_Track", Kind::knob, 0.9319f, 0.5610f, 0.0500f, 0.2378f, "KB TRACK" }, // 1342, 184, 72 x 78
     { "p_Mod1_Ctl1_Amt", Kind::modAmount, 0.1958f, 0.5549f, 0.0847f, 0.0762f, "CTL 1 AMT" }, // 282, 182, 122 x 25
     { "p_Mod1_Ctl2_Amt", Kind::modAmount, 0.2833f, 0.5549f, 0.0847f, 0.0762f, "CTL 2 AMT" }, // 408, 182, 122 x 25
     { "p_Mod1_Ctl3_Amt", Kind::modAmount, 0.1958f, 0.7317f, 0.0847f, 0.0762f, "CTL 3 AMT" }, // 282, 240, 122 x 25
@@ -71,9 +71,9 @@ inline constexpr Control controls[] = {
     { "p_LFO2_Clk_Div", Kind::list, 0.3833f, 0.0762f, 0.0736f, 0.0610f, "LFO CLOCK DIV" }, // 552, 25, 106 x 20
     { "p_Note_Priority", Kind::list, 0.6521f, 0.3323f, 0.0535f, 0.0610f, "NOTE PRIORITY" }, // 939, 109, 77 x 20
     { "p_F_EG_Clk_Div", Kind::list, 0.8917f, 0.3780f, 0.0736f, 0.0610f, "CLOCK DIV" }, // 1284, 124, 106 x 20
-    { "p_Bend_Up_Amt", Kind::list, 0.6597f, 0.4604f, 0.0382f, 0.0610f, "BEND UP" }, // 950, 151, 55 x 20
-    { "p_Bend_Down_Amt", Kind::list, 0.6597f, 0.5884f, 0.0382f, 0.0610f, "BEND DOWN" }, // 950, 193, 55 x 20
-    { "p_A_EG_Clk_Div", Kind::list, 0.8917f, 0.8537f, 0.0736f, 0.0610f, "CLOCK DIV" }, // 1284, 280, 106 x 20
+    { "p_Bend_Up_Amt", Kind::list, 0.6597f, 0.4482f, 0.0382f, 0.0610f, "BEND UP" }, // 950, 147, 55 x 20
+    { "p_Bend_Down_Amt", Kind::list, 0.6597f, 0.5640f, 0.0382f, 0.0610f, "BEND DOWN" }, // 950, 185, 55 x 20
+    { "p_A_EG_Clk_Div", Kind::list, 0.8917f, 0.8110f, 0.0736f, 0.0610f, "CLOCK DIV" }, // 1284, 266, 106 x 20
     { "p_Mod1_Ctl4_Src", Kind::list, 0.2889f, 0.3323f, 0.0736f, 0.0610f, "CTL 4 SOURCE" }, // 416, 109, 106 x 20
     { "p_Arp_Sync_Src ", Kind::list, 0.0194f, 0.3628f, 0.0736f, 0.0610f, "SYNC SOURCE" }, // 28, 119, 106 x 20
     { "p_Mod2_Ctl4_Src", Kind::list, 0.4694f, 0.3323f, 0.0736f, 0.0610f, "CTL 4 SOURCE" }, // 676, 109, 106 x 20
@@ -91,14 +91,32 @@ inline constexpr Control controls[] = {
     { "p_Mod_Wheel", Kind::wheel, 0.6097f, 0.1890f, 0.0236f, 0.5092f, "MOD" }, // 878, 62, 34 x 167
     { "p_LFO1_Swing_Sync", Kind::toggle, 0.2569f, 0.2195f, 0.0250f, 0.0732f, "SWING SYNC" }, // 370, 72, 36 x 24
     { "p_LFO2_Swing_Sync", Kind::toggle, 0.4375f, 0.2195f, 0.0250f, 0.0732f, "SWING SYNC" }, // 630, 72, 36 x 24
-    { "p_A_EG_GateSrc", Kind::list, 0.7778f, 0.8537f, 0.0736f, 0.0610f, "GATE SOURCE" }, // 1120, 280, 106 x 20
+    { "p_A_EG_GateSrc", Kind::list, 0.7778f, 0.8110f, 0.0736f, 0.0610f, "GATE SOURCE" }, // 1120, 266, 106 x 20
     { "p_F_EG_GateSrc", Kind::list, 0.7778f, 0.3780f, 0.0736f, 0.0610f, "GATE SOURCE" }, // 1120, 124, 106 x 20
-    { "p_A_EG_Attk_Exp", Kind::attackCurve, 0.7250f, 0.7073f, 0.0278f, 0.1738f, "ATK CURVE" }, // 1044, 232, 40 x 57
+    { "p_A_EG_Attk_Exp", Kind::attackCurve, 0.7250f, 0.6799f, 0.0278f, 0.1738f, "ATK CURVE" }, // 1044, 223, 40 x 57
     { "p_Arp_BF_Mode", Kind::bfMode, 0.0313f, 0.6555f, 0.0528f, 0.0732f, "B / F MODE" }, // 45, 215, 76 x 24
-    { "", Kind::valuePopup, 0.5757f, 0.8415f, 0.0417f, 0.1006f, "" }, // 829, 276, 60 x 33
+    { "", Kind::valuePopup, 0.5757f, 0.8049f, 0.0417f, 0.1006f, "" }, // 829, 264, 60 x 33
 };
 
 inline constexpr int numControls = (int) (sizeof (controls) / sizeof (controls[0]));
+
+// Where the background prints a control's caption, in design pixels: knobs carry theirs inside their own frame, in
+// the band under the knob's skirt; everything else under it.
+struct CaptionArea
+{
+    float x, y, w, h;
+};
+
+inline CaptionArea captionArea (const Control& c)
+{
+    const auto b = boundsAt (c, designWidth, designHeight);
+    const float width = 110.0f;
+    const float left = (float) b.x + (float) b.w * 0.5f - width * 0.5f;
+
+    if (c.kind == Kind::knob)
+        return { left, (float) b.y + 68.0f, width, 9.0f };
+    return { left, (float) (b.y + b.h) + 1.0f, width, 10.0f };
+}
 
 // The controls below the page: fixed pixel rectangles, all below the page's largest height, so they are never
 // drawn and never take the mouse at any page size.
@@ -149,13 +167,13 @@ struct Section
 };
 
 inline constexpr Section sections[] = {
-    { "ARPEGGIATOR", 6, 4, 264, 320 },
-    { "MODULATION 1", 272, 4, 263, 320 },
-    { "MODULATION 2", 537, 4, 258, 320 },
-    { "WHEELS", 797, 4, 124, 320 },
-    { "KEYBOARD", 923, 4, 109, 320 },
+    { "ARPEGGIATOR", 6, 4, 264, 296 },
+    { "MODULATION 1", 272, 4, 263, 296 },
+    { "MODULATION 2", 537, 4, 258, 296 },
+    { "WHEELS", 797, 4, 124, 296 },
+    { "KEYBOARD", 923, 4, 109, 296 },
     { "FILTER ENVELOPE", 1034, 4, 400, 156 },
-    { "AMPLIFIER ENVELOPE", 1034, 164, 400, 160 },
+    { "AMPLIFIER ENVELOPE", 1034, 164, 400, 136 },
 };
 
 // Groups inside a section: a recessed box with a small title (the sequencer's controls within the arpeggiator) or

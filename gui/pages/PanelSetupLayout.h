@@ -121,6 +121,38 @@ inline juce::Rectangle<int> boundsAt (const Control& c, int width, int height)
              juce::roundToInt (c.w * (float) width), juce::roundToInt (c.h * (float) height) };
 }
 
+// Where the background prints a control's caption (design pixels), one line every captionLineStep pixels on the
+// control's side and centred on it; a list or a numeric field keeps clear of its display window (2 pixels around it).
+constexpr float captionLineStep = 10.0f;
+
+inline juce::Rectangle<float> captionArea (const Control& c)
+{
+    auto anchor = boundsAt (c, designWidth, designHeight).toFloat();
+
+    if (c.kind == Kind::list || c.kind == Kind::numericSlider || c.kind == Kind::varianceSlider)
+        anchor = anchor.expanded (2.0f);
+
+    const float block = captionLineStep * (float) juce::StringArray::fromLines (c.caption).size();
+    const float wide = 120.0f;
+
+    switch (c.place)
+    {
+        case Place::above: return { anchor.getCentreX() - wide / 2, anchor.getY() - 1.0f - block, wide, block };
+        case Place::below: return { anchor.getCentreX() - wide / 2, anchor.getBottom() + 2.0f, wide, block };
+        case Place::left: return { anchor.getX() - 4.0f - wide, anchor.getCentreY() - block / 2, wide, block };
+        case Place::right: return { anchor.getRight() + 4.0f, anchor.getCentreY() - block / 2, wide, block };
+        case Place::none: break;
+    }
+
+    return {};
+}
+
+// Where a framed group's title sits: set into the frame's lower edge, 12 pixels high around it.
+inline juce::Rectangle<float> boxTitleBand (int boxX, int boxY, int boxW, int boxH)
+{
+    return { (float) boxX, (float) (boxY + boxH) - 6.0f, (float) boxW, 12.0f };
+}
+
 //==============================================================================
 // What the background prints besides the control captions (design pixels).
 
@@ -152,10 +184,10 @@ struct Box
 inline constexpr Box boxes[] = {
     { "PRESSURE CAL", 206, 25, 124, 163 },
     { "LOCAL CONTROL", 492, 25, 106, 163 },
-    { "ARPEGGIATOR", 613, 204, 135, 92 },
-    { "PGM CHANGE", 1149, 204, 108, 92 },
+    { "ARPEGGIATOR", 613, 204, 135, 90 },
+    { "PGM CHANGE", 1149, 204, 108, 90 },
     { "OUT FILTERS", 1262, 25, 172, 180 },
-    { "CLOCK OPTIONS", 1262, 212, 172, 92 },
+    { "CLOCK OPTIONS", 1262, 212, 172, 82 },
 };
 
 // Marks beside a choice widget's lights: the light's rectangle within the widget at its design size (the widget

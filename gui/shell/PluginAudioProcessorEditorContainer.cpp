@@ -223,16 +223,35 @@ void PluginAudioProcessorEditorContainer::paint (juce::Graphics&) {}
 
 void PluginAudioProcessorEditorContainer::paintOverChildren (juce::Graphics& g)
 {
-    const auto s = (double) scaleFor (getWidth());
     g.setColour (juce::Colours::black);
+    g.drawImage (isFolded ? frameBottomClosedImage : frameBottomImage, getBottomStripBounds().toFloat());
+    g.drawImage (frameLeftImage, getLeftStripBounds().toFloat());
+    g.drawImage (frameRightImage, getRightStripBounds().toFloat());
+}
 
+juce::Rectangle<int> PluginAudioProcessorEditorContainer::getBottomStripBounds() const
+{
+    const auto s = (double) scaleFor (getWidth());
     const auto& bottom = isFolded ? frameBottomClosedImage : frameBottomImage;
     const double stripHeight = bottom.isValid() ? bottom.getHeight() / s : 23.0 / s;
     const int y = (int) (getBottom() - stripHeight + (isFolded ? 1 : 0));
-    g.drawImage (bottom, juce::Rectangle<int> (-2, y, getWidth() + 4, (int) stripHeight).toFloat());
+    return { -2, y, getWidth() + 4, (int) stripHeight };
+}
 
-    g.drawImage (frameLeftImage, juce::Rectangle<int> (0, 0, proportionOfWidth (0.0056f), getHeight()).toFloat());
-    g.drawImage (frameRightImage, juce::Rectangle<int> (proportionOfWidth (0.9931f), 0, proportionOfWidth (0.0069f), getHeight()).toFloat());
+juce::Rectangle<int> PluginAudioProcessorEditorContainer::getLeftStripBounds() const
+{
+    return { 0, 0, proportionOfWidth (0.0056f), getHeight() };
+}
+
+juce::Rectangle<int> PluginAudioProcessorEditorContainer::getRightStripBounds() const
+{
+    return { proportionOfWidth (0.9931f), 0, proportionOfWidth (0.0069f), getHeight() };
+}
+
+juce::Rectangle<int> PluginAudioProcessorEditorContainer::getVisibleArea() const
+{
+    const auto left = getLeftStripBounds().getRight();
+    return { left, 0, getRightStripBounds().getX() - left, juce::jmin (getHeight(), getBottomStripBounds().getY()) };
 }
 
 void PluginAudioProcessorEditorContainer::resized()

@@ -24,6 +24,13 @@ public:
     void fold (bool shouldFold);
     bool getIsFolded() const noexcept { return isFolded; }
 
+    // Where the frame strips are drawn over the editor (bottom, left, right), and the part of the container they
+    // leave visible: everything the pages show must lie inside it.
+    juce::Rectangle<int> getBottomStripBounds() const;
+    juce::Rectangle<int> getLeftStripBounds() const;
+    juce::Rectangle<int> getRightStripBounds() const;
+    juce::Rectangle<int> getVisibleArea() const;
+
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;

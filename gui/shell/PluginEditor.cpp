@@ -53,6 +53,20 @@ std::unique_ptr<juce::ImageButton> makeImageButton (const char* componentName)
 }
 } // namespace
 
+namespace
+{
+PluginAudioProcessorEditor::RenderingContextMaker& standaloneRenderingContextMaker()
+{
+    static PluginAudioProcessorEditor::RenderingContextMaker maker;
+    return maker;
+}
+} // namespace
+
+void PluginAudioProcessorEditor::setStandaloneRenderingContextMaker (RenderingContextMaker maker)
+{
+    standaloneRenderingContextMaker() = std::move (maker);
+}
+
 //==============================================================================
 PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     : dizoda::pipe::PipeConnection (dizoda::pipe::PipeConnection::CallbackThread::messageThread, handOverMagic),
@@ -309,6 +323,8 @@ void PluginAudioProcessorEditor::startUpActive()
     {
         processor->requestPanelSound();
         startTimer (probeTimer, 1000);
+        // The probe's client starts looking for the pipe now, so the first tick can already hand over.
+        connectToPipe (handOverPipeName, 50);
     }
     else if (processor->stateRestoredAndLoaded)
         updateCategoryAndPresetSelectorsV1();
@@ -328,6 +344,10 @@ void PluginAudioProcessorEditor::startUpActive()
     presetSelector_k->addChangeListener (this);
     processor->addChangeListener (this);
 
+    // The standalone editor and its children are drawn through the application's rendering context.
+    if (standalone && standaloneRenderingContextMaker())
+        renderingContext = standaloneRenderingContextMaker() (*this);
+
     // Step 21: timers.
     startupTick = 0;
     startTimer (startupTimer, 500);
@@ -341,6 +361,9 @@ void PluginAudioProcessorEditor::startUpActive()
 
 PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
 {
+    // The rendering context is detached and deleted before anything else goes.
+    renderingContext = nullptr;
+
     for (int id : { startupTimer, recallTimer, probeTimer, selectorTimer, hoverTimer, saveTimer, repaintTimer })
         stopTimer (id);
 

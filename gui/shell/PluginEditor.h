@@ -130,6 +130,16 @@ public:
     static constexpr int designWidth = 1440;
     static constexpr int designHeight = 852;
 
+    // How the standalone application draws its editor: the application gives a maker of a rendering context (its
+    // OpenGL context) before it opens the editor. The standalone editor makes one at the end of its construction,
+    // keeps it and lets it go first thing in its destructor; the plug-ins never make one.
+    struct RenderingContext
+    {
+        virtual ~RenderingContext() = default;
+    };
+    using RenderingContextMaker = std::function<std::unique_ptr<RenderingContext> (juce::Component& editor)>;
+    static void setStandaloneRenderingContextMaker (RenderingContextMaker maker);
+
     // Header number of the hand-over pipe's frames, and its name.
     static constexpr std::uint32_t handOverMagic = 0xf2b49e2c;
     static const char* const handOverPipeName;
@@ -195,6 +205,9 @@ public:
     std::unique_ptr<juce::ImageButton> categoryIncrement_k;
 
     juce::Image topBarImage, frameBottomImage, frameLeftImage, frameRightImage;
+
+    // The standalone editor's rendering context (none in the plug-ins, or where the application gave no maker).
+    std::unique_ptr<RenderingContext> renderingContext;
 
     // The dialogs and menus the editor opens; tests replace them.
     EditorDialogs dialogs;

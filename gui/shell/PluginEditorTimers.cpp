@@ -182,11 +182,16 @@ void PluginAudioProcessorEditor::updateHoverPopup (juce::Component& page, int& h
 
 void PluginAudioProcessorEditor::probeForPluginEditor()
 {
-    // The client end keeps trying to reach the pipe on its own thread; a send waits at most 50 ms for it.
-    if (! isConnected() && ! connectToPipe (handOverPipeName, 50))
+    // The client end reaches the pipe on its own thread as soon as a plug-in editor makes it; a tick only looks
+    // whether it got there, so the message thread never waits for the pipe. Once attached, the empty frame goes
+    // out at once (a send waits only when no peer is attached).
+    if (! isConnected())
+    {
+        connectToPipe (handOverPipeName, 50);
         return;
+    }
 
-    if (! sendMessage ({}))
+    if (! isPeerAttached() || ! sendMessage ({}))
         return;
 
     stopTimer (probeTimer);

@@ -36,7 +36,7 @@ TEST (CategoriesEditor, TheButtonSwapsItWithTheLibraryTable)
     EXPECT_EQ (r.categories.getNumRows(), 32);
     EXPECT_EQ (r.categories.getName (0), "MISC");
     EXPECT_EQ (r.categories.getName (31), "MISC");
-    r.rig.screenshot ("librarian-categories");
+    r.rig.screenshotShowing ("librarian-categories", r.page);
     r.page.categoriesButton->triggerClick();
     drainMessages();
     EXPECT_TRUE (r.page.presetsDisplay->isVisible());

@@ -87,6 +87,69 @@ struct ScopedRuntimeFolder
     juce::String previous;
 };
 
+// What a picture of the editor shows: read back from its file, it has the container's size, and every control the
+// given component shows is drawn in it where the component laid it out (the control's own opaque pixels, drawn on
+// their own, are found there). Pixels that a later sibling covers, or that lie under the frame strips or outside
+// the component, are not compared. Returns the number of controls compared.
+inline int expectPictureShows (const juce::File& picture, const PluginAudioProcessorEditorContainer& container, const juce::Component& component)
+{
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    EXPECT_TRUE (image.isValid()) << picture.getFullPathName();
+    if (! image.isValid())
+        return 0;
+
+    EXPECT_EQ (image.getBounds(), container.getLocalBounds()) << picture.getFileName();
+
+    const auto visible = container.getVisibleArea().getIntersection (container.getLocalArea (&component, component.getLocalBounds()));
+    const juce::Image::BitmapData shot (image, juce::Image::BitmapData::readOnly);
+    const auto& children = component.getChildren();
+    int compared = 0;
+
+    for (int i = 0; i < children.size(); ++i)
+    {
+        const auto* child = children[i];
+        if (! child->isVisible() || child->getWidth() < 4 || child->getHeight() < 4)
+            continue;
+
+        const auto own = const_cast<juce::Component*> (child)->createComponentSnapshot (child->getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+        const juce::Image::BitmapData pixels (own, juce::Image::BitmapData::readOnly);
+        const auto origin = container.getLocalPoint (child, juce::Point<int>());
+        int opaque = 0, matching = 0;
+
+        for (int y = 0; y < own.getHeight(); ++y)
+            for (int x = 0; x < own.getWidth(); ++x)
+            {
+                const auto at = origin + juce::Point<int> (x, y);
+                const auto colour = pixels.getPixelColour (x, y);
+                if (colour.getAlpha() != 255 || ! visible.contains (at))
+                    continue;
+
+                bool covered = false;
+                for (int j = i + 1; j < children.size() && ! covered; ++j)
+                    covered = children[j]->isVisible() && container.getLocalArea (&component, children[j]->getBounds()).contains (at);
+                if (covered)
+                    continue;
+
+                ++opaque;
+                const auto seen = shot.getPixelColour (at.x, at.y);
+                if (std::abs (seen.getRed() - colour.getRed()) <= 8 && std::abs (seen.getGreen() - colour.getGreen()) <= 8
+                    && std::abs (seen.getBlue() - colour.getBlue()) <= 8)
+                    ++matching;
+            }
+
+        // Controls with too few pixels of their own in view tell nothing.
+        if (opaque < 20)
+            continue;
+
+        ++compared;
+        EXPECT_GE (matching * 10, opaque * 9) << picture.getFileName() << ": " << child->getName() << " at "
+                                              << container.getLocalArea (&component, child->getBounds()).toString() << " is not drawn there ("
+                                              << matching << " of " << opaque << " pixels)";
+    }
+
+    return compared;
+}
+
 struct EditorRigOptions
 {
     Variant variant = Variant::plugin;
@@ -215,6 +278,15 @@ public:
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (image, out);
+        return file;
+    }
+
+    // Writes the picture and checks that it shows the component's controls where they are laid out (at least the
+    // given number of them compared).
+    juce::File screenshotShowing (const juce::String& name, const juce::Component& shown, int atLeast = 3)
+    {
+        auto file = screenshot (name);
+        EXPECT_GE (expectPictureShows (file, *getContainer(), shown), atLeast) << name;
         return file;
     }
 

@@ -18,15 +18,14 @@ TEST (EditorScreenshots, EveryPageFoldedAndCovered)
     for (const auto& [button, name] : pages)
     {
         button->setToggleState (true, juce::sendNotificationSync);
-        const auto file = rig.screenshot (name);
-        EXPECT_TRUE (file.existsAsFile()) << name;
+        rig.screenshotShowing (name, editor, 8);
     }
 
     editor.showEditor_k->setToggleState (true, juce::sendNotificationSync);
     rig.getContainer()->fold (true);
-    EXPECT_TRUE (rig.screenshot ("editor-folded").existsAsFile());
+    rig.screenshotShowing ("editor-folded", editor, 8);
     rig.getContainer()->fold (false);
 
     editor.warnAboutSync();
-    EXPECT_TRUE (rig.screenshot ("editor-sync-warning").existsAsFile());
+    rig.screenshotShowing ("editor-sync-warning", editor, 1);
 }

@@ -358,7 +358,7 @@ TEST (EditorOverlays, SecondInstanceIsCoveredAndSilentFirstIsUnaffected)
     first.settle();
     EXPECT_EQ (first.countReceived (currentNrpnRequest, firstBefore), 1);
 
-    second.screenshot ("editor-inactive-instance");
+    second.screenshotShowing ("editor-inactive-instance", *second.editor(), 1); // the overlay covers the rest
 }
 
 TEST (EditorOverlays, AMessageOnTheHandOverPipeMakesThePluginEditorGiveWayButTheProbeDoesNot)
@@ -786,7 +786,7 @@ TEST (EditorSelectors, RefillListsOnlyWholePresetFilesInNaturalOrder)
     drainMessages();
     EXPECT_EQ (ed.categorySelector_k->getSelectedItemIndex(), 2);
 
-    rig.screenshot ("editor-selectors");
+    rig.screenshotShowing ("editor-selectors", *rig.editor());
 }
 
 TEST (EditorSelectors, HardwareBankChoiceUsesTheSlotOfTheMirrorFile)

@@ -144,7 +144,7 @@ TEST (ExtendedPageInEditor, FollowsTheInstrumentThroughTheChangePollAndDrawsItsP
     rig.settle();
     EXPECT_EQ (rig.instrument().getReceived().size(), before); // the refresh sends nothing
 
-    const auto file = rig.screenshot ("extended-page");
+    const auto file = rig.screenshotShowing ("extended-page", *rig.editor()->panelExtended, 40);
     EXPECT_TRUE (file.existsAsFile());
 }
 

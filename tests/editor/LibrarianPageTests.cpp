@@ -116,7 +116,7 @@ TEST (LibrarianPage, GetFillsTheBankTable)
     EXPECT_EQ (table.getDragSourceDescription (dragged).toString(), "HardwareBank3 HardwareBank4 HardwareBank12");
 
     table.listBox->scrollToEnsureRowIsOnscreen (0);
-    r.rig.screenshot ("librarian");
+    r.rig.screenshotShowing ("librarian", r.page);
 }
 
 TEST (LibrarianPage, DoubleClickLoadsTheSlotAndSelectsItOnTheInstrument)

@@ -532,7 +532,7 @@ TEST (LibraryTree, Picture)
     ASSERT_TRUE (pumpUntil ([&] { return r.table.currentFolder == factory && ! r.table.isLoading() && r.table.getNumRows() > 0; }));
     r.table.table->selectRow (2);
     r.table.table->updateContent();
-    r.rig.screenshot ("librarian-library");
+    r.rig.screenshotShowing ("librarian-library", *r.rig.editor()->panelLibrarian);
 }
 } // namespace dizoda::test
 

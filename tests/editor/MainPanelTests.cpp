@@ -65,7 +65,7 @@ TEST (MainPanelInEditor, ScreenshotOfTheEditorWithTheMainPanel)
     editor.panelEditor->updateParametersFromFilter();
     drainMessages();
 
-    const auto file = rig.screenshot ("main-panel");
+    const auto file = rig.screenshotShowing ("main-panel", *rig.editor()->panelEditor, 60);
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_GT (file.getSize(), 10000);
 }

@@ -562,7 +562,7 @@ TEST_F (MappingPage, Screenshot)
     rig.prefs().setValue ("ext_pitch_map", 100);
     page->recentlyEdited = false;
     page->recallSettingsFromPrefs();
-    const auto file = rig.screenshot ("mapping");
+    const auto file = rig.screenshotShowing ("mapping", *page, 5);
     EXPECT_TRUE (file.existsAsFile());
 
     // The routing panel scrolls inside the page: its whole height as a picture of its own.

@@ -44,6 +44,6 @@ TEST (SequencerPageInEditor, ShowsTheCurrentSequenceAndIsPictured)
     // The numbers follow their values on the message loop.
     EXPECT_TRUE (pumpUntil ([&] { return page.firstStepSlider->getLabel()->getText() == "3"
                                          && page.stepComponents[4]->velocitySlider->getLabel()->getText() == juce::String (preset.arpeg.steps[4].vel); }));
-    const auto file = rig.screenshot ("sequencer-page");
+    const auto file = rig.screenshotShowing ("sequencer-page", page, 20);
     EXPECT_TRUE (file.existsAsFile());
 }

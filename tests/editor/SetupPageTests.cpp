@@ -637,7 +637,7 @@ TEST_F (SetupPage, Screenshot)
     auto& prefs = rig.prefs();
     prefs.setValue ("FirmwareVersion", "1.0.3");
     page->recallSettingsFromPrefs();
-    const auto file = rig.screenshot ("setup-page");
+    const auto file = rig.screenshotShowing ("setup-page", *page, 30);
     EXPECT_TRUE (file.existsAsFile());
 }
 

@@ -94,7 +94,7 @@ TEST (ShareForm, OpensOnlyWithSelectedPresetsAndStartsWithTheRememberedFields)
     EXPECT_EQ (r.form.subjectEditor.getText(), "Check out these new Dizoda presets");
     EXPECT_TRUE (r.form.bodyEditor.getText().startsWith ("Hi,\n\nI have just created"));
     EXPECT_EQ (r.form.getBounds(), r.page.getLocalBounds());
-    r.rig.screenshot ("librarian-share");
+    r.rig.screenshotShowing ("librarian-share", r.form);
 
     EXPECT_TRUE (r.form.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (r.form.isVisible());

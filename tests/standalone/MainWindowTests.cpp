@@ -3,6 +3,14 @@
 #include "DizodaEditorApplication.h"
 #include "EditorShell.h"
 #include "MessagePump.h"
+#include "PluginAudioProcessorEditorContainer.h"
+#include "XSession.h"
+
+#if DIZODA_STANDALONE_OPENGL
+    #include "EditorOpenGLContext.h"
+#endif
+
+#include <set>
 
 #include <BinaryData.h>
 
@@ -187,3 +195,80 @@ TEST (StandaloneWindow, IconsAreDrawnAtEverySize)
 
     EXPECT_EQ (getStandaloneWindowIcon().getWidth(), 256);
 }
+
+#if DIZODA_STANDALONE_OPENGL
+namespace
+{
+// How many different colours a grid of samples over the picture finds: a drawn editor shows many, an undrawn
+// (black or empty) one a few.
+int coloursIn (const juce::Image& picture)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 4; y < picture.getHeight(); y += 9)
+        for (int x = 4; x < picture.getWidth(); x += 9)
+            colours.insert (picture.getPixelAt (x, y).getARGB());
+    return (int) colours.size();
+}
+} // namespace
+
+TEST (StandaloneWindow, EditorIsDrawnThroughOpenGLWhereTheDisplayOffersIt)
+{
+    ScopedHome home;
+    dizoda::registerEditorShell();
+    dizoda::standalone::EditorOpenGLContext::useForStandaloneEditors();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto window = std::make_unique<DizodaEditorApplication::MainWindow>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    auto* container = dynamic_cast<PluginAudioProcessorEditorContainer*> (window->getEditor());
+    ASSERT_NE (container, nullptr);
+    auto* context = dynamic_cast<dizoda::standalone::EditorOpenGLContext*> (container->getEditor()->renderingContext.get());
+    ASSERT_NE (context, nullptr) << "the standalone editor keeps an OpenGL context";
+
+    // The test's Xvfb offers GLX (Mesa): the context is attached and makes its native context once the editor shows.
+    const bool offered = dizoda::standalone::EditorOpenGLContext::displayOffersOpenGL();
+    EXPECT_TRUE (offered) << "the test's X server offers no OpenGL";
+    EXPECT_EQ (context->isAttached(), offered);
+
+    if (offered)
+        EXPECT_TRUE (dizoda::test::pumpUntil ([&] { return context->hasNativeContext(); }, 20000));
+
+    // Either way the window shows the editor.
+    const auto display = juce::String (std::getenv ("DISPLAY"));
+    juce::Image picture;
+    EXPECT_TRUE (dizoda::test::pumpUntil ([&] {
+        picture = dizoda::test::grabWindow (display, (unsigned long) (juce::pointer_sized_uint) window->getWindowHandle());
+        return picture.isValid() && coloursIn (picture) > 100;
+    }, 20000)) << "colours seen: " << (picture.isValid() ? coloursIn (picture) : 0);
+
+    if (picture.isValid())
+    {
+        const auto folder = juce::File (DIZODA_STANDALONE_SCREENSHOTS);
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("standalone-opengl.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    // The editor lets the context go first when it is destroyed.
+    window = nullptr;
+    PluginAudioProcessorEditor::setStandaloneRenderingContextMaker (nullptr);
+}
+
+TEST (StandaloneWindow, WithoutOpenGLOnTheDisplayTheContextStaysDetached)
+{
+    // A display that cannot be reached offers no OpenGL: the context is not attached, so the component keeps
+    // JUCE's software renderer.
+    const juce::String previous (std::getenv ("DISPLAY"));
+    setenv ("DISPLAY", ":65000", 1);
+    EXPECT_FALSE (dizoda::standalone::EditorOpenGLContext::displayOffersOpenGL());
+    {
+        juce::Component editor;
+        dizoda::standalone::EditorOpenGLContext context (editor);
+        EXPECT_FALSE (context.isAttached());
+        EXPECT_EQ (editor.getCachedComponentImage(), nullptr);
+    }
+    setenv ("DISPLAY", previous.toRawUTF8(), 1);
+}
+#endif

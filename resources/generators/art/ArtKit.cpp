@@ -261,6 +261,12 @@ void drawCaption (Graphics& g, const String& caption, Rectangle<float> anchor, S
             break;
     }
 
+    drawCaptionLines (g, caption, area, just);
+}
+
+void drawCaptionLines (Graphics& g, const String& caption, Rectangle<float> area, Justification just)
+{
+    const auto lines = StringArray::fromLines (caption);
     g.setColour (captionColour);
     g.setFont (labelFont (captionHeight));
     for (int i = 0; i < lines.size(); ++i)

@@ -57,6 +57,8 @@ void drawDisplayWindow (Graphics& g, Rectangle<float> r, float corner = 3.0f);
 enum class Side { above, below, left, right };
 // Draws each line of a caption (lines split at '\n') on the given side of the anchor, centred on it.
 void drawCaption (Graphics& g, const String& caption, Rectangle<float> anchor, Side side);
+// Draws each line of a caption into the area, one line every lineStep pixels.
+void drawCaptionLines (Graphics& g, const String& caption, Rectangle<float> area, Justification justification);
 } // namespace page
 
 // A triangle filling the box, pointing up or down: the small arrows of the numeric fields.

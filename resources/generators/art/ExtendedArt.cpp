@@ -18,16 +18,10 @@ Rectangle<float> designBounds (const layout::Control& c)
     return Rectangle<int> (b.x, b.y, b.w, b.h).toFloat();
 }
 
-// Knobs carry their caption inside their own frame, in the band under the knob's skirt; everything else under it.
-Rectangle<float> captionArea (const layout::Control& c)
+Rectangle<float> captionRect (const layout::Control& c)
 {
-    const auto b = designBounds (c);
-    const float width = 110.0f;
-    const float left = b.getCentreX() - width * 0.5f;
-
-    if (c.kind == layout::Kind::knob)
-        return { left, b.getY() + 68.0f, width, 9.0f };
-    return { left, b.getBottom() + 1.0f, width, 10.0f };
+    const auto a = layout::captionArea (c);
+    return { a.x, a.y, a.w, a.h };
 }
 
 // The groove a horizontal slider's thumb runs in, with a centre mark for the bipolar amounts.
@@ -112,7 +106,7 @@ Image extendedBackground()
     g.setColour (captionColour);
     for (const auto& c : layout::controls)
         if (*c.caption != 0)
-            drawSpacedText (g, c.caption, captionArea (c), 0.6f);
+            drawSpacedText (g, c.caption, captionRect (c), 0.6f);
 
     g.setFont (labelFont (8.5f));
     g.setColour (captionColour.withAlpha (0.8f));

@@ -13,24 +13,10 @@ namespace
 {
 const Colour captionColour (0xffddd6c6); // warm white, printed on the panel
 
-// Where a control's caption is printed: centred above or below it. Knobs carry theirs inside their own frame, in
-// the transparent band under the knob's skirt.
-Rectangle<float> captionArea (const layout::Control& c)
+Rectangle<float> captionRect (const layout::Control& c)
 {
-    const auto b = layout::boundsAt (c, layout::designWidth, layout::designHeight);
-    const float width = 120.0f;
-    const float left = (float) b.x + (float) b.w * 0.5f - width * 0.5f;
-
-    if (c.captionPlace == layout::CaptionPlace::above)
-        return { left, (float) b.y - 11.0f, width, 10.0f };
-
-    if (c.kind == layout::Kind::knob)
-        return { left, (float) b.y + 68.0f, width, 9.0f };
-    if (c.kind == layout::Kind::bigKnob)
-        return { left, (float) b.y + 116.0f, width, 10.0f };
-    if (c.kind == layout::Kind::octaveKnob || c.kind == layout::Kind::sourceKnob)
-        return { left, (float) (b.y + b.h) - 14.0f, width, 10.0f };
-    return { left, (float) (b.y + b.h) + 1.0f, width, 10.0f };
+    const auto a = layout::captionArea (c);
+    return { a.x, a.y, a.w, a.h };
 }
 
 void drawBankRow (Graphics& g)
@@ -47,7 +33,12 @@ void drawBankRow (Graphics& g)
         top = jmin (top, b.y);
     }
 
-    auto strip = Rectangle<float> ((float) left - 12.0f, (float) top - 4.0f, (float) (right - left) + 24.0f, (float) (layout::designHeight - top) + 10.0f);
+    // The strip also holds the captions in front of the buttons.
+    for (const auto& c : layout::controls)
+        if (c.captionPlace == layout::CaptionPlace::left)
+            left = jmin (left, (int) layout::captionArea (c).x);
+
+    auto strip = Rectangle<float> ((float) left - 8.0f, (float) top - 4.0f, (float) (right - left) + 20.0f, (float) (layout::designHeight - top) + 10.0f);
     g.setColour (Colours::black.withAlpha (0.25f));
     g.fillRoundedRectangle (strip, 6.0f);
     g.setColour (Colours::black.withAlpha (0.6f));
@@ -65,8 +56,8 @@ void drawBankRow (Graphics& g)
 
 void drawMaker (Graphics& g)
 {
-    // The name plate in the free corner under the envelopes.
-    auto plate = Rectangle<float> (1140.0f, 486.0f, 270.0f, 30.0f);
+    // The name plate in the free corner under the envelopes, above the folded window's bottom strip.
+    auto plate = Rectangle<float> (1140.0f, 479.0f, 270.0f, 30.0f);
     g.setColour (amber);
     g.setFont (labelFont (21.0f));
     drawSpacedText (g, "DIZODA", plate.withTrimmedBottom (8.0f), 7.0f);
@@ -93,7 +84,7 @@ Image panelBackground()
         if (c.captionPlace == layout::CaptionPlace::none || *c.caption == 0)
             continue;
         g.setColour (c.kind == layout::Kind::bankButton ? amber.withAlpha (0.9f) : captionColour);
-        drawSpacedText (g, c.caption, captionArea (c), 0.6f);
+        drawSpacedText (g, c.caption, captionRect (c), 0.6f);
     }
 
     return image;

@@ -27,24 +27,16 @@ Rectangle<int> designBounds (const layout::Control& c)
     return layout::boundsAt (c, layout::designWidth, layout::designHeight);
 }
 
-// The area a caption keeps clear of: the display window around a list or a numeric field, else the control.
-Rectangle<float> captionAnchor (const layout::Control& c)
-{
-    auto r = designBounds (c).toFloat();
-    return hasWindow (c.kind) ? r.expanded (2.0f) : r;
-}
-
 void drawCaption (Graphics& g, const layout::Control& c)
 {
-    const auto anchor = captionAnchor (c);
-    switch (c.place)
-    {
-        case layout::Place::above: page::drawCaption (g, c.caption, anchor, page::Side::above); break;
-        case layout::Place::below: page::drawCaption (g, c.caption, anchor, page::Side::below); break;
-        case layout::Place::left: page::drawCaption (g, c.caption, anchor, page::Side::left); break;
-        case layout::Place::right: page::drawCaption (g, c.caption, anchor, page::Side::right); break;
-        case layout::Place::none: break;
-    }
+    if (c.place == layout::Place::none)
+        return;
+
+    const auto just = c.place == layout::Place::above  ? Justification::centredBottom
+                      : c.place == layout::Place::below ? Justification::centredTop
+                      : c.place == layout::Place::left  ? Justification::centredRight
+                                                        : Justification::centredLeft;
+    page::drawCaptionLines (g, c.caption, layout::captionArea (c), just);
 }
 
 // The groove of a bar slider, with its ends marked.
@@ -79,7 +71,8 @@ void drawBox (Graphics& g, const layout::Box& box)
 
     g.setFont (labelFont (captionHeight));
     const float textWidth = g.getCurrentFont().getStringWidthFloat (box.title) + 10.0f;
-    auto gap = Rectangle<float> (r.getCentreX() - textWidth / 2, r.getBottom() - 6.0f, textWidth, 12.0f);
+    const auto band = layout::boxTitleBand (box.x, box.y, box.w, box.h);
+    auto gap = Rectangle<float> (r.getCentreX() - textWidth / 2, band.getY(), textWidth, band.getHeight());
 
     {
         Graphics::ScopedSaveState s (g);

@@ -1,0 +1,133 @@
+// The message thread never stalls: an open editor, left alone and with the instrument talking to it, leaves the
+// message thread free within 10 ms at every turn (a watchdog measures how long it slept while a turn was waiting).
+#include "EditorFixture.h"
+#include "support/MessageThreadWatchdog.h"
+
+using namespace dizoda;
+using namespace dizoda::test;
+
+namespace
+{
+struct WatchdogCase
+{
+    Variant variant;
+    bool instrumentTalks;
+};
+
+// Turns knobs on the instrument from a thread of its own, as a musician at the instrument would, until stopped.
+class KnobTurner
+{
+public:
+    explicit KnobTurner (SimulatedInstrument& instrument)
+        : thread ([this, &instrument] {
+              for (int i = 0; ! stopping; ++i)
+              {
+                  instrument.turnKnobNrpn (3, 125, (i * 7) % 128, i % 128); // "p_F_EG_Delay"
+                  if (i % 4 == 0)
+                      instrument.sendPitchWheel ((i * 331) % 16384);
+                  std::this_thread::sleep_for (std::chrono::milliseconds (10));
+              }
+          })
+    {
+    }
+
+    ~KnobTurner()
+    {
+        stopping = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+} // namespace
+
+TEST (MessageThread, NeverSleepsLongerThanTenMillisecondsWhileTheEditorRuns)
+{
+    const WatchdogCase cases[] = {
+        { Variant::plugin, false },
+        { Variant::plugin, true },
+        { Variant::standalone, false },
+        { Variant::standalone, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (toString (c.variant)) + (c.instrumentTalks ? ", instrument talking" : ", idle");
+        SCOPED_TRACE (name);
+
+        EditorRigOptions options;
+        options.variant = c.variant;
+        EditorRig rig (options);
+        auto& editor = rig.openEditor();
+        ASSERT_EQ (editor.isStandaloneEditor(), c.variant == Variant::standalone);
+
+        // The first seconds: the start-up requests and their answers, the change poll and, in the standalone,
+        // the hand-over probe once a second (no plug-in editor is open).
+        MessageThreadWatchdog watchdog;
+        {
+            std::optional<KnobTurner> turner;
+            if (c.instrumentTalks)
+                turner.emplace (rig.instrument());
+
+            MessageThreadWatchdog::runMessageLoop (3500);
+        }
+        watchdog.stop();
+
+        const auto f = watchdog.figures();
+        std::printf ("[ watchdog ] %s: %d turns, longest gap %.1f ms, longest sleep within a gap %.1f ms (kernel call %ld), "
+                     "longest timed or I/O wait %.1f ms, longest lock wait %.1f ms\n",
+                     name.toRawUTF8(), f.turns, f.longestGapMs, f.longestSleepMs, f.sleepSyscall, f.longestWaitMs, f.longestLockWaitMs);
+
+        if (! f.measuresSleep)
+            GTEST_SKIP() << "the kernel does not count the message thread's times here";
+
+        EXPECT_GT (f.turns, 100);
+        EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.sleepSyscall;
+
+        // The pages followed the instrument meanwhile.
+        if (c.instrumentTalks)
+        {
+            auto& delay = dynamic_cast<juce::Slider&> (*editor.panelExtended->findControl ("p_F_EG_Delay"));
+            EXPECT_TRUE (pumpUntil ([&] { return delay.getValue() != 0.0 && delay.getValue() == rig.processor().parametersManager.getValue (108); }));
+        }
+    }
+}
+
+TEST (MessageThread, StandaloneProbeHandsOverToAPluginEditorWithoutWaitingForIt)
+{
+    EditorRigOptions options;
+    options.variant = Variant::standalone;
+    EditorRig rig (options);
+    auto& editor = rig.openEditor();
+    for (int id : { 1, 2, 3, 4, 5, 6, 7, 11 })
+        editor.stopTimer (id);
+
+    // No plug-in editor: the probe's ticks find nothing and change nothing.
+    for (int i = 0; i < 3; ++i)
+        rig.fireTimer (PluginAudioProcessorEditor::probeTimer);
+    EXPECT_TRUE (rig.messagesShown.empty());
+    EXPECT_FALSE (editor.showsInactiveOverlay);
+
+    // A plug-in editor's end of the pipe appears: a later tick hands over, shows why the standalone quits and
+    // asks it to quit once the message is closed.
+    struct PluginEnd : pipe::PipeConnection
+    {
+        PluginEnd() : pipe::PipeConnection (CallbackThread::readerThread, PluginAudioProcessorEditor::handOverMagic) {}
+        ~PluginEnd() override { disconnect(); }
+        void connectionMade() override {}
+        void connectionLost() override {}
+        void messageReceived (const juce::MemoryBlock&) override {}
+    } pluginEnd;
+    ASSERT_TRUE (pluginEnd.createPipe (PluginAudioProcessorEditor::handOverPipeName, 50));
+
+    EXPECT_TRUE (pumpUntil ([&] {
+        rig.fireTimer (PluginAudioProcessorEditor::probeTimer);
+        return ! rig.messagesShown.empty();
+    }));
+    ASSERT_EQ (rig.messagesShown.size(), 1u);
+    EXPECT_EQ (rig.messagesShown[0], "Warning : Zelk Dizoda: Editor Plug-in has been loaded,\n The Standalone will now quit.");
+    EXPECT_EQ (rig.quitRequests, 1);
+    EXPECT_TRUE (editor.showsInactiveOverlay);
+}
