@@ -279,7 +279,8 @@ TEST (LibrarianPage, WhileTheMirrorIsWrittenThereIsNoCancelAndNoEditIsLost)
     EXPECT_EQ (SysexReader (mirrorFolder.getChildFile ("030.syx")).getPresetName(), name30);
     EXPECT_TRUE (r.page.getSync().getMirror().getModifiedSlots().isEmpty());
 
-    // The next wait for the instrument can be cancelled again.
+    // The next wait for the instrument can be cancelled again (the instrument answers late, so the wait is seen).
+    r.rig.instrument().setBehaviour (SimulatedInstrument::Behaviour::late, 1500);
     r.page.getAllPresetsButton->triggerClick();
     ASSERT_TRUE (pumpUntil ([&]
                             { return window.isVisible(); }));

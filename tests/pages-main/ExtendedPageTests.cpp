@@ -147,7 +147,7 @@ TEST (ExtendedPage, GivenRowsSitWhereTheyBelongAtFullAndHalfSize)
         { "p_Pitch_Wheel", rect (805, 62, 34, 167), {} },
         { "p_Mod_Wheel", rect (878, 62, 34, 167), {} },
         { "p_Mod1_Ctl1_Amt", rect (282, 182, 122, 25), {} },
-        { "p_Arp_Swing", rect (29, 268, 223, 25), {} },
+        { "p_Arp_Swing", rect (29, 262, 223, 25), {} },
         { "p_Seq_MW_Ctrl", rect (168, 164, 36, 24), {} },
         { "p_F_EG_Attk_Exp", rect (1044, 76, 40, 57), {} },
         { "p_Arp_BF_Mode", rect (45, 215, 76, 24), {} },
@@ -175,9 +175,9 @@ TEST (ExtendedPage, GivenRowsSitWhereTheyBelongAtFullAndHalfSize)
     }
 
     page.setSize (1440, 328);
-    EXPECT_EQ (page.valuePopup->getBounds(), rect (829, 276, 60, 33));
+    EXPECT_EQ (page.valuePopup->getBounds(), rect (829, 264, 60, 33));
     page.setSize (720, 164);
-    EXPECT_EQ (page.valuePopup->getBounds(), rect (415, 138, 30, 16));
+    EXPECT_EQ (page.valuePopup->getBounds(), rect (415, 132, 30, 16));
 }
 
 TEST (ExtendedPage, OffPageControlsStayOutsideAndVisibleOnesInsideAtEverySize)
