@@ -331,12 +331,6 @@ bool PendingOpens::offer (const juce::String& text)
     return true;
 }
 
-bool PendingOpens::isEmpty()
-{
-    const std::lock_guard<std::mutex> g (lock);
-    return commands.empty();
-}
-
 PendingOpens::Command* PendingOpens::oldestWaiting()
 {
     for (auto& command : commands)
@@ -405,213 +399,22 @@ std::atomic<int> pipeProbeTime { 1000 };
 int pipeProbeMs() noexcept { return pipeProbeTime.load(); }
 void setPipeProbeMsForTesting (int ms) noexcept { pipeProbeTime = ms; }
 
-namespace
-{
-std::atomic<int> keptHandlerGraceTime { 2000 };
-}
-
-int keptHandlerGraceMs() noexcept { return keptHandlerGraceTime.load(); }
-void setKeptHandlerGraceMsForTesting (int ms) noexcept { keptHandlerGraceTime = ms; }
-
 class PipeMidiTransport::Connection final : public pipe::PipeConnection
 {
 public:
     explicit Connection (PipeMidiTransport& t)
-        : pipe::PipeConnection (CallbackThread::readerThread), transport (&t)
+        : pipe::PipeConnection (CallbackThread::readerThread), transport (t)
     {
     }
 
     ~Connection() override { disconnect(); }
 
-    // Who gets what arrives from now on (nobody while the handler is kept): returns once a delivery under way to
-    // the one before has ended, so that one may go.
-    void deliverTo (PipeMidiTransport* newTransport)
-    {
-        const std::lock_guard<std::mutex> g (deliveryLock);
-        transport = newTransport;
-    }
-
     void connectionMade() override {}
     void connectionLost() override {}
-
-    void messageReceived (const juce::MemoryBlock& message) override
-    {
-        const std::lock_guard<std::mutex> g (deliveryLock);
-
-        if (transport != nullptr)
-            transport->handlePayload (message);
-    }
+    void messageReceived (const juce::MemoryBlock& message) override { transport.handlePayload (message); }
 
 private:
-    std::mutex deliveryLock; // held while what arrived is handled: before every lock of the processor
-    PipeMidiTransport* transport;
-};
-
-//==============================================================================
-// The handlers kept attached after their processors went away, each for the grace period, and the thread that
-// tells them "quit" when it has passed. One for the whole program: it ends what it still keeps when the program
-// (or the plug-in's library) ends.
-class PipeMidiTransport::KeptHandlers
-{
-public:
-    static KeptHandlers& get()
-    {
-        static KeptHandlers kept;
-        return kept;
-    }
-
-    ~KeptHandlers()
-    {
-        std::vector<std::shared_ptr<Connection>> ending;
-
-        {
-            const std::lock_guard<std::mutex> g (lock);
-            stopping = true;
-
-            for (auto& k : kept)
-                ending.push_back (std::move (k.link));
-
-            kept.clear();
-        }
-
-        changed.notify_all();
-
-        if (reaper.joinable())
-            reaper.join();
-
-        for (auto& link : ending)
-            end (*link);
-    }
-
-    // False when it cannot be kept (too many kept already, or the program is ending): the caller ends it.
-    bool keep (std::shared_ptr<Connection> link, const HandlerIdentity& identity, int graceMs)
-    {
-        {
-            const std::lock_guard<std::mutex> g (lock);
-
-            if (stopping || graceMs <= 0 || kept.size() >= maxKept)
-                return false;
-
-            kept.push_back ({ std::move (link), identity, std::chrono::steady_clock::now() + std::chrono::milliseconds (graceMs) });
-
-            // Started by the first handler kept, it then stays for the program's life, mostly asleep.
-            if (! reaper.joinable())
-                reaper = std::thread ([this] { run(); });
-        }
-
-        changed.notify_all();
-        return true;
-    }
-
-    // The most recently kept handler of that identity whose link is still whole, taken out; null when none.
-    std::shared_ptr<Connection> take (const HandlerIdentity& identity)
-    {
-        std::shared_ptr<Connection> taken;
-        std::vector<std::shared_ptr<Connection>> broken;
-
-        {
-            const std::lock_guard<std::mutex> g (lock);
-
-            for (auto i = kept.size(); i > 0 && taken == nullptr; --i)
-            {
-                auto& k = kept[i - 1];
-
-                if (! (k.identity == identity))
-                    continue;
-
-                auto link = std::move (k.link);
-                kept.erase (kept.begin() + (std::ptrdiff_t) (i - 1));
-
-                if (link->isConnected() && link->isPeerAttached())
-                    taken = std::move (link);
-                else
-                    broken.push_back (std::move (link));
-            }
-        }
-
-        for (auto& link : broken)
-            end (*link);
-
-        return taken;
-    }
-
-    void endAll()
-    {
-        std::vector<Kept> ending;
-
-        {
-            const std::lock_guard<std::mutex> g (lock);
-            ending.swap (kept);
-        }
-
-        for (auto& k : ending)
-            end (*k.link);
-    }
-
-    static void end (Connection& link)
-    {
-        link.sendMessage (pipe::makeTextPayload (pipe::text::quit));
-        link.disconnect();
-    }
-
-private:
-    struct Kept
-    {
-        std::shared_ptr<Connection> link;
-        HandlerIdentity identity;
-        std::chrono::steady_clock::time_point until;
-    };
-
-    static constexpr size_t maxKept = 16;
-
-    void run()
-    {
-        std::unique_lock<std::mutex> g (lock);
-
-        while (! stopping)
-        {
-            const auto now = std::chrono::steady_clock::now();
-            std::vector<std::shared_ptr<Connection>> due;
-            auto next = std::chrono::steady_clock::time_point::max();
-
-            for (auto i = kept.begin(); i != kept.end();)
-            {
-                if (i->until <= now)
-                {
-                    due.push_back (std::move (i->link));
-                    i = kept.erase (i);
-                }
-                else
-                {
-                    next = std::min (next, i->until);
-                    ++i;
-                }
-            }
-
-            if (! due.empty())
-            {
-                g.unlock();
-
-                for (auto& link : due)
-                    end (*link);
-
-                due.clear();
-                g.lock();
-                continue;
-            }
-
-            if (next == std::chrono::steady_clock::time_point::max())
-                changed.wait (g);
-            else
-                changed.wait_until (g, next);
-        }
-    }
-
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Kept> kept;
-    bool stopping = false;
-    std::thread reaper;
+    PipeMidiTransport& transport;
 };
 
 PipeMidiTransport::PipeMidiTransport (Receiver& r, int replyTimeoutMs)
@@ -621,10 +424,6 @@ PipeMidiTransport::PipeMidiTransport (Receiver& r, int replyTimeoutMs)
 
 PipeMidiTransport::~PipeMidiTransport()
 {
-    // A handler kept for the next processor is no longer this transport's to close.
-    if (handedOver)
-        return;
-
     stopProbing(); // what was held is dropped unanswered: nobody is left to tell
 
     if (connection != nullptr)
@@ -672,7 +471,7 @@ void PipeMidiTransport::failUnsentOpens (const std::vector<PendingOpens::Ticket>
 bool PipeMidiTransport::openConnection (const juce::String& pipeName)
 {
     failUnsentOpens (stopProbing());
-    connection = std::make_shared<Connection> (*this);
+    connection = std::make_unique<Connection> (*this);
 
     {
         const std::lock_guard<std::mutex> g (probeLock);
@@ -782,7 +581,7 @@ bool PipeMidiTransport::waitUntilProbed (int timeoutMs)
 
 bool PipeMidiTransport::isConnected() const
 {
-    return connection != nullptr && ! handedOver.load() && connection->isConnected();
+    return connection != nullptr && connection->isConnected();
 }
 
 bool PipeMidiTransport::sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body)
@@ -800,7 +599,7 @@ juce::MemoryBlock PipeMidiTransport::withKind (juce::uint8 kind, const juce::Mem
 
 PipeMidiTransport::Sent PipeMidiTransport::sendPayload (juce::MemoryBlock payload, PendingOpens::Ticket open)
 {
-    if (connection == nullptr || handedOver.load (std::memory_order_acquire))
+    if (connection == nullptr)
         return Sent::failed;
 
     {
@@ -883,79 +682,6 @@ void PipeMidiTransport::quit()
 
     if (connection != nullptr)
         connection->disconnect();
-}
-
-void PipeMidiTransport::setHandlerIdentity (const HandlerIdentity& identity)
-{
-    handlerIdentity = identity;
-}
-
-bool PipeMidiTransport::takeKeptHandler (const HandlerIdentity& identity)
-{
-    if (! identity.isSet() || connection != nullptr)
-        return false;
-
-    // A kept handler whose probe no longer gets through is ended, and the next one tried.
-    while (auto link = KeptHandlers::get().take (identity))
-    {
-        link->deliverTo (this);
-
-        if (link->sendMessage (pipe::makeTextPayload (pipe::text::init)))
-        {
-            connection = std::move (link);
-            handlerIdentity = identity;
-            const std::lock_guard<std::mutex> g (probeLock);
-            probe = Probe::reached;
-            return true;
-        }
-
-        link->deliverTo (nullptr);
-        KeptHandlers::end (*link);
-    }
-
-    return false;
-}
-
-void PipeMidiTransport::leave()
-{
-    bool reached = false;
-
-    {
-        const std::lock_guard<std::mutex> g (probeLock);
-        reached = probe == Probe::reached;
-    }
-
-    // Kept only when nothing of this processor is still owed by the handler: an answer still to come would be
-    // taken for the next processor's own. Under the command lock, so no command slips in between.
-    bool keep = false;
-
-    {
-        const std::lock_guard<std::mutex> commands (commandLock);
-        keep = reached && handlerIdentity.isSet() && connection != nullptr && connection->isPeerAttached() && replies.isEmpty();
-
-        if (keep)
-            handedOver.store (true, std::memory_order_release);
-    }
-
-    if (! keep)
-    {
-        quit();
-        return;
-    }
-
-    // The prober has ended, or is about to, once the probe got through.
-    if (prober.joinable())
-        prober.join();
-
-    connection->deliverTo (nullptr);
-
-    if (! KeptHandlers::get().keep (connection, handlerIdentity, keptHandlerGraceMs()))
-        KeptHandlers::end (*connection);
-}
-
-void PipeMidiTransport::endKeptHandlers()
-{
-    KeptHandlers::get().endAll();
 }
 
 void PipeMidiTransport::handlePayload (const juce::MemoryBlock& payload)

@@ -6,7 +6,6 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -169,9 +168,6 @@ public:
     /** Offers a received text; true when it answered a command (or was the late answer of one that timed out). */
     bool offer (const juce::String& text);
 
-    /** True when no command is owed an answer, not even a late one. */
-    bool isEmpty();
-
 private:
     struct Command
     {
@@ -201,51 +197,12 @@ private:
 int pipeProbeMs() noexcept;
 void setPipeProbeMsForTesting (int ms) noexcept;
 
-/** How long a port handler whose processor went away stays attached for the next processor of this host: two
-    seconds. Tests set 0 (the handler is told "quit" at once) or a longer time. */
-int keptHandlerGraceMs() noexcept;
-void setKeptHandlerGraceMsForTesting (int ms) noexcept;
-
 /** The port handler's pipe: frames with a kind byte (0 text, 1 one MIDI message). */
 class PipeMidiTransport final : public MidiTransport
 {
 public:
     explicit PipeMidiTransport (Receiver& receiver, int replyTimeoutMs = 3000);
     ~PipeMidiTransport() override;
-
-    /** The handler at the other end as it was started: the file and the bytes that file was compared with just
-        before the start. A kept handler (see leave) only ever serves a processor that would start the same one. */
-    struct HandlerIdentity
-    {
-        juce::String executable;
-        const void* data = nullptr;
-        size_t size = 0;
-
-        bool isSet() const noexcept { return executable.isNotEmpty() && data != nullptr && size > 0; }
-        bool operator== (const HandlerIdentity& other) const noexcept
-        {
-            return executable == other.executable && data == other.data && size == other.size;
-        }
-    };
-
-    /** Takes over the link to a handler of that identity kept by a processor of this host that went away less than
-        the grace period ago (see leave). True when one was kept and still answers: the transport is then attached
-        and probed, and nothing was compared or started. False, and nothing changed, otherwise. */
-    bool takeKeptHandler (const HandlerIdentity& identity);
-
-    /** What the handler this transport starts (connectInBackground) is: a transport that knows it may keep its
-        handler when it leaves. */
-    void setHandlerIdentity (const HandlerIdentity& identity);
-
-    /** The processor's leave-taking. A handler of known identity that attached and owes no answer stays attached,
-        no longer delivering to this transport, for keptHandlerGraceMs(), for the next processor to take over
-        (takeKeptHandler) instead of starting one of its own; when nobody has taken it by then, or when the program
-        ends first, it is told "quit". Any other handler is told "quit" now (quit). Nothing is sent through this
-        transport afterwards. */
-    void leave();
-
-    /** Tells every kept handler "quit" now (tests that change the handler the plug-in carries). */
-    static void endKeptHandlers();
 
     /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs). */
     bool connect (const juce::String& pipeName, int probeMs = pipeProbeMs());
@@ -280,7 +237,6 @@ public:
 
 private:
     class Connection;
-    class KeptHandlers;
     enum class Sent
     {
         out,
@@ -307,11 +263,7 @@ private:
     Receiver& receiver;
     std::mutex commandLock; // commands go out in the order they are added to `replies`
     PendingOpens replies;
-    // Shared with the kept handlers once the transport has left with its handler kept; nothing is sent through it
-    // from here after that.
-    std::shared_ptr<Connection> connection;
-    std::atomic<bool> handedOver { false };
-    HandlerIdentity handlerIdentity;
+    std::unique_ptr<Connection> connection;
 
     // The background probe: while it is pending, frames are held in order and go out behind it.
     std::mutex probeLock;

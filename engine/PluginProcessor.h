@@ -107,19 +107,14 @@ public:
     // False when no output is open to reach the instrument through (the direct transport holds none); the port
     // handler and the child process hold their output themselves and count as open.
     bool isOutputOpen() const;
-    // Says goodbye to the port handler or child process when that transport is in use (a port handler that can
-    // serve the next processor is kept for it a short while, see PipeMidiTransport::leave).
+    // Says goodbye to the port handler or child process when that transport is in use.
     void closeTransport();
     // The port-handler client starts transport 2 or 1 with these, at the transport step of construction.
     // startPipeTransport probes the handler before it returns; startPipeTransportInBackground does not wait for the
     // handler: startHandler runs on the connection's own thread, what is sent until the handler attaches goes out
     // behind the probe, and whenUnreachable runs (on that thread) when it was not started or never attaches.
-    // takeKeptPortHandler takes over a handler of that identity kept by a processor that just went away instead:
-    // false, and no transport, when there is none.
     bool startPipeTransport (const juce::String& pipeName);
-    bool startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable,
-                                         const dizoda::PipeMidiTransport::HandlerIdentity& identity = {});
-    bool takeKeptPortHandler (const dizoda::PipeMidiTransport::HandlerIdentity& identity);
+    bool startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable);
     // Waits until the transport reaches its other side (direct ports and the child process: at once); false when it
     // did not within the time-out.
     bool waitUntilTransportReady (int timeoutMs);
@@ -286,8 +281,6 @@ public:
     //   2. editorLock (above).
     //   3. presetLock, then the current preset's own lock (SysexReader::getLock).
     //   4. ccMappingLock.
-    // Before all of them: the pipe's delivery lock, held by the pipe's reader while the handler's messages are
-    // handled; it is taken alone when a transport leaves its handler or takes a kept one.
     //   5. the transport's own locks, taken inside sendMidiMessage and the port opens: the output's; the pipe's and
     //      the child's command lock, then the pipe's probe lock (what is held until the handler attaches), then the
     //      connection's write lock. Their queue of unanswered opens is taken with none of the last two held.

@@ -54,27 +54,13 @@ bool PluginAudioProcessor::startPipeTransport (const juce::String& pipeName)
     return connected;
 }
 
-bool PluginAudioProcessor::startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable,
-                                                            const dizoda::PipeMidiTransport::HandlerIdentity& identity)
+bool PluginAudioProcessor::startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
 {
     auto pipeTransport = std::make_unique<dizoda::PipeMidiTransport> (transportReceiver);
-    pipeTransport->setHandlerIdentity (identity);
     const bool started = pipeTransport->connectInBackground (pipeName, dizoda::pipeProbeMs(), std::move (startHandler), std::move (whenUnreachable));
     transport = std::move (pipeTransport);
     transportMode = dizoda::MidiTransport::namedPipe;
     return started;
-}
-
-bool PluginAudioProcessor::takeKeptPortHandler (const dizoda::PipeMidiTransport::HandlerIdentity& identity)
-{
-    auto pipeTransport = std::make_unique<dizoda::PipeMidiTransport> (transportReceiver);
-
-    if (! pipeTransport->takeKeptHandler (identity))
-        return false;
-
-    transport = std::move (pipeTransport);
-    transportMode = dizoda::MidiTransport::namedPipe;
-    return true;
 }
 
 bool PluginAudioProcessor::waitUntilTransportReady (int timeoutMs)
@@ -343,9 +329,7 @@ bool PluginAudioProcessor::isOutputOpen() const
 
 void PluginAudioProcessor::closeTransport()
 {
-    if (auto* pipeTransport = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
-        pipeTransport->leave();
-    else if (transport != nullptr && transportMode != dizoda::MidiTransport::direct)
+    if (transport != nullptr && transportMode != dizoda::MidiTransport::direct)
         transport->quit();
 }
 

@@ -32,9 +32,6 @@ void PortHandlerClient::setDirectTransportForTesting (bool direct)
 void PortHandlerClient::setHandlerBytesForTesting (const juce::MemoryBlock& bytes)
 {
     const std::lock_guard<std::mutex> l (testSettings().lock);
-    // A handler kept from the bytes before serves no processor of the new ones.
-    dizoda::PipeMidiTransport::endKeptHandlers();
-
     // An empty block is not copied: JUCE's copy would hand memcpy a null pointer.
     if (bytes.isEmpty())
         testSettings().handlerBytes.reset();
@@ -107,20 +104,12 @@ int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor,
 
     if (mode == dizoda::pipeTransportMode)
     {
-        const auto executable = dizoda::getPortHandlerExecutable (processor.dataFolder);
-        const dizoda::PipeMidiTransport::HandlerIdentity identity { executable.getFullPathName(), handler.data, handler.size };
-
-        // A handler started from the same file and bytes for a processor of this host that went away moments ago
-        // (a project loading, a scan) is still attached: it serves this one, with nothing compared or started.
-        if (handler.problem.isEmpty() && processor.takeKeptPortHandler (identity))
-            return mode;
-
         // The constructor does not wait for the handler: it is checked and started on the connection's own thread,
         // and the probe and anything sent meanwhile go out as soon as it attaches.
         dizoda::startPortHandlerInBackground (
-            executable, handler, preferences,
+            dizoda::getPortHandlerExecutable (processor.dataFolder), handler, preferences,
             [&] (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
-            { return processor.startPipeTransportInBackground (pipeName, std::move (startHandler), std::move (whenUnreachable), identity); },
+            { return processor.startPipeTransportInBackground (pipeName, std::move (startHandler), std::move (whenUnreachable)); },
             warn);
     }
     else if (mode == dizoda::childProcessTransportMode)

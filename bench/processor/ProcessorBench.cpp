@@ -123,91 +123,55 @@ struct WrapperEmulation
 constexpr size_t expectedHostParameters = 196 + 16 * 130;
 
 //==============================================================================
-// The transport: 0 direct ports, 2 the port handler's pipe (the plug-ins' default). In pipe mode a processor takes
-// over the handler its predecessor left attached (a host creating and destroying instances in a row); with
-// "kept" 0 no handler is kept, so every processor compares and starts a handler of its own and tells it "quit".
-// Each iteration builds `together` processors (each with its wrapper), then destroys them, as a project load and
-// close do; the time is per iteration.
-void constructAndDestroyProcessors (benchmark::State& state, int mode, bool keptHandlers, int together)
+// The transport: 0 direct ports, 2 the port handler's pipe (the plug-ins' default, a handler process per instance).
+void constructAndDestroy (benchmark::State& state)
 {
     environment();
+    const int mode = (int) state.range (0);
     chooseTransport (mode == 2 ? "pipeConnection" : "directAccess");
-    dizoda::setKeptHandlerGraceMsForTesting (keptHandlers ? 2000 : 0);
-    dizoda::PipeMidiTransport::endKeptHandlers();
     const auto firstNumber = PluginAudioProcessor::getInstanceCounters().instancesCounter + 1;
     bool reached = true;
 
     for (auto _ : state)
     {
-        std::vector<std::unique_ptr<PluginAudioProcessor>> processors;
-        std::vector<std::unique_ptr<WrapperEmulation>> wrappers;
-
-        for (int i = 0; i < together; ++i)
-        {
-            processors.push_back (std::make_unique<PluginAudioProcessor>());
-            wrappers.push_back (std::make_unique<WrapperEmulation> (*processors.back()));
-        }
+        auto processor = std::make_unique<PluginAudioProcessor>();
+        WrapperEmulation wrapper (*processor);
 
         state.PauseTiming();
 
         // The work happened: every parameter reached the wrapper, the transport is the chosen one, and in pipe
-        // mode each processor's handler is attached to its pipe and took the probe.
-        for (int i = 0; i < together; ++i)
-            reached = reached && wrappers[(size_t) i]->hostParameters.size() == expectedHostParameters
-                      && processors[(size_t) i]->transportMode == mode && processors[(size_t) i]->waitUntilTransportReady (5000);
+        // mode the handler started by this processor attached to its pipe and took the probe.
+        reached = reached && wrapper.hostParameters.size() == expectedHostParameters && processor->transportMode == mode
+                  && processor->waitUntilTransportReady (5000);
 
         state.ResumeTiming();
-
-        wrappers.clear();
-        processors.clear();
     }
 
     const auto made = PluginAudioProcessor::getInstanceCounters().instancesCounter + 1 - firstNumber;
 
-    if (! reached || made != together * (int) state.iterations())
+    if (! reached || made != (int) state.iterations())
         state.SkipWithError ("a processor did not come up as chosen");
 
     state.counters["processors"] = made;
-    dizoda::setKeptHandlerGraceMsForTesting (2000);
-    dizoda::PipeMidiTransport::endKeptHandlers();
 }
+BENCHMARK (constructAndDestroy)->ArgName ("transport")->Arg (0)->Arg (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-void constructAndDestroy (benchmark::State& state) { constructAndDestroyProcessors (state, (int) state.range (0), state.range (1) != 0, 1); }
-BENCHMARK (constructAndDestroy)->ArgNames ({ "transport", "kept" })->Args ({ 0, 1 })->Args ({ 2, 1 })->Args ({ 2, 0 })->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-void constructAndDestroyEight (benchmark::State& state) { constructAndDestroyProcessors (state, (int) state.range (0), state.range (1) != 0, 8); }
-BENCHMARK (constructAndDestroyEight)->ArgNames ({ "transport", "kept" })->Args ({ 0, 1 })->Args ({ 2, 1 })->Args ({ 2, 0 })->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-void constructAndDestroyBareProcessors (benchmark::State& state, int together)
+void constructAndDestroyBare (benchmark::State& state)
 {
     environment();
     size_t seen = 0;
 
     for (auto _ : state)
     {
-        std::vector<std::unique_ptr<BareProcessor>> processors;
-        std::vector<std::unique_ptr<WrapperEmulation>> wrappers;
-
-        for (int i = 0; i < together; ++i)
-        {
-            processors.push_back (std::make_unique<BareProcessor>());
-            wrappers.push_back (std::make_unique<WrapperEmulation> (*processors.back()));
-            seen += wrappers.back()->hostParameters.size();
-        }
-
-        wrappers.clear();
-        processors.clear();
+        auto processor = std::make_unique<BareProcessor>();
+        WrapperEmulation wrapper (*processor);
+        seen += wrapper.hostParameters.size();
     }
 
-    if (seen != expectedHostParameters * (size_t) together * (size_t) state.iterations())
+    if (seen != expectedHostParameters * (size_t) state.iterations())
         state.SkipWithError ("the bare processor's parameters did not reach the wrapper");
 }
-
-void constructAndDestroyBare (benchmark::State& state) { constructAndDestroyBareProcessors (state, 1); }
 BENCHMARK (constructAndDestroyBare)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-void constructAndDestroyEightBare (benchmark::State& state) { constructAndDestroyBareProcessors (state, 8); }
-BENCHMARK (constructAndDestroyEightBare)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void memoryPerInstance (benchmark::State& state)
 {

@@ -11,10 +11,7 @@
 #include "SimulatedInstrument.h"
 #include "support/MessagePump.h"
 
-#include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <cstdlib>
 #include <mutex>
 
@@ -89,16 +86,11 @@ int countProcessesNaming (const juce::String& text)
 
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
-        if (! entry.getFile().getFileName().containsOnly ("0123456789"))
-            continue;
+        juce::MemoryBlock commandLine;
 
-        // Read to its end: the file says it is empty (JUCE's whole-file reads then read nothing), and its arguments
-        // are separated by zero bytes, where a text made of them would end, so blanks take their place.
-        std::ifstream in (entry.getFile().getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
-        std::string commandLine ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-        std::replace (commandLine.begin(), commandLine.end(), '\0', ' ');
-
-        if (commandLine.find (text.toStdString()) != std::string::npos)
+        if (entry.getFile().getFileName().containsOnly ("0123456789")
+            && entry.getFile().getChildFile ("cmdline").loadFileAsData (commandLine)
+            && commandLine.toString().replaceCharacter ('\0', ' ').contains (text))
             ++count;
     }
 
@@ -211,12 +203,10 @@ TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHand
     forEachPresetParameter ([&] (int id, const ParameterRow& row)
                             { EXPECT_EQ (nativeValue (id, row), instrumentPreset.preset[row.structureId]) << "parameter " << id; });
 
-    // Destroying the processor keeps the handler for the grace period, for a next processor of this host; nobody
-    // takes it, so it is then told "quit": it lets its ports go and ends.
+    // Destroying the processor says "quit": the handler lets its ports go and ends.
     processor.reset();
     EXPECT_TRUE (eventually ([&]
-                             { return behind.world.hasEvent ("closedOutput::0") && behind.world.hasEvent ("closedInput::0"); },
-                             keptHandlerGraceMs() + 10000));
+                             { return behind.world.hasEvent ("closedOutput::0") && behind.world.hasEvent ("closedInput::0"); }));
 
     MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
     PortHandlerClient::setHandlerBytesForTesting ({});
@@ -375,75 +365,6 @@ TEST (PortHandlerRoad, AHandlerThatNeverAttachesIsWarnedAboutAfterTheProbeWithou
     processor.reset();
     EXPECT_EQ (warningsSoFar().size(), 1);
 
-    PortHandlerClient::setHandlerBytesForTesting ({});
-    PortHandlerClient::setWarningFunctionForTesting ({});
-    setHostKindForTesting (HostKind::other, false);
-}
-
-TEST (PortHandlerRoad, AProcessorMadeRightAfterAnotherWentAwayTakesOverItsHandler)
-{
-    // A host destroying an instance and creating the next (a project loading, a scan): the handler the first
-    // started is kept attached and serves the second, which compares and starts nothing.
-    TempHome home;
-    setHostKindForTesting (HostKind::other, true);
-    InstrumentBehindTheHandler behind;
-    auto processorPorts = std::make_shared<VirtualMidiPortLayer>();
-    processorPorts->addInput ("Loop Dizoda");
-    processorPorts->addOutput ("Loop Dizoda");
-    MidiPortLayer::setLayerForNewProcessorsForTesting (processorPorts);
-
-    const juce::String script = "#!/bin/sh\nexec '" + juce::String (DIZODA_LOOPBACK_HANDLER) + "' \"$1\" --world '"
-                                + behind.world.name + "'\n";
-    PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8()));
-    std::atomic<int> warnings { 0 };
-    PortHandlerClient::setWarningFunctionForTesting ([&] (const juce::String&, const juce::String&) { ++warnings; });
-    std::atomic<int> starts { 0 };
-    setLaunchHookForTesting ([&] { ++starts; });
-    const LongerPipeProbe longerProbe;
-    setKeptHandlerGraceMsForTesting (600000);
-
-    auto first = std::make_unique<PluginAudioProcessor>();
-    ASSERT_TRUE (first->waitUntilTransportReady (15000));
-    ASSERT_TRUE (eventually ([&] { return behind.world.hasEvent ("openedOutput::0") && behind.world.hasEvent ("openedInput::0"); }));
-    pumpUntil ([&] { return first->getPropertiesFile()->getValue ("DefaultMidiOutput").isNotEmpty()
-                            && first->getPropertiesFile()->getValue ("DefaultMidiInput").isNotEmpty(); },
-               10000);
-    first.reset();
-    EXPECT_EQ (countProcessesNaming (behind.world.name), 1);
-
-    // The next one is served by that handler at once: no second start, one handler process, and the instrument's
-    // edit buffer reaches it through the handler.
-    auto second = std::make_unique<PluginAudioProcessor>();
-    EXPECT_EQ (second->transportMode, 2);
-    EXPECT_TRUE (second->waitUntilTransportReady (0));
-    EXPECT_EQ (starts.load(), 1);
-    EXPECT_EQ (countProcessesNaming (behind.world.name), 1);
-
-    second->requestPanelSound();
-    const auto instrumentPreset = behind.instrument.getEditBuffer();
-    EXPECT_TRUE (pumpUntil ([&] { return presetMatches (*second, instrumentPreset); }, 5000));
-
-    // Without a grace period the handler is told "quit" as its processor goes: it lets its ports go (once more
-    // than the second processor's opens, which replaced them, have) and ends.
-    const auto closes = [&] (const char* event)
-    {
-        int n = 0;
-
-        for (const auto& e : behind.world.getEvents())
-            n += e == event ? 1 : 0;
-
-        return n;
-    };
-    const auto outputClosesBefore = closes ("closedOutput::0"), inputClosesBefore = closes ("closedInput::0");
-    setKeptHandlerGraceMsForTesting (0);
-    second.reset();
-    EXPECT_TRUE (eventually ([&] { return closes ("closedOutput::0") > outputClosesBefore && closes ("closedInput::0") > inputClosesBefore; }));
-    EXPECT_TRUE (eventually ([&] { return countProcessesNaming (behind.world.name) == 0; }, 15000));
-    EXPECT_EQ (warnings.load(), 0);
-
-    setKeptHandlerGraceMsForTesting (2000);
-    setLaunchHookForTesting ({});
-    MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
     PortHandlerClient::setHandlerBytesForTesting ({});
     PortHandlerClient::setWarningFunctionForTesting ({});
     setHostKindForTesting (HostKind::other, false);
