@@ -661,7 +661,9 @@ TEST (SetupPageGlobalsRequest, StartsAt20MsWhenTheInstanceBecomesTheActiveOne)
     drainMessages();
     EXPECT_EQ (timerOf(), 2500);
 
-    // A restored state that makes an inactive instance active again.
+    // A restored state that makes an inactive instance active again (the instrument stays silent, so the page's
+    // request keeps its 20 ms pace for the test to see rather than ending at a prompt answer).
+    rig.instrument().setBehaviour (SimulatedInstrument::Behaviour::silent);
     juce::MemoryBlock state;
     rig.processor().getStateInformation (state);
     rig.processor().pluginInstanceIsActive = false;
