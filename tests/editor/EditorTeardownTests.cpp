@@ -31,7 +31,9 @@ TEST (EditorTeardown, MidiFromAnotherThreadWhileEditorsOpenAndClose)
                 default: instrument.sendControlChange (74, i % 128); break;
             }
             ++sent;
-            std::this_thread::yield();
+            // Far faster than any cable, yet paced: an unpaced flood holds the editor lock so often that the
+            // message thread, which opens and closes the editors, could starve for minutes on a loaded machine.
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 

@@ -76,6 +76,9 @@ PanelExtended& openQuietly (EditorRig& rig)
     editor.stopTimer (PluginAudioProcessorEditor::recallTimer);
     editor.startupTick = 8;
     rig.settle();
+    // Likewise the setup page's globals request, which the instance becoming the active one starts at 20 ms.
+    editor.panelSetup->stopTimer (PanelSetup::globalsRequestTimer);
+    rig.settle();
     return *editor.panelExtended;
 }
 } // namespace
