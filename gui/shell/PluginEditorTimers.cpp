@@ -183,15 +183,15 @@ void PluginAudioProcessorEditor::updateHoverPopup (juce::Component& page, int& h
 void PluginAudioProcessorEditor::probeForPluginEditor()
 {
     // The client end reaches the pipe on its own thread as soon as a plug-in editor makes it; a tick only looks
-    // whether it got there, so the message thread never waits for the pipe. Once attached, the empty frame goes
-    // out at once (a send waits only when no peer is attached).
+    // whether it got there, so the message thread never waits for the pipe. The empty frame goes out only when it
+    // can at once: with no peer attached (or gone since), or no room in the pipe, the next tick tries again.
     if (! isConnected())
     {
         connectToPipe (handOverPipeName, 50);
         return;
     }
 
-    if (! isPeerAttached() || ! sendMessage ({}))
+    if (! trySendMessage ({}))
         return;
 
     stopTimer (probeTimer);

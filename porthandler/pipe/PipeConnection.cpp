@@ -164,14 +164,19 @@ bool PipeConnection::createPipe (const juce::String& pipeName, int timeoutMs)
     sockaddr_un temporary {};
     const bool renamed = makeSocketAddress (folder.getChildFile (".new " + juce::String::toHexString (juce::Random().nextInt64())), temporary);
 
+    // Without waiting: a live server whose queue of clients is full would hold a blocking connect until it
+    // accepts, and this runs on the message thread (a plug-in editor makes its hand-over pipe there). A local
+    // socket that cannot be connected at once because that queue is full is live all the same.
     const auto isLiveServer = [&address]
     {
-        const int probe = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool alive = probe >= 0 && ::connect (probe, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+        const int probe = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 
-        if (probe >= 0)
-            ::close (probe);
+        if (probe < 0)
+            return true; // cannot tell: never replace what may be a live server
 
+        const bool alive = ::connect (probe, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
+                        || errno == EAGAIN || errno == EINPROGRESS;
+        ::close (probe);
         return alive;
     };
 
@@ -365,11 +370,40 @@ juce::File PipeConnection::getPipeFile() const
 
 bool PipeConnection::sendMessage (const juce::MemoryBlock& payload)
 {
+    int waitMs = 0;
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        waitMs = timeout;
+    }
+
+    return send (payload, waitMs, true);
+}
+
+bool PipeConnection::sendMessageWithin (const juce::MemoryBlock& payload, int peerWaitMs)
+{
+    return send (payload, peerWaitMs, true);
+}
+
+bool PipeConnection::trySendMessage (const juce::MemoryBlock& payload)
+{
+    return send (payload, 0, false);
+}
+
+bool PipeConnection::send (const juce::MemoryBlock& payload, int peerWaitMs, bool mayWaitForRoom)
+{
     if (payload.getSize() > 0xffffffffu)
         return false;
 
     const auto frame = encodeFrame (payload, magic);
-    const std::lock_guard<std::mutex> writing (writeLock);
+    std::unique_lock<std::mutex> writing (writeLock, std::defer_lock);
+
+    // A send that may not wait does not queue behind another one that is waiting either.
+    if (mayWaitForRoom)
+        writing.lock();
+    else if (! writing.try_lock())
+        return false;
+
     int fd = -1;
 
     {
@@ -378,8 +412,9 @@ bool PipeConnection::sendMessage (const juce::MemoryBlock& payload)
         if (! open)
             return false;
 
-        peerAttached.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeout)), [this]
-                               { return peerFd >= 0 || ! open; });
+        if (peerWaitMs > 0)
+            peerAttached.wait_for (lock, std::chrono::milliseconds (peerWaitMs), [this]
+                                   { return peerFd >= 0 || ! open; });
 
         fd = peerFd;
     }
@@ -403,6 +438,9 @@ bool PipeConnection::sendMessage (const juce::MemoryBlock& payload)
 
         if (sent < 0 && errno == EINTR)
             continue;
+
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ! mayWaitForRoom && remaining == frame.getSize())
+            return false; // nothing of it was written: the stream is whole
 
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
@@ -562,7 +600,9 @@ void PipeConnection::runClient()
 
     while (! stopping)
     {
-        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Not blocking: a server whose queue of clients is full would hold a blocking connect, and with it a
+        // disconnect (on the message thread) that joins this thread. Such a server is tried again later.
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 
         if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
             && peerIsSameUser (fd))

@@ -28,7 +28,9 @@ bool isUsablePipeName (const juce::String& name);
 // The server (createPipe) counts as connected from the moment its pipe exists; it serves one client at a time,
 // and when that client goes away it waits for the next one without reporting anything. The client
 // (connectToPipe) opens the pipe lazily: its reader thread keeps trying until the server is there. A send waits
-// at most the time-out for a peer to be attached and then fails. An idle link never times out. Frames of the
+// at most the time-out for a peer to be attached and then fails; trySendMessage never waits. Neither end's set-up
+// waits for the other: a live server is told from a stale socket, and a client reaches its server, without a
+// connect that could block. An idle link never times out. Frames of the
 // wrong magic or of unreasonable length are dropped without ending the link. Peers of another user are refused.
 class PipeConnection
 {
@@ -65,8 +67,17 @@ public:
     bool waitForPeer (int timeoutMs);
 
     // Writes one whole frame holding the payload, under the connection's lock. False when no peer was attached
-    // within the time-out or the write failed.
+    // within the time-out or the write failed. While the pipe is full it waits for room (a link that makes no
+    // progress for two seconds is given up).
     bool sendMessage (const juce::MemoryBlock& payload);
+
+    // The same, waiting at most peerWaitMs for a peer to be attached (0: not at all).
+    bool sendMessageWithin (const juce::MemoryBlock& payload, int peerWaitMs);
+
+    // Never waits for a peer nor for room: false when no peer is attached or the pipe cannot take any of the
+    // frame at once. Only a frame the pipe has taken in part is finished as sendMessage does, so the stream is
+    // never torn (a frame of a few bytes is taken whole or not at all).
+    bool trySendMessage (const juce::MemoryBlock& payload);
 
     juce::String getPipeName() const;
     juce::File getPipeFile() const;
@@ -87,6 +98,7 @@ private:
     void detachPeer();
     void markClosed();
     bool waitForWake (int fd, short events, int timeoutMs); // false when woken to stop
+    bool send (const juce::MemoryBlock& payload, int peerWaitMs, bool mayWaitForRoom);
 
     void postConnectionMade();
     void postConnectionLost();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <future>
+#include <thread>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -328,4 +332,176 @@ TEST (PipeConnection, MessageThreadCallbacksStopWithTheConnection)
     juce::Thread::sleep (50);
     server.reset();
     dizoda::test::pumpMessages (50);
+}
+
+namespace
+{
+// A server that listens under the name but never accepts, with its queue of clients full: a blocking connect to it
+// waits until the server closes.
+struct BusyServer
+{
+    explicit BusyServer (const juce::String& name)
+        : path (getPrivatePipeFolder().getChildFile (name))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, path.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        listener = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+        if (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (listener, 0) != 0)
+            return;
+
+        while (queued.size() < 64)
+        {
+            const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+            if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+            {
+                full = errno == EAGAIN;
+                ::close (fd);
+                break;
+            }
+
+            queued.push_back (fd);
+        }
+    }
+
+    // Lets a connect that is stuck on it go (it is refused).
+    void close()
+    {
+        for (auto& fd : queued)
+            ::close (fd);
+
+        queued.clear();
+
+        if (listener >= 0)
+            ::close (listener);
+
+        listener = -1;
+    }
+
+    ~BusyServer()
+    {
+        close();
+        path.deleteFile();
+    }
+
+    juce::File path;
+    int listener = -1;
+    std::vector<int> queued;
+    bool full = false;
+};
+
+// Runs the call on a thread of its own; false when it has not returned within the time-out (the server is then
+// closed, so the call ends and the test can go on).
+bool returnsWhileTheServerIsBusy (BusyServer& busy, const std::function<void()>& call)
+{
+    auto done = std::async (std::launch::async, call);
+    const bool returned = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+
+    if (! returned)
+        busy.close();
+
+    done.get();
+    return returned;
+}
+} // namespace
+
+TEST (PipeConnection, NeitherEndWaitsForABusyServer)
+{
+    const auto name = makeUniquePipeName();
+    BusyServer busy (name);
+    ASSERT_TRUE (busy.full);
+
+    // A second server of that name (a plug-in editor making its hand-over pipe on the message thread) is refused
+    // at once: the name belongs to a live server.
+    bool created = true;
+    EXPECT_TRUE (returnsWhileTheServerIsBusy (busy, [&] {
+        RecordingEnd second;
+        created = second.createPipe (name, 50);
+    }));
+    EXPECT_FALSE (created);
+
+    // A client keeps trying to reach it, and can be ended meanwhile (the standalone's probe is, on the message
+    // thread). The pause gives its reader the time to try.
+    EXPECT_TRUE (returnsWhileTheServerIsBusy (busy, [&] {
+        RecordingEnd client;
+        EXPECT_TRUE (client.connectToPipe (name, 50));
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        client.disconnect();
+    }));
+
+    // Once the server takes clients, the client reaches it.
+    busy.close();
+    busy.path.deleteFile();
+    RecordingEnd server, client;
+    ASSERT_TRUE (client.connectToPipe (name, 50));
+    ASSERT_TRUE (server.createPipe (name, 50));
+    ASSERT_TRUE (waitFor ([&] { return client.isPeerAttached() && server.isPeerAttached(); }, 10000));
+    ASSERT_TRUE (client.sendMessage (makeTextPayload ("after")));
+    ASSERT_TRUE (server.waitForMessages (1, 10000));
+    EXPECT_EQ (server.texts(), std::vector<juce::String> { "after" });
+}
+
+TEST (PipeConnection, TrySendNeverWaitsAndNeverTearsTheStream)
+{
+    const auto name = makeUniquePipeName();
+    RecordingEnd client;
+
+    // No peer: refused at once, with or without a server to come.
+    ASSERT_TRUE (client.connectToPipe (name, 60000));
+    EXPECT_FALSE (client.trySendMessage (makeTextPayload ("nobody")));
+
+    // A server that accepts and does not read yet: the pipe fills, and a try then fails without writing part of a frame.
+    const auto path = getPrivatePipeFolder().getChildFile (name);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, path.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    const int listener = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::listen (listener, 4), 0);
+    ASSERT_TRUE (waitFor ([&] { return client.isPeerAttached(); }, 10000));
+    const int peer = ::accept (listener, nullptr, nullptr);
+    ASSERT_GE (peer, 0);
+
+    int taken = 0;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    while (taken < 100000 && client.trySendMessage (makeTextPayload ("frame " + juce::String (taken))))
+        ++taken;
+
+    // Each refused or taken try returned at once; the pipe's two-second stall limit was never reached.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0);
+    EXPECT_GT (taken, 0);
+    EXPECT_LT (taken, 100000);
+    EXPECT_TRUE (client.isPeerAttached());
+
+    // Everything taken arrives whole and in order, and the link goes on.
+    FrameReader reader;
+    std::vector<juce::String> arrived;
+    const auto deliver = [&] (juce::MemoryBlock&& m) { arrived.push_back (splitPayload (m).getText()); };
+    char buffer[65536];
+    ::fcntl (peer, F_SETFL, O_NONBLOCK);
+
+    ASSERT_TRUE (waitFor ([&] {
+        for (ssize_t n; (n = ::read (peer, buffer, sizeof (buffer))) > 0;)
+            reader.feed (buffer, (size_t) n, deliver);
+        return (int) arrived.size() >= taken;
+    }, 10000));
+    ASSERT_TRUE (client.trySendMessage (makeTextPayload ("last")));
+    ASSERT_TRUE (waitFor ([&] {
+        for (ssize_t n; (n = ::read (peer, buffer, sizeof (buffer))) > 0;)
+            reader.feed (buffer, (size_t) n, deliver);
+        return (int) arrived.size() == taken + 1;
+    }, 10000));
+
+    EXPECT_EQ (reader.getNumDropped(), 0);
+    for (int i = 0; i < taken; ++i)
+        ASSERT_EQ (arrived[(size_t) i], "frame " + juce::String (i));
+    EXPECT_EQ (arrived.back(), "last");
+
+    client.disconnect();
+    ::close (peer);
+    ::close (listener);
+    path.deleteFile();
 }
