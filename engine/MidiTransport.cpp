@@ -424,57 +424,115 @@ PipeMidiTransport::PipeMidiTransport (Receiver& r, int replyTimeoutMs)
 
 PipeMidiTransport::~PipeMidiTransport()
 {
-    stopProbing(); // what was held is dropped unanswered: nobody is left to tell
+    stopWriter (false); // what was held is dropped unanswered: nobody is left to tell
 
     if (connection != nullptr)
         connection->disconnect();
 }
 
-std::vector<PendingOpens::Ticket> PipeMidiTransport::stopProbing()
+void PipeMidiTransport::startWriter (std::function<void()> probeFirst)
 {
-    std::vector<PendingOpens::Ticket> unsentOpens;
-
     {
-        const std::lock_guard<std::mutex> g (probeLock);
-
-        if (probe == Probe::pending)
-            probe = Probe::cancelled;
-
-        for (const auto& frame : held)
-            if (frame.open != 0)
-                unsentOpens.push_back (frame.open);
-
-        held.clear();
+        const std::lock_guard<std::mutex> g (outgoingLock);
+        writerStops = false;
     }
 
-    probeEnded.notify_all();
+    writer = std::thread ([this, probeFirst = std::move (probeFirst)]
+                          {
+        juce::Thread::setCurrentThreadName ("Dizoda pipe writer");
 
-    // The prober waits for the handler on the connection: closing it wakes the prober at once.
-    if (prober.joinable())
-    {
-        if (connection != nullptr)
-            connection->disconnect();
+        if (probeFirst)
+            probeFirst();
 
-        prober.join();
-    }
-
-    return unsentOpens;
+        runWriter(); });
 }
 
-void PipeMidiTransport::failUnsentOpens (const std::vector<PendingOpens::Ticket>& opens)
+void PipeMidiTransport::runWriter()
 {
-    // Their commands never went out, so no answer will come: they fail now instead of waiting for ever.
-    for (const auto ticket : opens)
-        replies.drop (ticket);
+    std::unique_lock<std::mutex> g (outgoingLock);
+
+    for (;;)
+    {
+        outgoingChanged.wait (g, [this]
+                              { return writerStops || (probe != Probe::pending && ! outgoing.empty()); });
+
+        // Told to stop: what was given before goes out first, unless it is held for a probe that never ended.
+        if (probe == Probe::pending || outgoing.empty())
+            return;
+
+        auto frame = std::move (outgoing.front());
+        outgoing.pop_front();
+        const bool closing = writerStops;
+        g.unlock();
+
+        // As a send on the caller's thread would have: the handler may attach up to the time-out after the frame
+        // was given; a frame held for the probe finds it attached. While the transport closes, what is left goes
+        // to an attached handler only: one that never came is not waited for.
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - frame.given).count();
+        const auto peerWaitMs = closing ? 0 : (int) juce::jmax<juce::int64> (0, pipe::pipeTimeoutMs - waited);
+        finish (frame, connection->sendMessageWithin (frame.payload, peerWaitMs));
+        frame = {};
+
+        g.lock();
+    }
+}
+
+void PipeMidiTransport::stopWriter (bool failDropped)
+{
+    std::deque<Outgoing> dropped;
+    bool cancelled = false;
+
+    {
+        const std::lock_guard<std::mutex> g (outgoingLock);
+
+        if (probe == Probe::pending)
+        {
+            probe = Probe::cancelled;
+            cancelled = true;
+            dropped.swap (outgoing);
+        }
+
+        writerStops = true;
+    }
+
+    outgoingChanged.notify_all();
+
+    if (writer.joinable())
+    {
+        // A pending probe waits for the handler on the connection: closing it wakes the probe at once.
+        if (cancelled && connection != nullptr)
+            connection->disconnect();
+
+        writer.join();
+    }
+
+    // Their frames never went out, so no answer will come: the opens fail now instead of waiting for ever.
+    if (failDropped)
+        for (auto& frame : dropped)
+            finish (frame, false);
+}
+
+void PipeMidiTransport::finish (Outgoing& frame, bool sent)
+{
+    if (frame.open != 0)
+    {
+        if (sent)
+            replies.sent (frame.open); // its time-out runs from now
+        else
+            replies.drop (frame.open); // no answer will come: it fails now
+    }
+
+    if (frame.done)
+        frame.done (sent);
 }
 
 bool PipeMidiTransport::openConnection (const juce::String& pipeName)
 {
-    failUnsentOpens (stopProbing());
+    stopWriter (true);
     connection = std::make_unique<Connection> (*this);
 
     {
-        const std::lock_guard<std::mutex> g (probeLock);
+        const std::lock_guard<std::mutex> g (outgoingLock);
         probe = Probe::none;
     }
 
@@ -488,23 +546,33 @@ bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
 
     // The probe goes out the moment the handler attaches, not at the next of a series of fixed tries.
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, probeMs);
+    bool reached = false;
 
     for (;;)
     {
         const auto now = juce::Time::getMillisecondCounter();
         const bool attached = connection->waitForPeer (now < end ? (int) (end - now) : 0);
 
-        if (attached && sendMessageToPipe (pipe::textKind, textBody (pipe::text::init)))
+        if (attached && connection->sendMessage (withKind (pipe::textKind, textBody (pipe::text::init))))
         {
-            const std::lock_guard<std::mutex> g (probeLock);
-            probe = Probe::reached;
-            return true;
+            reached = true;
+            break;
         }
 
         // Not attached within the probe time, or the link closed: the connection stays, it may attach later.
         if (! attached || ! connection->isConnected() || juce::Time::getMillisecondCounter() >= end)
-            return false;
+            break;
     }
+
+    {
+        const std::lock_guard<std::mutex> g (outgoingLock);
+
+        if (reached)
+            probe = Probe::reached;
+    }
+
+    startWriter ({});
+    return reached;
 }
 
 bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int probeMs, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
@@ -513,17 +581,16 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
         return false;
 
     {
-        const std::lock_guard<std::mutex> g (probeLock);
+        const std::lock_guard<std::mutex> g (outgoingLock);
         probe = Probe::pending;
     }
 
-    prober = std::thread ([this, probeMs, startHandler = std::move (startHandler), whenUnreachable = std::move (whenUnreachable)]
-                          {
-        juce::Thread::setCurrentThreadName ("Dizoda pipe probe");
-
+    // The writer probes first: until the probe ends, what is given is held in its queue.
+    startWriter ([this, probeMs, startHandler = std::move (startHandler), whenUnreachable = std::move (whenUnreachable)]
+                 {
         const auto closing = [this]
         {
-            const std::lock_guard<std::mutex> g (probeLock);
+            const std::lock_guard<std::mutex> g (outgoingLock);
             return probe != Probe::pending;
         };
 
@@ -533,39 +600,29 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
 
         const bool started = startHandler == nullptr || startHandler();
         const bool attached = started && connection->waitForPeer (probeMs);
-        bool unreachable = false;
-        std::vector<PendingOpens::Ticket> sentOpens, unsentOpens;
+        const bool sent = attached && ! closing() && connection->sendMessage (withKind (pipe::textKind, textBody (pipe::text::init)));
+        std::deque<Outgoing> dropped;
 
         {
-            const std::lock_guard<std::mutex> g (probeLock);
+            const std::lock_guard<std::mutex> g (outgoingLock);
 
             if (probe != Probe::pending)
                 return; // the transport is closing: nothing to send, nothing to say
 
-            bool sent = attached && connection->sendMessage (pipe::makeTextPayload (pipe::text::init));
-
-            for (auto& frame : held)
-            {
-                sent = sent && connection->sendMessage (frame.payload);
-
-                if (frame.open != 0)
-                    (sent ? sentOpens : unsentOpens).push_back (frame.open);
-            }
-
-            held.clear();
+            // Reached: what was held goes out behind the probe, in order, as the writer goes on.
             probe = sent ? Probe::reached : Probe::failed;
-            unreachable = ! sent;
+
+            if (! sent)
+                dropped.swap (outgoing);
         }
 
-        probeEnded.notify_all();
+        outgoingChanged.notify_all();
 
-        // The held opens' time-outs run from now; those that never went out fail at once.
-        for (const auto ticket : sentOpens)
-            replies.sent (ticket);
+        // The held frames that never go out: their opens fail at once.
+        for (auto& frame : dropped)
+            finish (frame, false);
 
-        failUnsentOpens (unsentOpens);
-
-        if (unreachable && whenUnreachable)
+        if (! sent && whenUnreachable)
             whenUnreachable(); });
 
     return true;
@@ -573,9 +630,9 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
 
 bool PipeMidiTransport::waitUntilProbed (int timeoutMs)
 {
-    std::unique_lock<std::mutex> g (probeLock);
-    probeEnded.wait_for (g, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this]
-                         { return probe != Probe::pending; });
+    std::unique_lock<std::mutex> g (outgoingLock);
+    outgoingChanged.wait_for (g, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this]
+                              { return probe != Probe::pending; });
     return probe == Probe::reached;
 }
 
@@ -586,7 +643,7 @@ bool PipeMidiTransport::isConnected() const
 
 bool PipeMidiTransport::sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body)
 {
-    return sendPayload (withKind (kind, body)) != Sent::failed;
+    return give ({ withKind (kind, body) });
 }
 
 juce::MemoryBlock PipeMidiTransport::withKind (juce::uint8 kind, const juce::MemoryBlock& body)
@@ -597,22 +654,24 @@ juce::MemoryBlock PipeMidiTransport::withKind (juce::uint8 kind, const juce::Mem
     return payload;
 }
 
-PipeMidiTransport::Sent PipeMidiTransport::sendPayload (juce::MemoryBlock payload, PendingOpens::Ticket open)
+bool PipeMidiTransport::give (Outgoing frame)
 {
-    if (connection == nullptr)
-        return Sent::failed;
+    if (connection == nullptr || ! connection->isConnected())
+        return false;
+
+    frame.given = std::chrono::steady_clock::now();
 
     {
-        const std::lock_guard<std::mutex> g (probeLock);
+        const std::lock_guard<std::mutex> g (outgoingLock);
 
-        if (probe == Probe::pending)
-        {
-            held.push_back ({ std::move (payload), open });
-            return Sent::held;
-        }
+        if (writerStops)
+            return false;
+
+        outgoing.push_back (std::move (frame));
     }
 
-    return connection->sendMessage (payload) ? Sent::out : Sent::failed;
+    outgoingChanged.notify_all();
+    return true;
 }
 
 MidiTransport::OpenResult PipeMidiTransport::sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer)
@@ -620,19 +679,9 @@ MidiTransport::OpenResult PipeMidiTransport::sendCommand (const juce::String& co
     const std::lock_guard<std::mutex> g (commandLock);
     const auto ticket = replies.add (ok, fail, std::move (answer));
 
-    // A command held until the handler attaches is timed from when the probe sends it (or fails when it never does).
-    switch (sendPayload (withKind (pipe::textKind, textBody (command)), ticket))
-    {
-        case Sent::out:
-            replies.sent (ticket);
-            break;
-        case Sent::held:
-            break;
-        case Sent::failed:
-            if (replies.withdraw (ticket)) // owed no answer (unless one came for it all the same, which then stands)
-                return OpenResult::failed;
-            break;
-    }
+    // The writer marks it sent when it goes out (its time-out runs from then), or fails it when it cannot.
+    if (! give ({ withKind (pipe::textKind, textBody (command)), ticket }) && replies.withdraw (ticket))
+        return OpenResult::failed; // owed no answer (unless one came for it all the same, which then stands)
 
     return OpenResult::answerPending;
 }
@@ -654,15 +703,25 @@ void PipeMidiTransport::send (const juce::MidiMessage& message)
 
 void PipeMidiTransport::sendAndReport (const juce::MidiMessage& message, MidiPortLayer::SendDone done)
 {
-    if (sendMessageToPipe (pipe::midiKind, juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize())))
-        reportAfterWireTime (message, std::move (done));
-    else if (done)
-        done (false, "the MIDI port handler could not be reached");
+    const auto shared = std::make_shared<MidiPortLayer::SendDone> (std::move (done));
+    const auto tell = [message, shared] (bool sent)
+    {
+        if (sent)
+            reportAfterWireTime (message, std::move (*shared));
+        else if (*shared)
+            (*shared) (false, "the MIDI port handler could not be reached");
+    };
+
+    Outgoing frame { withKind (pipe::midiKind, juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize())) };
+    frame.done = tell;
+
+    if (! give (std::move (frame)))
+        tell (false);
 }
 
 void PipeMidiTransport::sendRescanNotice()
 {
-    sendPayload (pipe::makeRescanNoticePayload());
+    give ({ pipe::makeRescanNoticePayload() });
 }
 
 void PipeMidiTransport::quit()
@@ -670,15 +729,16 @@ void PipeMidiTransport::quit()
     bool attached = false;
 
     {
-        const std::lock_guard<std::mutex> g (probeLock);
+        const std::lock_guard<std::mutex> g (outgoingLock);
         attached = probe != Probe::pending;
     }
 
     // A handler that has not attached yet is not waited for: it ends by itself when its keep-alive finds no one.
+    // Otherwise the quit goes out behind everything given before it, and the writer ends once it has.
     if (attached)
         sendMessageToPipe (pipe::textKind, textBody (pipe::text::quit));
 
-    failUnsentOpens (stopProbing());
+    stopWriter (true);
 
     if (connection != nullptr)
         connection->disconnect();

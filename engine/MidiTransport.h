@@ -197,22 +197,28 @@ private:
 int pipeProbeMs() noexcept;
 void setPipeProbeMsForTesting (int ms) noexcept;
 
-/** The port handler's pipe: frames with a kind byte (0 text, 1 one MIDI message). */
+/** The port handler's pipe: frames with a kind byte (0 text, 1 one MIDI message). Every send returns at once: a
+    thread of the transport's own, the writer, writes what it is given in the order given, so the caller (often the
+    message thread) never waits for the handler to attach nor for room in the pipe. A frame waits for the handler
+    at most the pipe's time-out from when it was given, as a send on the caller's thread would; what is given while
+    the probe is pending is held until it ends. Open commands count as sent (their reply time-out starts) when the
+    writer has written them, and fail with no answer owed when it could not. */
 class PipeMidiTransport final : public MidiTransport
 {
 public:
     explicit PipeMidiTransport (Receiver& receiver, int replyTimeoutMs = 3000);
     ~PipeMidiTransport() override;
 
-    /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs). */
+    /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs); this one
+        waits, on the calling thread. */
     bool connect (const juce::String& pipeName, int probeMs = pipeProbeMs());
 
-    /** Connects to the handler's pipe without waiting for the handler: a thread of the transport's own first runs
-        startHandler (when given; false when the handler was not started), then sends the probe ("init") the
-        moment the handler attaches, then everything sent meanwhile, in the order given (those sends return at
-        once). When the handler was not started or has not attached within probeMs, what was held is dropped and
-        whenUnreachable runs, on that thread. Closing the transport ends the wait at once. False, and nothing
-        started, when the pipe name cannot be used. */
+    /** Connects to the handler's pipe without waiting for the handler: the writer first runs startHandler (when
+        given; false when the handler was not started), then sends the probe ("init") the moment the handler
+        attaches, then everything sent meanwhile, in the order given (those sends return at once). When the handler
+        was not started or has not attached within probeMs, what was held is dropped and whenUnreachable runs, on
+        that thread. Closing the transport ends the wait at once. False, and nothing started, when the pipe name
+        cannot be used. */
     bool connectInBackground (const juce::String& pipeName, int probeMs, std::function<bool()> startHandler, std::function<void()> whenUnreachable);
 
     /** Waits until the probe has ended: true when it got through. */
@@ -221,15 +227,18 @@ public:
     bool isConnected() const;
 
     Mode getMode() const noexcept override { return namedPipe; }
-    /** Sends the command and returns: answerPending, or failed when it could not be sent. */
+    /** Gives the command to the writer and returns: answerPending, or failed when the link is closed. */
     OpenResult openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer) override;
     OpenResult openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer) override;
     void send (const juce::MidiMessage& message) override;
+    /** `done` is told on the writer once the frame is written (then after the wire time) or could not be. */
     void sendAndReport (const juce::MidiMessage& message, MidiPortLayer::SendDone done) override;
     void sendRescanNotice() override;
+    /** The quit goes out behind everything given before it; this waits until the writer has written them to an
+        attached handler (it waits for no handler to attach, only for room in the pipe while a handler reads). */
     void quit() override;
 
-    /** kind + body as one frame. */
+    /** kind + body as one frame, given to the writer: false when the link is closed. */
     bool sendMessageToPipe (juce::uint8 kind, const juce::MemoryBlock& body);
 
     /** What the processor does with one received payload (public so it can be driven without a pipe). */
@@ -237,19 +246,25 @@ public:
 
 private:
     class Connection;
-    enum class Sent
+
+    struct Outgoing
     {
-        out,
-        held, // goes out behind the probe, or is dropped when the handler never attaches
-        failed
+        juce::MemoryBlock payload;
+        PendingOpens::Ticket open = 0; // the port open this frame carries, if any
+        std::function<void (bool sent)> done; // told on the writer whether it went out
+        std::chrono::steady_clock::time_point given; // from when it may wait for the handler
     };
 
     OpenResult sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer);
     bool openConnection (const juce::String& pipeName);
     static juce::MemoryBlock withKind (juce::uint8 kind, const juce::MemoryBlock& body);
-    Sent sendPayload (juce::MemoryBlock payload, PendingOpens::Ticket open = 0);
-    std::vector<PendingOpens::Ticket> stopProbing(); // the held opens that never went out
-    void failUnsentOpens (const std::vector<PendingOpens::Ticket>& opens);
+    bool give (Outgoing frame); // false when the link is closed or the writer stopping
+    void startWriter (std::function<void()> probeFirst);
+    void runWriter();
+    // Ends the writer once it has written what was given; what is still held for a pending probe is dropped
+    // (and its opens failed when failDropped).
+    void stopWriter (bool failDropped);
+    void finish (Outgoing& frame, bool sent);
 
     enum class Probe
     {
@@ -265,17 +280,13 @@ private:
     PendingOpens replies;
     std::unique_ptr<Connection> connection;
 
-    // The background probe: while it is pending, frames are held in order and go out behind it.
-    std::mutex probeLock;
-    std::condition_variable probeEnded;
+    // What the writer is to write, in order; while the probe is pending it is held there, behind the probe.
+    std::mutex outgoingLock;
+    std::condition_variable outgoingChanged;
     Probe probe = Probe::none;
-    struct HeldFrame
-    {
-        juce::MemoryBlock payload;
-        PendingOpens::Ticket open = 0; // the port open this frame carries, if any
-    };
-    std::vector<HeldFrame> held;
-    std::thread prober;
+    std::deque<Outgoing> outgoing;
+    bool writerStops = false;
+    std::thread writer;
 };
 
 //==============================================================================

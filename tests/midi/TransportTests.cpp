@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace dizoda;
 using namespace dizoda::test;
@@ -591,4 +594,120 @@ TEST (PipeTransport, OpensStillHeldWhenTheTransportQuitsFail)
     transport.quit();
     ASSERT_TRUE (eventually ([&] { return outcome >= 0; }));
     EXPECT_EQ (outcome.load(), 0);
+}
+
+TEST (PipeTransport, SendsNeverWaitForAHandlerThatIsNotAttached)
+{
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver, 600000); // the answers decide here, never the clock
+    const auto pipeName = pipe::makeUniquePipeName();
+    ASSERT_TRUE (transport.connectInBackground (pipeName, 100, {}, {}));
+    EXPECT_FALSE (transport.waitUntilProbed (10000));
+
+    // The probe gave up; the link stays, for a handler that may still come. A hundred sends and an open: each
+    // would take the pipe's time-out (50 ms) if it waited for the handler on the caller's thread.
+    std::atomic<int> outcome { -1 };
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < 100; ++i)
+        transport.send (juce::MidiMessage::controllerEvent (1, 99, i));
+    const auto opened = transport.openOutput ({ "Dizoda", {} }, [&] (bool ok) { outcome = ok ? 1 : 0; });
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2500.0);
+
+    // Nobody attached within the time-out: the open fails, and no answer is owed for it.
+    EXPECT_EQ (opened, OpenResult::answerPending);
+    ASSERT_TRUE (eventually ([&] { return outcome >= 0; }));
+    EXPECT_EQ (outcome.load(), 0);
+
+    // A handler that attaches now gets what is sent from then on, in order, and the next open takes its answer.
+    StandInHandler late (pipeName);
+    ASSERT_TRUE (late.created);
+    ASSERT_TRUE (eventually ([&] { return late.isPeerAttached(); }));
+    std::atomic<int> again { -1 };
+    transport.send (juce::MidiMessage::controllerEvent (1, 6, 1));
+    EXPECT_EQ (transport.openOutput ({ "Dizoda", {} }, [&] (bool ok) { again = ok ? 1 : 0; }), OpenResult::answerPending);
+    transport.send (juce::MidiMessage::controllerEvent (1, 38, 2));
+    ASSERT_TRUE (eventually ([&] { return late.received().size() == 3; }));
+    EXPECT_EQ (late.received(), (std::vector<juce::String> { "midi b0 06 01", "openMidiOut::Dizoda", "midi b0 26 02" }));
+    ASSERT_TRUE (late.answer ("openMidiOut-OK"));
+    ASSERT_TRUE (eventually ([&] { return again >= 0; }));
+    EXPECT_EQ (again.load(), 1);
+}
+
+namespace
+{
+// The handler's end of a pipe that is not read until the test says so: the pipe fills up.
+struct StalledHandlerEnd
+{
+    explicit StalledHandlerEnd (const juce::String& name)
+        : path (pipe::getPrivatePipeFolder().getChildFile (name))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, path.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        listener = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening = ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0 && ::listen (listener, 4) == 0;
+    }
+
+    ~StalledHandlerEnd()
+    {
+        if (peer >= 0)
+            ::close (peer);
+
+        ::close (listener);
+        path.deleteFile();
+    }
+
+    // Reads what has come so far into whole payloads.
+    std::vector<juce::MemoryBlock>& readAll()
+    {
+        if (peer < 0)
+            peer = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+
+        char buffer[65536];
+        for (ssize_t n; peer >= 0 && (n = ::read (peer, buffer, sizeof (buffer))) > 0;)
+            reader.feed (buffer, (size_t) n, [this] (juce::MemoryBlock&& m) { payloads.push_back (std::move (m)); });
+
+        return payloads;
+    }
+
+    juce::File path;
+    int listener = -1, peer = -1;
+    bool listening = false;
+    pipe::FrameReader reader;
+    std::vector<juce::MemoryBlock> payloads;
+};
+} // namespace
+
+TEST (PipeTransport, AFullPipeHoldsTheWriterNeverTheSender)
+{
+    const auto pipeName = pipe::makeUniquePipeName();
+    StalledHandlerEnd handler (pipeName);
+    ASSERT_TRUE (handler.listening);
+    RecordingReceiver receiver;
+    PipeMidiTransport transport (receiver);
+    ASSERT_TRUE (transport.connect (pipeName, 10000));
+
+    // Far more than the pipe holds, given while nobody reads: a send that wrote on the caller's thread would
+    // wait for room, and give the link up after two seconds without progress.
+    std::vector<juce::MidiMessage> dumps;
+    for (int i = 0; i < 16; ++i)
+    {
+        std::vector<juce::uint8> bytes (64 * 1024, (juce::uint8) i);
+        bytes.front() = 0xf0;
+        bytes.back() = 0xf7;
+        dumps.emplace_back (bytes.data(), (int) bytes.size());
+    }
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (const auto& dump : dumps)
+        transport.send (dump);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0);
+
+    // Once the handler reads, everything arrives behind the probe, whole and in order.
+    ASSERT_TRUE (eventually ([&] { return handler.readAll().size() == dumps.size() + 1; }, 20000));
+    const auto& got = handler.payloads;
+    EXPECT_EQ (got[0], kindAnd (0, juce::MemoryBlock ("init", 4)));
+    for (size_t i = 0; i < dumps.size(); ++i)
+        EXPECT_EQ (got[i + 1], kindAnd (1, juce::MemoryBlock (dumps[i].getRawData(), (size_t) dumps[i].getRawDataSize()))) << i;
+    EXPECT_EQ (handler.reader.getNumDropped(), 0);
 }
