@@ -1,6 +1,8 @@
 // The message thread never stalls: an open editor, left alone and with the instrument talking to it, leaves the
 // message thread free within 10 ms at every turn (a watchdog measures how long it slept while a turn was waiting).
 #include "EditorFixture.h"
+#include "InstrumentProtocol.h"
+#include "StandInHandler.h"
 #include "support/MessageThreadWatchdog.h"
 
 using namespace dizoda;
@@ -130,4 +132,58 @@ TEST (MessageThread, StandaloneProbeHandsOverToAPluginEditorWithoutWaitingForIt)
     EXPECT_EQ (rig.messagesShown[0], "Warning : Zelk Dizoda: Editor Plug-in has been loaded,\n The Standalone will now quit.");
     EXPECT_EQ (rig.quitRequests, 1);
     EXPECT_TRUE (editor.showsInactiveOverlay);
+}
+
+TEST (MessageThread, NeverWaitsForAPortHandlerThatAttachesLate)
+{
+    // A plug-in editor whose processor reaches the instrument through the port handler's pipe: the handler is
+    // late, so the probe gives up on it, then it attaches while the editor runs. Meanwhile the editor's start-up
+    // requests go out, and the setup page asks for the globals on the message thread every 100 ms as it does while
+    // it waits for an answer. No send may wait for the handler or for room in the pipe.
+    EditorRig rig;
+    const auto pipeName = pipe::makeUniquePipeName();
+    const auto probeWas = pipeProbeMs();
+    setPipeProbeMsForTesting (300);
+    std::atomic<int> unreachable { 0 };
+    ASSERT_TRUE (rig.processor().startPipeTransportInBackground (pipeName, {}, [&] { ++unreachable; }));
+    setPipeProbeMsForTesting (probeWas);
+
+    auto& editor = rig.openEditor();
+    ASSERT_FALSE (editor.isStandaloneEditor());
+
+    struct GlobalsRequests : juce::Timer
+    {
+        explicit GlobalsRequests (PluginAudioProcessor& p) : processor (p) { startTimer (100); }
+        ~GlobalsRequests() override { stopTimer(); }
+        void timerCallback() override { processor.requestGlobal(); }
+        PluginAudioProcessor& processor;
+    };
+
+    MessageThreadWatchdog watchdog;
+    std::optional<test::StandInHandler> handler;
+    {
+        GlobalsRequests requests (rig.processor());
+        MessageThreadWatchdog::runMessageLoop (1800); // the probe gives up at 300 ms
+        handler.emplace (pipeName);
+        ASSERT_TRUE (handler->created);
+        MessageThreadWatchdog::runMessageLoop (1700);
+    }
+    watchdog.stop();
+
+    const auto f = watchdog.figures();
+    std::printf ("[ watchdog ] plugin through a late port handler: %d turns, longest gap %.1f ms, longest sleep within a gap %.1f ms "
+                 "(kernel call %ld), longest timed or I/O wait %.1f ms, longest lock wait %.1f ms\n",
+                 f.turns, f.longestGapMs, f.longestSleepMs, f.sleepSyscall, f.longestWaitMs, f.longestLockWaitMs);
+
+    EXPECT_EQ (unreachable.load(), 1);
+
+    // What was sent once the handler was there reached it.
+    const auto request = "midi " + protocol::requestGlobalText().toLowerCase();
+    EXPECT_TRUE (pumpUntil ([&] { return ! handler->receivedStartingWith (request).empty(); }));
+
+    if (! f.measuresSleep)
+        GTEST_SKIP() << "the kernel does not count the message thread's times here";
+
+    EXPECT_GT (f.turns, 100);
+    EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.sleepSyscall;
 }
