@@ -4,7 +4,7 @@
 
 static std::atomic<int> checksRun { 0 };
 
-CubaseChecker::CubaseChecker (juce::PropertiesFile* preferences)
+CubaseChecker::CubaseChecker (juce::PropertySet* preferences)
 {
     if (preferences == nullptr)
         return;

@@ -6,7 +6,7 @@
 class CubaseChecker
 {
 public:
-    explicit CubaseChecker (juce::PropertiesFile* preferences);
+    explicit CubaseChecker (juce::PropertySet* preferences);
 
     // The host check proper; on this platform there is nothing to warn about.
     void checkCubaseCompatibility();

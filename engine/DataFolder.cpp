@@ -289,29 +289,17 @@ juce::PropertiesFile::Options getPreferencesOptions (bool standaloneBuild)
     return options;
 }
 
-namespace
-{
-    // The outside-input checks on the preferences file's bytes, without parsing them: JUCE's own reader parses the
-    // file once it has passed. Empty when it may be read; otherwise why not.
-    juce::String checkPreferencesBytes (const juce::MemoryBlock& bytes)
-    {
-        constexpr auto kind = outside::Kind::preferencesFile;
-
-        if (const auto decoded = outside::text (bytes, kind); ! decoded.ok())
-            return decoded.error;
-
-        return outside::checkXml (bytes.getData(), bytes.getSize(), kind);
-    }
-} // namespace
-
-std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& paths, bool standaloneBuild, StartupLog& log)
+std::unique_ptr<PreferencesFile> openPreferences (const DataFolderPaths& paths, bool standaloneBuild, StartupLog& log)
 {
     const auto options = getPreferencesOptions (standaloneBuild);
     const auto file = paths.dataFolder.getChildFile (options.applicationName + "." + options.filenameSuffix);
     const auto path = file.getFullPathName();
-    juce::MemoryBlock bytes;
+    PreferencesFile::ReadResult loaded;
     juce::String refusal;
     bool unopenable = false;
+
+    // What another processor of this process saved a moment ago is what this one starts with.
+    PreferencesFile::waitForPendingWrites (file);
 
     if (file.existsAsFile())
     {
@@ -326,7 +314,7 @@ std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& pa
         else if (auto read = outside::readStream (stream, outside::Kind::preferencesFile); ! read.ok())
             refusal = read.error;
         else
-            refusal = checkPreferencesBytes (bytes = std::move (read.bytes));
+            refusal = (loaded = PreferencesFile::read (read.bytes)).error;
     }
 
     // The preferences then live in memory only: a save never reaches the file.
@@ -359,41 +347,24 @@ std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& pa
         leftInPlace ("cannot be opened (" + refusal + ").");
     else if (refusal.isNotEmpty())
         setAside();
-
-    auto preferences = std::make_unique<juce::PropertiesFile> (refusedInPlace ? juce::File() : file, options);
-
-    if (! refusedInPlace && file.existsAsFile() && ! preferences->isValidFile())
+    else if (file.existsAsFile() && ! loaded.holdsSettings)
     {
-        // JUCE could not read what passed the checks. Not well-formed XML is refused like the checks' refusals;
-        // anything else (well-formed, but no preferences) is taken as empty and would be replaced at the next save,
-        // so its bytes are kept beside it first.
-        if (auto parsed = outside::xml (bytes, outside::Kind::preferencesFile); ! parsed.ok())
-        {
-            refusal = parsed.error;
-            setAside();
-            preferences = std::make_unique<juce::PropertiesFile> (refusedInPlace ? juce::File() : file, options);
-        }
-        else
-        {
-            refusal = "it holds no settings";
+        // Well-formed, but no preferences: taken as empty and replaced at the next save, so its bytes are kept
+        // beside it first.
+        refusal = "it holds no settings";
 
-            if (const auto copy = copyAsideUnderFreeName (file, ".damaged"); copy != juce::File())
-                keptAs (copy);
-            else
-            {
-                leftInPlace ("holds no settings and could not be copied aside.");
-                preferences = std::make_unique<juce::PropertiesFile> (juce::File(), options);
-            }
-        }
+        if (const auto copy = copyAsideUnderFreeName (file, ".damaged"); copy != juce::File())
+            keptAs (copy);
+        else
+            leftInPlace ("holds no settings and could not be copied aside.");
     }
 
-    if (! refusedInPlace && preferences->needsToBeSaved() && ! preferences->saveIfNeeded())
-        log.add ("Could not save \"" + path + "\"");
-
-    return preferences;
+    return std::make_unique<PreferencesFile> (refusedInPlace ? juce::File() : file,
+                                              refusal.isEmpty() ? loaded.values : juce::StringPairArray (false),
+                                              options.millisecondsBeforeSaving);
 }
 
-void applyPreferenceDefaults (juce::PropertiesFile& preferences, const DataFolderPaths& paths, StartupLog& log)
+void applyPreferenceDefaults (PreferencesFile& preferences, const DataFolderPaths& paths, StartupLog& log)
 {
     auto setWhenAbsent = [&preferences] (const juce::String& key, const juce::var& value)
     {
@@ -490,7 +461,7 @@ bool extractFactoryPresets (const void* zipData, size_t zipSize, const juce::Fil
 }
 
 //==============================================================================
-juce::ValueTree restoreCcMapping (const juce::PropertiesFile& preferences)
+juce::ValueTree restoreCcMapping (const juce::PropertySet& preferences)
 {
     const auto text = preferences.getValue ("CCMAPPING");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreferencesFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <vector>
@@ -73,17 +75,19 @@ extern const char* const dataFolderNoticeTitle; // "Warning : Zelk Dizoda"
 // can be saved is also a notice, saying why.
 void layOutDataFolder (const DataFolderPaths& paths, StartupLog& log);
 
-// The options the preferences file is opened with (application name by build).
+// The options JUCE's PropertiesFile would open the preferences file with (application name by build, file name,
+// saving delay). The editor reads and writes the file with PreferencesFile, never with JUCE's class.
 juce::PropertiesFile::Options getPreferencesOptions (bool standaloneBuild);
 
-// Opens the build's own preferences file by its path in the data folder. A damaged file is kept under a name of its
+// Opens the build's own preferences file by its path in the data folder (read through the outside-input checks,
+// never by JUCE's XML parser). A damaged file is kept under a name of its
 // own (".damaged", then ".damaged-2", ...) before the defaults are used; a file that cannot be opened (its
 // permissions) stays where it is and nothing is saved over it (the preferences then live in memory). Either is a
 // notice saying what happened and where the copy is.
-std::unique_ptr<juce::PropertiesFile> openPreferences (const DataFolderPaths& paths, bool standaloneBuild, StartupLog& log);
+std::unique_ptr<PreferencesFile> openPreferences (const DataFolderPaths& paths, bool standaloneBuild, StartupLog& log);
 
 // Gives every key that is absent its default and marks the instrument as disconnected; saves when it changed.
-void applyPreferenceDefaults (juce::PropertiesFile& preferences, const DataFolderPaths& paths, StartupLog& log);
+void applyPreferenceDefaults (PreferencesFile& preferences, const DataFolderPaths& paths, StartupLog& log);
 
 // True when the factory folder is missing or holds no sub-folder (hidden ones count).
 bool factoryPresetsNeedExtraction (const juce::File& factoryFolder);
@@ -95,7 +99,7 @@ bool extractFactoryPresets (const void* zipData, size_t zipSize, const juce::Fil
 
 // The CC mapping kept in the preference "CCMAPPING": the stored tree, or an empty "CCMAPPING" tree when the value is
 // empty or not an XML element.
-juce::ValueTree restoreCcMapping (const juce::PropertiesFile& preferences);
+juce::ValueTree restoreCcMapping (const juce::PropertySet& preferences);
 
 // Fills the tree with the 97 CV-target codes and their 8-character display labels.
 void fillCvSpecialValues (juce::ValueTree& cvSpecialValues);

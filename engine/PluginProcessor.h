@@ -187,7 +187,7 @@ public:
     juce::StringArray getStartupProblems() const { return startupLog.getProblems(); }
 
     const dizoda::DataFolderPaths& getDataFolderPaths() const noexcept { return paths; }
-    juce::PropertiesFile* getPropertiesFile() const noexcept { return propertiesFile.get(); }
+    dizoda::PreferencesFile* getPropertiesFile() const noexcept { return propertiesFile.get(); }
 
     // The counters shared by the processors of this module (a copy, for display and tests).
     static dizoda::InstanceCounters getInstanceCounters();
@@ -220,7 +220,7 @@ public:
     // Members, in the order the rest of the engine relies on.
     EditorServices* editor = nullptr;
     int instanceID = 0;
-    std::unique_ptr<juce::PropertiesFile> propertiesFile;
+    std::unique_ptr<dizoda::PreferencesFile> propertiesFile;
     LibrarianServices* panelLibrarian = nullptr;
 
     // Held while the engine uses `editor` or `panelLibrarian` (from any thread) and while they are set or

@@ -178,7 +178,7 @@ juce::String HardwareBankMirror::getSlotPresetName (int slot) const
 }
 
 //==============================================================================
-std::array<bool, bank::numSlots> HardwareBankMirror::readModifiedFlags (const juce::PropertiesFile& prefs)
+std::array<bool, bank::numSlots> HardwareBankMirror::readModifiedFlags (const juce::PropertySet& prefs)
 {
     std::array<bool, bank::numSlots> flags {};
 
@@ -192,7 +192,7 @@ std::array<bool, bank::numSlots> HardwareBankMirror::readModifiedFlags (const ju
     return flags;
 }
 
-void HardwareBankMirror::attachPreferences (juce::PropertiesFile* prefs)
+void HardwareBankMirror::attachPreferences (dizoda::PreferencesFile* prefs)
 {
     preferences = prefs;
     modified = prefs != nullptr ? readModifiedFlags (*prefs) : std::array<bool, bank::numSlots> {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BankFile.h"
+#include "PreferencesFile.h"
 #include "SysexReader.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -77,14 +78,14 @@ public:
 
     //==============================================================================
     // Modified flags, one per slot. Each change is stored in the preferences at once.
-    void attachPreferences (juce::PropertiesFile* preferences);
+    void attachPreferences (dizoda::PreferencesFile* preferences);
     bool isSlotModified (int slot) const;
     void setSlotModified (int slot, bool modified);
     void clearAllModified();
     juce::Array<int> getModifiedSlots() const;
 
     /** Reads the flags from the preference's XML element ("modifiedRows", one attribute per slot, "1" or "0"). */
-    static std::array<bool, dizoda::bank::numSlots> readModifiedFlags (const juce::PropertiesFile& preferences);
+    static std::array<bool, dizoda::bank::numSlots> readModifiedFlags (const juce::PropertySet& preferences);
 
     //==============================================================================
     /** Copies preset files from the library over the files of consecutive rows from firstRow on. Files whose row
@@ -106,7 +107,7 @@ private:
 
     juce::File folder;
     juce::Array<Row> rows;
-    juce::PropertiesFile* preferences = nullptr;
+    dizoda::PreferencesFile* preferences = nullptr;
     std::array<bool, dizoda::bank::numSlots> modified {};
 
     mutable juce::CriticalSection slotLock;

@@ -39,13 +39,15 @@ juce::File getStandalonePreferencesFile()
 
 StoredPosition readStoredPosition (const juce::File& preferencesFile)
 {
-    juce::PropertiesFile preferences (preferencesFile, dizoda::getPreferencesOptions (true));
+    // Read only, through the outside-input checks; a file that cannot be read gives no position.
+    const auto read = dizoda::PreferencesFile::readFile (preferencesFile);
+    const auto& values = read.values;
 
     StoredPosition stored;
-    stored.hasX = preferences.containsKey ("previousX");
-    stored.x = preferences.getValue ("previousX");
-    stored.y = preferences.getValue ("previousY");
-    return stored; // nothing was set, so closing it writes nothing
+    stored.hasX = read.ok() && values.containsKey ("previousX");
+    stored.x = values["previousX"];
+    stored.y = values["previousY"];
+    return stored;
 }
 
 juce::Array<juce::Rectangle<int>> getDisplayUserAreas()

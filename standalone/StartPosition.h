@@ -30,8 +30,8 @@ namespace dizoda::standalone
 // The standalone's preferences file: "Dizoda Editor Standalone.prefs" in the data folder.
 juce::File getStandalonePreferencesFile();
 
-// Reads "previousX" and "previousY" through a preferences object opened with the standalone's own options and
-// closed again without writing anything.
+// Reads "previousX" and "previousY" from the standalone's preferences file (through the outside-input checks), without
+// writing anything.
 StoredPosition readStoredPosition (const juce::File& preferencesFile);
 
 // The user areas of the connected displays (empty without a display).

@@ -262,6 +262,9 @@ def main():
     for name, doc in nameless_value_documents(b"CATEGORY"):
         repro(target, name, doc)
     repro(target, "distinct-names", b"<CATEGORY>" + b"".join(b'<%d Name="x"/>' % i for i in range(30000)) + b"</CATEGORY>")
+    # Found by fuzzing: the writer appended a character at a time, so a 200 KB name, read and written back, took
+    # over 512 MB in seconds.
+    repro(target, "long-name", b'<?xml version="1.0" encoding="UTF-8"?>\n\n<CATEGORY>\n  <1 Name="' + b"Bass &amp; Lead " * 17000 + b'"/>\n</CATEGORY>\n')
 
     # The engine's other readers and the transfer tool's: valid inputs of each format.
     seed("sysex_reader_fuzz", "preset", preset)

@@ -3,6 +3,7 @@
 #include "ComboboxQuartzMonoFont.h"
 #include "ComboboxQuartzMonoFontRed.h"
 #include "Dizoda_NumSlider.h"
+#include "PreferencesFile.h"
 #include "SettingsBinding.h"
 #include "SetupSliderThumbLookAndFeel.h"
 #include "SetupVarianceSlider.h"
@@ -63,7 +64,7 @@ public:
 
     PluginAudioProcessor* processor = nullptr;
     juce::ValueTree settingsTable;
-    juce::PropertiesFile* preferences = nullptr;
+    dizoda::PreferencesFile* preferences = nullptr;
 
     ComboboxQuartzMonoFont portComboLook;
     ComboboxQuartzMonoFontRed portComboLookRed;

@@ -123,7 +123,7 @@ void SettingsBinding::send (PluginAudioProcessor& processor, const GlobalSetting
     processor.sendGlobalSysexToHardware (message.sysexId, message.msb, message.lsb);
 }
 
-std::optional<int> SettingsBinding::mirroredValue (const juce::PropertiesFile& mirror, const juce::String& key)
+std::optional<int> SettingsBinding::mirroredValue (const juce::PropertySet& mirror, const juce::String& key)
 {
     if (key.isEmpty())
         return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<int> SettingsBinding::mirroredValue (const juce::PropertiesFile& m
     return text.getIntValue();
 }
 
-bool SettingsBinding::recall (juce::Component& control, const juce::PropertiesFile& mirror) const
+bool SettingsBinding::recall (juce::Component& control, const juce::PropertySet& mirror) const
 {
     const auto* row = rowFor (control);
 

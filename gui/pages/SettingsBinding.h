@@ -97,11 +97,11 @@ public:
     static void send (PluginAudioProcessor& processor, const GlobalSettingMessage& message);
 
     /** The mirrored value under a key, or nothing when the key's text is empty or absent. */
-    static std::optional<int> mirroredValue (const juce::PropertiesFile& mirror, const juce::String& key);
+    static std::optional<int> mirroredValue (const juce::PropertySet& mirror, const juce::String& key);
 
     /** Sets a bound control from the mirror without notification; false (and nothing changed) when the control is
         not bound. */
-    bool recall (juce::Component& control, const juce::PropertiesFile& mirror) const;
+    bool recall (juce::Component& control, const juce::PropertySet& mirror) const;
 
 private:
     juce::ValueTree table;

@@ -172,7 +172,7 @@ public:
 
     PluginAudioProcessor& processor() { return *link.processor; }
     SimulatedInstrument& instrument() { return *link.instrument; }
-    juce::PropertiesFile& prefs() { return *link.processor->getPropertiesFile(); }
+    dizoda::PreferencesFile& prefs() { return *link.processor->getPropertiesFile(); }
 
     // Opens the editor the way a host does (the active-instance rule of createEditor runs).
     PluginAudioProcessorEditor& openEditor()

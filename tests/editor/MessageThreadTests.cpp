@@ -187,3 +187,73 @@ TEST (MessageThread, NeverWaitsForAPortHandlerThatAttachesLate)
     EXPECT_GT (f.turns, 100);
     EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.sleepSyscall;
 }
+
+// Every page-button click saves the preferences ("currentPanel"). The disk here is made slow (each write of the
+// preferences file is held 40 ms once its temporary file is complete, where the sync to a loaded disk takes its
+// time): the clicks still never make the message thread wait, and the file ends with the last page shown.
+TEST (MessageThread, PageButtonClicksSaveThePreferencesWithoutWaitingForTheDisk)
+{
+    std::atomic<int> writes { 0 };
+    PreferencesFile::setWriteInterruptionForTests ([&writes] (const juce::File&)
+                                                   {
+        ++writes;
+        std::this_thread::sleep_for (std::chrono::milliseconds (40));
+        return true; });
+
+    for (const auto variant : { Variant::plugin, Variant::standalone })
+    {
+        SCOPED_TRACE (toString (variant));
+        EditorRigOptions options;
+        options.variant = variant;
+        EditorRig rig (options);
+        auto& editor = rig.openEditor();
+        MessageThreadWatchdog::runMessageLoop (500);
+
+        juce::Button* const buttons[] = { editor.showSequencer_k.get(), editor.showSetup_k.get(), editor.showMapping_k.get(),
+                                          editor.showLibrarian_k.get(), editor.showEditor_k.get() };
+        const char* const panels[] = { "Sequencer", "Setup", "Mapping", "Librarian", "Editor" };
+        const int writesBefore = writes;
+
+        // A click every 60 ms, through each button's own click message, for about three seconds.
+        struct Clicker : juce::Timer
+        {
+            void timerCallback() override { buttons[(size_t) (clicks++ % 5)]->triggerClick(); }
+            std::vector<juce::Button*> buttons;
+            int clicks = 0;
+        } clicker;
+        clicker.buttons.assign (std::begin (buttons), std::end (buttons));
+
+        MessageThreadWatchdog watchdog;
+        clicker.startTimer (60);
+        MessageThreadWatchdog::runMessageLoop (3000);
+        clicker.stopTimer();
+        watchdog.stop();
+        drainMessages();
+
+        const auto f = watchdog.figures();
+        std::printf ("[ watchdog ] page clicks, %s: %d clicks, %d writes, %d turns, longest gap %.1f ms, longest timed or I/O wait %.1f ms "
+                     "(kernel call %ld), longest lock wait %.1f ms\n",
+                     toString (variant), clicker.clicks, writes - writesBefore, f.turns, f.longestGapMs, f.longestWaitMs, f.sleepSyscall,
+                     f.longestLockWaitMs);
+
+        EXPECT_GE (clicker.clicks, 10);
+        EXPECT_GE (writes - writesBefore, 1);
+
+        // The last page shown is what the file holds once its writer is done.
+        const auto lastPanel = juce::String (panels[(clicker.clicks - 1) % 5]);
+        EXPECT_EQ (rig.prefs().getValue ("currentPanel"), lastPanel);
+        EXPECT_TRUE (rig.prefs().flush()) << rig.prefs().getLastSaveError();
+        EXPECT_EQ (PreferencesFile::readFile (rig.prefs().getFile()).values["currentPanel"], lastPanel);
+
+        if (! f.measuresSleep)
+        {
+            PreferencesFile::setWriteInterruptionForTests ({});
+            GTEST_SKIP() << "the kernel does not count the message thread's times here";
+        }
+
+        EXPECT_GT (f.turns, 100);
+        EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.sleepSyscall;
+    }
+
+    PreferencesFile::setWriteInterruptionForTests ({});
+}

@@ -24,7 +24,7 @@ struct SetupPage : ::testing::Test
 {
     void SetUp() override { open(); }
 
-    void open (std::function<void (juce::PropertiesFile&)> beforeOpening = {})
+    void open (std::function<void (dizoda::PreferencesFile&)> beforeOpening = {})
     {
         rig.prefs().setValue ("currentPanel", "Setup");
         if (beforeOpening)
@@ -209,7 +209,7 @@ TEST_F (SetupPage, EditorOptionsAreStored)
 TEST_F (SetupPage, AStoredKnobBehaviourTheListDoesNotOfferIsShownAndKept)
 {
     rig.closeEditor();
-    open ([] (juce::PropertiesFile& prefs) { prefs.setValue ("KnobBehavior", "Horizontal"); });
+    open ([] (dizoda::PreferencesFile& prefs) { prefs.setValue ("KnobBehavior", "Horizontal"); });
 
     EXPECT_EQ (page->knobBehaviorCombo->getText(), "Horizontal");
     EXPECT_EQ (page->knobBehaviorCombo->getSelectedId(), 0);

@@ -145,7 +145,7 @@ protected:
         layOutDataFolder (paths, log);
     }
 
-    std::unique_ptr<juce::PropertiesFile> open()
+    std::unique_ptr<PreferencesFile> open()
     {
         auto prefs = openPreferences (paths, false, log);
         applyPreferenceDefaults (*prefs, paths, log);
@@ -305,6 +305,29 @@ TEST_F (PreferenceDefaults, EveryDamageKeepsItsOwnCopyAndSaysWhereItIs)
         for (int earlier = 0; earlier <= i; ++earlier)
             EXPECT_EQ (paths.dataFolder.getChildFile (names[earlier]).loadFileAsString(), damages[earlier]) << i;
     }
+}
+
+// A settings file whose values hold documents that made JUCE's parser loop for ever (a device name, a hand-edited
+// file) is an intact file: read as it is, and saved back with the defaults added, readable by JUCE too.
+TEST_F (PreferenceDefaults, ValuesHoldingHangDocumentsAreKeptAndSavedBack)
+{
+    const auto file = paths.dataFolder.getChildFile ("Dizoda Editor.prefs");
+    const juce::String hang ("<a><b=\"<?x?>y\"/></a>");
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"DefaultMidiInput\" val=\"&lt;a&gt;&lt;b=&quot;&lt;?x?&gt;y&quot;/&gt;&lt;/a&gt;\"/>"
+                                       "<VALUE name=\"CCMAPPING\"><CCMAPPING 7=\"Output Volume\"/></VALUE></PROPERTIES>"));
+
+    auto prefs = open();
+    EXPECT_TRUE (log.getNotices().empty());
+    EXPECT_EQ (prefs->getValue ("DefaultMidiInput"), hang);
+    EXPECT_EQ (restoreCcMapping (*prefs)["7"].toString(), "Output Volume");
+    EXPECT_EQ (prefs->getValue ("KnobBehavior"), "Vertical");
+    prefs.reset();
+
+    juce::PropertiesFile reread (file, getPreferencesOptions (false));
+    EXPECT_EQ (reread.getValue ("DefaultMidiInput"), hang);
+    EXPECT_EQ (reread.getValue ("CCMAPPING"), "<CCMAPPING 7=\"Output Volume\"/>");
+    EXPECT_EQ (reread.getValue ("KnobBehavior"), "Vertical");
+    reread.setNeedsToBeSaved (false);
 }
 
 TEST (DataFolder, WhyNothingCanBeSavedNamesTheCause)
