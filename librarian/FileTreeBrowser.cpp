@@ -15,23 +15,130 @@ const juce::Colour lightCoral (240, 128, 128);
 const juce::Colour lightYellow (255, 255, 224);
 } // namespace
 
-FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list)
-    : juce::FileTreeComponent (list), folderList (&list)
+//==============================================================================
+// One folder's row.
+class FileTreeBrowser::FolderItem : public juce::TreeViewItem
+{
+public:
+    FolderItem (FileTreeBrowser& tree, juce::File folderShown, int index) : owner (tree), folder (std::move (folderShown)), rowIndex (index) {}
+
+    bool mightContainSubItems() override { return true; }
+    juce::String getUniqueName() const override { return folder.getFullPathName(); }
+    int getItemHeight() const override { return owner.getItemHeight(); }
+    juce::String getAccessibilityName() override { return folder.getFileName(); }
+
+    void paintItem (juce::Graphics& g, int width, int height) override
+    {
+        owner.look.drawFolderRow (g, width, height, folder.getFileName(), isSelected(), owner);
+    }
+
+    void itemClicked (const juce::MouseEvent& event) override
+    {
+        const auto f = folder;
+        owner.listeners.call ([&] (juce::FileBrowserListener& l) { l.fileClicked (f, event); });
+    }
+
+    void itemDoubleClicked (const juce::MouseEvent& event) override
+    {
+        juce::TreeViewItem::itemDoubleClicked (event);
+        const auto f = folder;
+        owner.listeners.call ([&] (juce::FileBrowserListener& l) { l.fileDoubleClicked (f); });
+    }
+
+    void itemSelectionChanged (bool) override
+    {
+        owner.listeners.call ([] (juce::FileBrowserListener& l) { l.selectionChanged(); });
+    }
+
+    FileTreeBrowser& owner;
+    const juce::File folder;
+    const int rowIndex;
+};
+
+//==============================================================================
+FileTreeBrowser::FileTreeBrowser (LibraryFolderList& list)
+    : folderList (&list)
 {
     setLookAndFeel (&look);
     setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colour (140, 140, 140));
+    setRootItemVisible (false);
     setSize (600, 400);
     setOpenCloseButtonsVisible (false);
     setInterceptsMouseClicks (false, true);
+    folderList->onListed = [this] { showFolders(); };
+    showFolders();
 }
 
-FileTreeBrowser::~FileTreeBrowser() { setLookAndFeel (nullptr); }
+FileTreeBrowser::~FileTreeBrowser()
+{
+    folderList->onListed = nullptr;
+    deleteRootItem();
+    setLookAndFeel (nullptr);
+}
+
+void FileTreeBrowser::showFolders()
+{
+    // The new rows are made apart from the tree, which then takes them at once: the tree is laid out once, not once
+    // for every row, and never shows half of one list and half of another.
+    auto root = std::make_unique<FolderItem> (*this, folderList->getDirectory(), -1);
+    std::vector<juce::TreeViewItem*> parents { root.get() };
+    int index = 0;
+
+    for (const auto& row : folderList->getFolders())
+    {
+        auto* item = new FolderItem (*this, row.folder, index++);
+        parents.resize ((size_t) juce::jlimit (1, (int) parents.size(), row.depth));
+        parents.back()->addSubItem (item);
+        parents.push_back (item);
+    }
+
+    deleteRootItem();
+    setRootItem (root.release());
+}
+
+juce::File FileTreeBrowser::getSelectedFile (int index) const
+{
+    if (auto* item = dynamic_cast<const FolderItem*> (getSelectedItem (index)))
+        return item->folder;
+
+    return {};
+}
+
+void FileTreeBrowser::setSelectedFile (const juce::File& target)
+{
+    // Down the branch that holds the folder; a folder without a row changes nothing.
+    auto* item = dynamic_cast<FolderItem*> (getRootItem());
+
+    while (item != nullptr && item->folder != target)
+    {
+        auto* parent = item;
+        item = nullptr;
+
+        for (int i = 0; i < parent->getNumSubItems() && item == nullptr; ++i)
+            if (auto* child = dynamic_cast<FolderItem*> (parent->getSubItem (i)); child != nullptr && (child->folder == target || target.isAChildOf (child->folder)))
+                item = child;
+    }
+
+    if (item != nullptr && item != getRootItem())
+        item->setSelected (true, true);
+}
+
+void FileTreeBrowser::setItemHeight (int newHeight)
+{
+    if (itemHeight != newHeight)
+    {
+        itemHeight = newHeight;
+
+        if (auto* root = getRootItem())
+            root->treeHasChanged();
+    }
+}
 
 void FileTreeBrowser::mouseDown (const juce::MouseEvent&) { deselectAllFiles(); }
 
 void FileTreeBrowser::paint (juce::Graphics& g)
 {
-    juce::FileTreeComponent::paint (g);
+    juce::TreeView::paint (g);
 
     if (backgroundHighlight)
         g.fillAll (lightCoral.withAlpha (0.2f));
@@ -39,7 +146,7 @@ void FileTreeBrowser::paint (juce::Graphics& g)
 
 void FileTreeBrowser::resized()
 {
-    juce::FileTreeComponent::resized();
+    juce::TreeView::resized();
 
     if (getWidth() > 0)
         setItemHeight (juce::jmax (1, (int) (27.0f / (336.0f / (float) getWidth()))));

@@ -9,9 +9,8 @@ class LibrarianFileTreeLookAndFeel : public juce::LookAndFeel_V2
 public:
     LibrarianFileTreeLookAndFeel();
 
-    void drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file, const juce::String& filename, juce::Image* icon,
-                             const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory,
-                             bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent& component) override;
+    // One folder's row of `tree` (whose colours it takes).
+    void drawFolderRow (juce::Graphics& g, int width, int height, const juce::String& folderName, bool isItemSelected, juce::Component& tree);
 
     juce::Image folderImage;
     juce::Font font;

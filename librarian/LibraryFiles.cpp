@@ -5,6 +5,7 @@
 #include "ZelkConverters.h"
 
 #include <cstdlib>
+#include <limits>
 #include <sys/stat.h>
 
 namespace dizoda::library
@@ -121,25 +122,34 @@ bool FolderGate::reachedLimit() const
     return limited;
 }
 
-std::vector<juce::File> walkFolders (FolderGate& gate, const std::atomic<bool>* shouldStop, int maxEntries)
+std::vector<juce::File> walkFolders (FolderGate& gate, const std::atomic<bool>* shouldStop, int maxEntries, bool* complete, bool skipHidden)
 {
     std::vector<juce::File> folders;
+
+    if (complete != nullptr)
+        *complete = true;
 
     if (! gate.admit (gate.getRoot()))
         return folders;
 
     folders.push_back (gate.getRoot());
     int entries = 0;
+    const int what = juce::File::findDirectories | (skipHidden ? juce::File::ignoreHiddenFiles : 0);
 
     for (size_t next = 0; next < folders.size(); ++next)
     {
         // A copy: the vector grows below.
         const auto folder = folders[next];
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", what))
         {
             if (++entries > maxEntries || (shouldStop != nullptr && shouldStop->load()))
+            {
+                if (complete != nullptr)
+                    *complete = false;
+
                 return folders;
+            }
 
             if (gate.admit (entry.getFile()))
                 folders.push_back (entry.getFile());
@@ -149,51 +159,130 @@ std::vector<juce::File> walkFolders (FolderGate& gate, const std::atomic<bool>* 
     return folders;
 }
 
+std::vector<FolderRow> listFolderTree (const juce::File& root, const std::atomic<bool>* shouldStop)
+{
+    FolderGate gate (root);
+    const auto folders = walkFolders (gate, shouldStop, 200000, nullptr, true);
+
+    // Each folder's sub-folders, in the order the tree shows them.
+    std::map<juce::String, std::vector<juce::File>> children;
+
+    for (size_t i = 1; i < folders.size(); ++i)
+        children[folders[i].getParentDirectory().getFullPathName()].push_back (folders[i]);
+
+    for (auto& [parent, list] : children)
+        std::sort (list.begin(), list.end(), [] (const juce::File& a, const juce::File& b)
+                   { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+
+    std::vector<FolderRow> rows;
+    rows.reserve (folders.empty() ? 0 : folders.size() - 1);
+
+    // Depth first, without recursion: the gate bounds the depth, but a stack of our own bounds nothing less.
+    std::vector<std::pair<juce::File, int>> pending;
+    const auto push = [&] (const juce::File& parent, int depth)
+    {
+        if (auto found = children.find (parent.getFullPathName()); found != children.end())
+            for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+                pending.emplace_back (*it, depth);
+    };
+
+    push (root, 1);
+
+    while (! pending.empty())
+    {
+        auto [folder, depth] = pending.back();
+        pending.pop_back();
+        rows.push_back ({ folder, depth });
+        push (folder, depth + 1);
+    }
+
+    return rows;
+}
+
+namespace
+{
+    // The presets below a folder; `complete` is false when `maxEntries` entries were not enough.
+    juce::Array<juce::File> collect (const juce::File& folder, bool subfolders, const std::atomic<bool>* shouldStop, int maxEntries, bool& complete)
+    {
+        complete = true;
+        juce::Array<juce::File> found;
+
+        if (! folder.isDirectory())
+            return found;
+
+        // Each file's name is taken once: sorting thousands of files by the sorter's rule would otherwise make two
+        // new name strings for every comparison.
+        struct Named
+        {
+            juce::String name;
+            juce::File file;
+        };
+        std::vector<Named> named;
+
+        std::vector<juce::File> folders { folder };
+        int entries = 0;
+
+        if (subfolders)
+        {
+            // The walk itself stops at its own bound of entries and still lists what it found; only a smaller
+            // budget of the caller's makes the listing incomplete.
+            constexpr int walkEntryLimit = 200000;
+            bool walked = true;
+            FolderGate gate (folder);
+            folders = walkFolders (gate, shouldStop, juce::jmin (maxEntries, walkEntryLimit), &walked);
+
+            if (! walked && maxEntries <= walkEntryLimit)
+            {
+                complete = false;
+                return found;
+            }
+        }
+
+        for (const auto& each : folders)
+        {
+            for (const auto& entry : juce::RangedDirectoryIterator (each, false, "*", juce::File::findFiles))
+            {
+                if (shouldStop != nullptr && shouldStop->load())
+                    break;
+
+                if (++entries > maxEntries)
+                {
+                    complete = false;
+                    return {};
+                }
+
+                const auto& file = entry.getFile();
+                auto name = file.getFileName();
+
+                if (name.length() > 4 && name.endsWithIgnoreCase (".syx") && entry.getFileSize() == presetFileSize)
+                    named.push_back ({ std::move (name), file });
+            }
+        }
+
+        std::sort (named.begin(), named.end(), [] (const Named& a, const Named& b) { return FileSorter::compareNames (a.name, b.name) < 0; });
+
+        found.ensureStorageAllocated ((int) named.size());
+        for (auto& n : named)
+            found.add (std::move (n.file));
+        return found;
+    }
+} // namespace
+
 juce::Array<juce::File> collectPresetFiles (const juce::File& folder, bool subfolders, const std::atomic<bool>* shouldStop)
 {
-    juce::Array<juce::File> found;
+    bool complete = true;
+    return collect (folder, subfolders, shouldStop, std::numeric_limits<int>::max(), complete);
+}
 
-    if (! folder.isDirectory())
-        return found;
+std::optional<juce::Array<juce::File>> collectPresetFilesWithin (const juce::File& folder, bool subfolders, int maxEntries)
+{
+    bool complete = true;
+    auto files = collect (folder, subfolders, nullptr, maxEntries, complete);
 
-    // Each file's name is taken once: sorting thousands of files by the sorter's rule would otherwise make two new
-    // name strings for every comparison.
-    struct Named
-    {
-        juce::String name;
-        juce::File file;
-    };
-    std::vector<Named> named;
+    if (! complete)
+        return std::nullopt;
 
-    std::vector<juce::File> folders { folder };
-
-    if (subfolders)
-    {
-        FolderGate gate (folder);
-        folders = walkFolders (gate, shouldStop);
-    }
-
-    for (const auto& each : folders)
-    {
-        for (const auto& entry : juce::RangedDirectoryIterator (each, false, "*", juce::File::findFiles))
-        {
-            if (shouldStop != nullptr && shouldStop->load())
-                break;
-
-            const auto& file = entry.getFile();
-            auto name = file.getFileName();
-
-            if (name.length() > 4 && name.endsWithIgnoreCase (".syx") && entry.getFileSize() == presetFileSize)
-                named.push_back ({ std::move (name), file });
-        }
-    }
-
-    std::sort (named.begin(), named.end(), [] (const Named& a, const Named& b) { return FileSorter::compareNames (a.name, b.name) < 0; });
-
-    found.ensureStorageAllocated ((int) named.size());
-    for (auto& n : named)
-        found.add (std::move (n.file));
-    return found;
+    return files;
 }
 
 std::vector<ListedPreset> readPresets (const juce::Array<juce::File>& files, const std::atomic<bool>* shouldStop)

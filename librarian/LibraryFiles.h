@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The preset library on disk: which files are listed, how names from outside become file names, how a copy finds a
@@ -47,12 +48,31 @@ private:
 };
 
 // The folders of a tree in breadth-first order, the root first, as the gate admits them. `maxEntries` bounds the
-// directory entries looked at in all; `shouldStop` (may be null) ends it early.
-std::vector<juce::File> walkFolders (FolderGate& gate, const std::atomic<bool>* shouldStop = nullptr, int maxEntries = 200000);
+// directory entries looked at in all; `shouldStop` (may be null) ends it early. `complete` (may be null) tells
+// whether the walk ran to its end within `maxEntries` (the gate's own limits do not make it incomplete). Hidden
+// folders (and what is below them) are left out when `skipHidden`.
+std::vector<juce::File> walkFolders (FolderGate& gate, const std::atomic<bool>* shouldStop = nullptr, int maxEntries = 200000,
+                                     bool* complete = nullptr, bool skipHidden = false);
+
+// One row of the library's folder tree: a folder below the root and how deep it sits (1: a child of the root).
+struct FolderRow
+{
+    juce::File folder;
+    int depth = 1;
+};
+
+// The tree of folders below `root` as the library shows it: through a FolderGate rooted there (each real folder
+// once, no links, bounded), hidden folders left out, each folder followed by its sub-folders, brothers in natural
+// name order, case ignored. The root itself is not a row. `shouldStop` (may be null) ends it early.
+std::vector<FolderRow> listFolderTree (const juce::File& root, const std::atomic<bool>* shouldStop = nullptr);
 
 // The listable presets of a folder (and of all its sub-folders when `subfolders`, through a FolderGate rooted at
 // the folder), in natural name order, case ignored. `shouldStop` (may be null) ends a long scan early.
 juce::Array<juce::File> collectPresetFiles (const juce::File& folder, bool subfolders, const std::atomic<bool>* shouldStop = nullptr);
+
+// The same, looking at no more than `maxEntries` folder entries in the walk and `maxEntries` file entries;
+// nothing when that is not enough to list them all. What a small library needs can be listed at once.
+std::optional<juce::Array<juce::File>> collectPresetFilesWithin (const juce::File& folder, bool subfolders, int maxEntries);
 
 // What the library table shows of one preset file.
 struct ListedPreset

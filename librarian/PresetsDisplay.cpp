@@ -20,12 +20,14 @@ const juce::Colour dragColour (240, 128, 128);
 } // namespace
 
 //==============================================================================
-// Reads a large folder's presets away from the message thread and hands the rows back to the table.
+// Lists and reads a large folder's presets away from the message thread (with its sub-folders, the walk too) and
+// hands the rows back to the table. A newer load, or the table going away, stops it.
 class PresetsDisplay::ScanThread : public juce::Thread
 {
 public:
-    ScanThread (PresetsDisplay& owner, int generationToShow, juce::File folderToRead, juce::Array<juce::File> filesToRead)
-        : juce::Thread ("library scan"), display (&owner), generation (generationToShow), folder (std::move (folderToRead)), files (std::move (filesToRead))
+    ScanThread (PresetsDisplay& owner, int generationToShow, juce::File folderToRead, bool withSubfolders, std::optional<juce::Array<juce::File>> filesToRead)
+        : juce::Thread ("library scan"), display (&owner), generation (generationToShow), folder (std::move (folderToRead)),
+          subfolders (withSubfolders), files (std::move (filesToRead))
     {
     }
 
@@ -37,7 +39,10 @@ public:
 
     void run() override
     {
-        auto listed = library::readPresets (files, &stop);
+        if (! files.has_value())
+            files = library::collectPresetFiles (folder, subfolders, &stop);
+
+        auto listed = library::readPresets (*files, &stop);
 
         if (stop.load())
             return;
@@ -51,7 +56,8 @@ public:
     juce::Component::SafePointer<PresetsDisplay> display;
     int generation;
     juce::File folder;
-    juce::Array<juce::File> files;
+    bool subfolders;
+    std::optional<juce::Array<juce::File>> files;
     std::atomic<bool> stop { false };
 };
 
@@ -137,17 +143,20 @@ void PresetsDisplay::loadData (const juce::File& folder)
     if (! folder.isDirectory())
         return;
 
-    auto files = library::collectPresetFiles (folder, searchSubfolders);
     ++scanGeneration;
+    scan = nullptr;
 
-    if (files.size() <= synchronousLimit)
+    // A small library is listed at once; a larger one (many files, many sub-folders, a loop of links) is walked on
+    // the scan thread, and the rows shown stay as they are until its rows come.
+    auto files = library::collectPresetFilesWithin (folder, searchSubfolders, synchronousEntryLimit);
+
+    if (files.has_value() && files->size() <= synchronousLimit)
     {
-        scan = nullptr;
-        showScan (folder, library::readPresets (files));
+        showScan (folder, library::readPresets (*files));
         return;
     }
 
-    scan = std::make_unique<ScanThread> (*this, scanGeneration, folder, std::move (files));
+    scan = std::make_unique<ScanThread> (*this, scanGeneration, folder, searchSubfolders, std::move (files));
     scan->startThread();
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PluginAudioProcessor;
@@ -96,8 +97,10 @@ public:
         int compareElements (const juce::XmlElement* a, const juce::XmlElement* b) const;
     };
 
-    // Files larger folders than this are read on the scan thread.
+    // Folders with more presets than this are read on the scan thread.
     static constexpr int synchronousLimit = 400;
+    // Folders whose listing (with the sub-folders' walk) needs more directory entries than this are listed there too.
+    static constexpr int synchronousEntryLimit = 2000;
     static constexpr int reloadTimer = 2;
 
     PluginAudioProcessor* processor = nullptr;

@@ -17,13 +17,10 @@ Presetsbrowser::Presetsbrowser (PluginAudioProcessor* p, PanelLibrarian* owner)
         libraryRoot.createDirectory();
 
     // The tree takes its root from the list when it is built: the list is pointed at the library first.
-    filter = std::make_unique<LibraryFolderFilter> (libraryRoot);
-    filter->gate.admit (libraryRoot);
-    folderList.setFileFilter (filter.get());
-    folderList.setDirectory (libraryRoot, true, false);
+    folderList.setDirectory (libraryRoot);
     tree = std::make_unique<FileTreeBrowser> (folderList);
     addAndMakeVisible (tree.get());
-    thread.startThread (juce::Thread::Priority::low); // below the message thread: the list fills in the background
+    thread.startThread (juce::Thread::Priority::low); // below the message thread: the library is walked in the background
     setSize (600, 400);
     tree->addListener (this);
     tree->setDefaultOpenness (true);
@@ -41,6 +38,7 @@ Presetsbrowser::~Presetsbrowser()
 {
     tree->removeListener (this);
     tree = nullptr;
+    folderList.stopWalking();
     thread.stopThread (10000);
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileTreeBrowser.h"
 #include "LibraryFiles.h"
+#include "LibraryFolderList.h"
 
 class PluginAudioProcessor;
 class PanelLibrarian;
@@ -50,20 +51,10 @@ public:
 
     static bool isProtectedFolder (const juce::File& folder);
 
-    // The tree's folders: each real folder of the library once, never one behind a link out of it, within the
-    // gate's limits. Asked on the list thread, so the message thread never walks a loop.
-    class LibraryFolderFilter : public juce::FileFilter
-    {
-    public:
-        explicit LibraryFolderFilter (const juce::File& root) : juce::FileFilter ("library folders"), gate (root) {}
-        bool isFileSuitable (const juce::File&) const override { return false; }
-        bool isDirectorySuitable (const juce::File& folder) const override { return gate.admit (folder); }
-        mutable dizoda::library::FolderGate gate;
-    };
-
+    // The tree's folders: each real folder of the library once, never one behind a link, within the gate's limits.
+    // Walked on the list thread, so the message thread never walks a loop or thousands of folders.
     juce::TimeSliceThread thread { "thread" };
-    std::unique_ptr<LibraryFolderFilter> filter;
-    juce::DirectoryContentsList folderList { nullptr, thread };
+    LibraryFolderList folderList { thread };
     std::unique_ptr<FileTreeBrowser> tree;
     PanelLibrarian* panelLibrarian = nullptr;
     PluginAudioProcessor* processor = nullptr;

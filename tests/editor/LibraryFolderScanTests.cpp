@@ -1,9 +1,12 @@
-// The library's folder tree on hostile libraries: directory loops, a link to the file system's root, thousands of
-// sub-folders. The tree lists each real folder once, never leaves the library, stops at its bound, and the message
-// thread keeps answering while the folders are read.
+// The library's folder tree and the preset table's sub-folder search on hostile libraries: directory loops, a link
+// to the file system's root, thousands of sub-folders. Each real folder is listed once, the library is never left,
+// the walk stops at its bound, and the message thread keeps answering while the folders are walked.
 #include "EditorFixture.h"
 #include "Presetsbrowser.h"
 #include "PresetsDisplay.h"
+#include "SysexReader.h"
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -19,6 +22,13 @@ struct MessageThreadWatch : juce::Timer
     {
         last = juce::Time::getMillisecondCounterHiRes();
         startTimer (10);
+    }
+
+    // Measures from now on.
+    void restart()
+    {
+        last = juce::Time::getMillisecondCounterHiRes();
+        longestGapMs = 0;
     }
 
     void timerCallback() override
@@ -54,6 +64,47 @@ struct Settles
     double since = 0;
 };
 
+// The message thread's longest gap that a responsive editor gives on a loaded sanitizer run.
+constexpr double maxGapMs = 400.0;
+
+juce::File writePreset (const juce::File& file, const juce::String& name)
+{
+    file.getParentDirectory().createDirectory();
+    SysexReader r;
+    r.setPresetName (name);
+    EXPECT_TRUE (r.writePresetToFile (file));
+    return file;
+}
+
+// The table's names, in row order (sorted by name).
+std::string names (PresetsDisplay& table)
+{
+    juce::StringArray rows;
+
+    for (int row = 0; row < table.getNumRows(); ++row)
+        rows.add (table.getRowAttribute (row, "name"));
+
+    rows.sortNatural();
+    return rows.joinIntoString (",").toStdString();
+}
+
+// A left-button mouse event on a component, at a point in its own coordinates.
+juce::MouseEvent buttonEvent (juce::Component& c, juce::Point<float> at)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &c, &c, now, at, now, 1, false);
+}
+
+// The switch clicked through its own mouse handlers.
+void clickButton (juce::Button& button)
+{
+    const auto at = button.getLocalBounds().getCentre().toFloat();
+    juce::Component& pressed = button;
+    pressed.mouseDown (buttonEvent (button, at));
+    pressed.mouseUp (buttonEvent (button, at));
+}
+
 juce::StringArray treeFolders (Presetsbrowser& browser, const juce::File& root)
 {
     juce::StringArray rows;
@@ -86,7 +137,7 @@ TEST (LibraryFolderScan, LoopsAndALinkToTheRootNeitherFreezeTheEditorNorShowTwic
     editor.stopTimer (PluginAudioProcessorEditor::startupTimer);
     editor.showLibrarian_k->triggerClick();
     auto& browser = *editor.panelLibrarian->presetsBrowser;
-    watch.longestGapMs = 0; // the editor's own construction is not the scan
+    watch.restart(); // the editor's own construction is not the scan
 
     // Loaded: every listed folder's own list is read, and the rows no longer change.
     juce::StringArray rows;
@@ -135,7 +186,7 @@ TEST (LibraryFolderScan, ThousandsOfSubFoldersAreBoundedAndTheMessageThreadKeeps
     editor.stopTimer (PluginAudioProcessorEditor::startupTimer);
     editor.showLibrarian_k->triggerClick();
     auto& browser = *editor.panelLibrarian->presetsBrowser;
-    watch.longestGapMs = 0; // the editor's own construction is not the scan
+    watch.restart(); // the editor's own construction is not the scan
 
     int rows = -1;
     Settles<int> settles;
@@ -148,7 +199,100 @@ TEST (LibraryFolderScan, ThousandsOfSubFoldersAreBoundedAndTheMessageThreadKeeps
     std::cout << "5,000 sub-folders: tree settled after " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - start)
               << " ms, longest message-thread gap " << juce::roundToInt (watch.longestGapMs) << " ms, " << rows << " rows\n";
     EXPECT_EQ (rows, dizoda::library::FolderGate::defaultMaxFolders - 1);
-    // The bounded tree is filled on the message thread in one go: about 1 s on a quiet sanitizer build, several
-    // seconds under a fully loaded test run. What must never come back is the editor held for good.
-    EXPECT_LT (watch.longestGapMs, 10000.0);
+    // The folders are walked on the list thread and the tree takes the finished rows in one step: a few
+    // milliseconds. A tree filled on the message thread held it for about a second even on a quiet machine.
+    EXPECT_LT (watch.longestGapMs, maxGapMs);
+}
+
+TEST (LibraryFolderScan, TheSubFolderSearchKeepsTheMessageThreadAnsweringAndEndsWithEachPresetOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool onTheScanThread; // too large to be listed at once
+        std::function<void (const juce::File& shown)> make;
+    };
+
+    const Case cases[] = {
+        // Deeper than the presets' folders, which the breadth-first walk meets before the gate's bound.
+        { "5,000 sub-folders", true, [] (const juce::File& shown)
+          {
+              for (int i = 0; i < 5000; ++i)
+                  ASSERT_TRUE (shown.getChildFile ("Many/More/F" + juce::String (i)).createDirectory().wasOk());
+          } },
+        { "two loops, a link to the root and one up", false, [] (const juce::File& shown)
+          {
+              ASSERT_EQ (::symlink (".", shown.getChildFile ("loop one").getFullPathName().toRawUTF8()), 0);
+              ASSERT_EQ (::symlink (".", shown.getChildFile ("loop two").getFullPathName().toRawUTF8()), 0);
+              ASSERT_EQ (::symlink ("/", shown.getChildFile ("Deep/root").getFullPathName().toRawUTF8()), 0);
+              ASSERT_EQ (::symlink ("..", shown.getChildFile ("Deep/up").getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::File shown;
+        EditorRigOptions options;
+        options.prepareDataFolder = [&] (juce::File folder)
+        {
+            shown = folder.getChildFile ("Presets Library/Test");
+            writePreset (shown.getChildFile ("Top.syx"), "Top");
+            writePreset (shown.getChildFile ("Deep/Below.syx"), "Below");
+            writePreset (shown.getChildFile ("Deep/Deeper/Bottom.syx"), "Bottom");
+            c.make (shown);
+        };
+
+        EditorRig rig (options);
+        auto& editor = rig.openEditor();
+        editor.stopTimer (PluginAudioProcessorEditor::startupTimer);
+        editor.showLibrarian_k->triggerClick();
+        auto& page = *editor.panelLibrarian;
+        auto& table = *page.presetsDisplay;
+        ASSERT_TRUE (pumpUntil ([&] { return ! page.presetsBrowser->folderList.isStillLoading(); }, 60000));
+        page.stopTimer (PanelLibrarian::folderReselectTimer);
+        auto& tree = *page.presetsBrowser->tree;
+        ASSERT_TRUE (pumpUntil ([&] {
+            tree.setSelectedFile (shown);
+            return tree.getSelectedFile (0) == shown;
+        }));
+        ASSERT_TRUE (pumpUntil ([&] { return table.currentFolder == shown && ! table.isLoading(); }, 60000));
+
+        if (page.searchSubfoldersButton->getToggleState())
+            clickButton (*page.searchSubfoldersButton);
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! table.isLoading(); }, 60000));
+        ASSERT_EQ (names (table), "Top");
+
+        // On: while the folders are walked the table keeps the rows it had; then every preset below, each once.
+        MessageThreadWatch watch;
+        clickButton (*page.searchSubfoldersButton);
+        ASSERT_TRUE (table.searchSubfolders);
+        EXPECT_EQ (table.isLoading(), c.onTheScanThread);
+        bool keptItsRows = true;
+        ASSERT_TRUE (pumpUntil ([&] {
+            if (table.isLoading())
+                keptItsRows = keptItsRows && names (table) == "Top";
+            return ! table.isLoading();
+        },
+                                60000));
+        EXPECT_TRUE (keptItsRows);
+        EXPECT_EQ (names (table), "Below,Bottom,Top");
+        std::cout << c.name << ": sub-folder search, longest message-thread gap " << juce::roundToInt (watch.longestGapMs) << " ms\n";
+        EXPECT_LT (watch.longestGapMs, maxGapMs);
+
+        // Off again before a walk can end: the walk's rows never come.
+        clickButton (*page.searchSubfoldersButton);
+        clickButton (*page.searchSubfoldersButton);
+        clickButton (*page.searchSubfoldersButton);
+        ASSERT_FALSE (table.searchSubfolders);
+        ASSERT_TRUE (pumpUntil ([&] { return ! table.isLoading(); }, 60000));
+        drainMessages();
+        EXPECT_EQ (names (table), "Top");
+        EXPECT_LT (watch.longestGapMs, maxGapMs);
+
+        // On once more, and the editor closed while the walk may still run.
+        clickButton (*page.searchSubfoldersButton);
+        rig.closeEditor();
+    }
 }

@@ -401,4 +401,67 @@ TEST (LibraryFolders, ManyFoldersAreBounded)
     ASSERT_TRUE (root.getChildFile ("F1").moveFileTo (root.getChildFile ("G1")));
     EXPECT_TRUE (again.admit (root.getChildFile ("G1")));
 }
+
+// What the library's tree shows: each folder followed by its sub-folders, brothers in natural order, hidden
+// folders left out, links never followed.
+TEST (LibraryFolders, TheTreeListsEachFolderBeforeItsSubFoldersInNaturalOrder)
+{
+    ScratchFolder t;
+    const auto root = t.folder.getChildFile ("Presets Library");
+    for (const char* path : { "User/Pad 10", "User/pad 2/Inner", "User/.cache/Hidden", "Bass", "factory" })
+        ASSERT_TRUE (root.getChildFile (path).createDirectory().wasOk());
+    ASSERT_EQ (::symlink (".", root.getChildFile ("User/loop").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/", root.getChildFile ("everything").getFullPathName().toRawUTF8()), 0);
+
+    juce::StringArray rows;
+    for (const auto& row : library::listFolderTree (root))
+        rows.add (juce::String (row.depth) + ":" + row.folder.getRelativePathFrom (root));
+
+    EXPECT_EQ (rows.joinIntoString (","), "1:Bass,1:factory,1:User,2:User/pad 2,3:User/pad 2/Inner,2:User/Pad 10");
+
+    // Stopped: what was walked so far at most, and never more.
+    std::atomic<bool> stop { true };
+    EXPECT_TRUE (library::listFolderTree (root, &stop).empty());
+}
+
+// A small listing is made at once; one that needs more entries than allowed is left to the scan thread whole.
+TEST (LibraryFolders, AListingWithinItsBudgetIsTheFullListingAndOneBeyondItIsNothing)
+{
+    ScratchFolder t;
+    const auto root = t.folder.getChildFile ("Presets Library");
+    writePreset (root.getChildFile ("Top.syx"), "Top");
+    writePreset (root.getChildFile ("A/Below.syx"), "Below");
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE (root.getChildFile ("Many/F" + juce::String (i)).createDirectory().wasOk());
+    for (int i = 0; i < 60; ++i)
+        writeJunk (root.getChildFile ("A/junk" + juce::String (i) + ".txt"), 10);
+
+    struct Case
+    {
+        const char* folder;
+        bool subfolders;
+        int budget;
+        const char* expected; // "-": nothing
+    };
+
+    for (const auto& c : { Case { "", true, 1000, "Below.syx,Top.syx" }, Case { "", false, 1000, "Top.syx" }, Case { "", false, 4, "Top.syx" },
+                           Case { "", true, 20, "-" }, // the walk alone meets 32 folder entries
+                           Case { "", true, 40, "-" }, // the walk fits, the 62 file entries do not
+                           Case { "A", false, 40, "-" } })
+    {
+        SCOPED_TRACE (juce::String (c.folder) + (c.subfolders ? " with sub-folders, " : ", ") + juce::String (c.budget));
+        const auto folder = root.getChildFile (c.folder);
+        const auto within = library::collectPresetFilesWithin (folder, c.subfolders, c.budget);
+
+        if (juce::String (c.expected) == "-")
+        {
+            EXPECT_FALSE (within.has_value());
+            continue;
+        }
+
+        ASSERT_TRUE (within.has_value());
+        EXPECT_EQ (namesOf (*within).joinIntoString (","), c.expected);
+        EXPECT_EQ (namesOf (*within), namesOf (library::collectPresetFiles (folder, c.subfolders)));
+    }
+}
 } // namespace dizoda::test
