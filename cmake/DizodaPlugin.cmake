@@ -34,6 +34,12 @@ function(dizoda_add_editor_plugin target)
     foreach(format VST3 LV2)
         if(TARGET ${target}_${format})
             target_link_libraries(${target}_${format} PRIVATE dizoda_sanitize)
+            # clang links its sanitizers' run-time into programs only, never into a shared module: a sanitized
+            # plug-in takes those functions from the (sanitized) host that loads it, so JUCE's --no-undefined is
+            # lifted for them. The build without sanitizers keeps it.
+            if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (DIZODA_SANITIZE OR DIZODA_FUZZ))
+                target_link_options(${target}_${format} PRIVATE "-Wl,-z,undefs")
+            endif()
         endif()
     endforeach()
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything, then either runs the tests or starts the editor.
-#   tools/bootstrap.sh test   install what is missing, build, run every test, then build every fuzz target and
-#                             replay its corpus and reproducers (tools/fuzz_check.sh), then run the engine, MIDI
-#                             and port-handler tests again under ThreadSanitizer (DIZODA_TSAN=OFF skips that step)
+#   tools/bootstrap.sh test   install what is missing, build everything and every fuzz target in one clang build
+#                             (AddressSanitizer, UBSan and libFuzzer's coverage), run every test, replay every fuzz
+#                             target's corpus and reproducers (tools/fuzz_check.sh --replay), then run the engine,
+#                             MIDI and port-handler tests again under ThreadSanitizer (DIZODA_TSAN=OFF skips that step)
 #   tools/bootstrap.sh run    install what is missing, build, start the standalone editor
 set -euo pipefail
 mode="${1:-test}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# The test build is compiled once with clang and serves the tests and the fuzz targets alike: the same JUCE library
+# and project libraries, with AddressSanitizer, UBSan and libFuzzer's coverage (-fsanitize=fuzzer-no-link).
 case "$mode" in
-    test) build="${DIZODA_BUILD_DIR:-$root/build}"; sanitize=ON ;;
-    *)    build="${DIZODA_BUILD_DIR:-$root/build-run}"; sanitize=OFF ;;
+    test) build="${DIZODA_BUILD_DIR:-$root/build}"
+          options=(-DDIZODA_SANITIZE=ON -DDIZODA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+    *)    build="${DIZODA_BUILD_DIR:-$root/build-run}"; options=(-DDIZODA_SANITIZE=OFF) ;;
 esac
 
 packages=(build-essential cmake ninja-build pkgconf ccache juce-modules-source juce-tools
@@ -29,13 +33,14 @@ fi
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 jobs="${DIZODA_JOBS:-$(nproc)}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIZODA_SANITIZE="$sanitize"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 cmake --build "$build" -j "$jobs"
 
 case "$mode" in
     test)
         (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
-        DIZODA_JOBS="$jobs" "$root/tools/fuzz_check.sh"
+        # The fuzz targets were built above, in the same folder.
+        DIZODA_FUZZ_BUILD_DIR="$build" "$root/tools/fuzz_check.sh" --replay
         # The engine, MIDI and port-handler tests again under ThreadSanitizer, in a build folder of their own that
         # builds only those three programs.
         if [ "${DIZODA_TSAN:-ON}" != OFF ]; then

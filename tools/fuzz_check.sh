@@ -4,7 +4,8 @@
 # that does not build, crashes, takes more than 10 s or 1 GB for one input or reports undefined behaviour fails the
 # check. CI runs it.
 #   tools/fuzz_check.sh            build in build-fuzz/ (DIZODA_FUZZ_BUILD_DIR moves it), then replay
-#   tools/fuzz_check.sh --replay   replay only, with the targets already built
+#   tools/fuzz_check.sh --replay   replay only, with the targets already built (the test command replays those of
+#                                  its own build: DIZODA_FUZZ_BUILD_DIR=build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DIZODA_FUZZ_BUILD_DIR:-$root/build-fuzz}"

@@ -13,6 +13,9 @@ TEST (EditorTeardown, MidiFromAnotherThreadWhileEditorsOpenAndClose)
     auto& instrument = rig.instrument();
     std::atomic<bool> stop { false };
     std::atomic<int> sent { 0 };
+    // How many of the player's messages the message thread has caught up with. Shared with the markers the player
+    // posts, which may still wait in the queue when the test ends.
+    auto caughtUp = std::make_shared<std::atomic<int>>(0);
 
     // Everything that reaches the editor or the librarian page: globals (current-preset file, row), stored presets
     // (the mirror), program changes and reports (hardware preset), notes and controllers (the light, the page).
@@ -34,6 +37,15 @@ TEST (EditorTeardown, MidiFromAnotherThreadWhileEditorsOpenAndClose)
             // Far faster than any cable, yet paced: an unpaced flood holds the editor lock so often that the
             // message thread, which opens and closes the editors, could starve for minutes on a loaded machine.
             std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+            // Nor may the player outrun the message thread: every stored preset posts the librarian a rescan of
+            // the mirror, and JUCE's message loop handles posted messages until none is left, so rescans posted
+            // faster than they are handled would never let the loop return. The next message goes out once the
+            // message thread has handled what this one posted.
+            const int mark = sent.load();
+            juce::MessageManager::callAsync ([caughtUp, mark] { caughtUp->store (mark); });
+            while (! stop && caughtUp->load() < mark)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
     });
 
