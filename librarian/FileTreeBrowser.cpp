@@ -32,22 +32,27 @@ public:
         owner.look.drawFolderRow (g, width, height, folder.getFileName(), isSelected(), owner);
     }
 
+    // A listener may rebuild the rows (and so delete this item): the folder is copied first, and no listener is
+    // called once the tree itself is gone.
     void itemClicked (const juce::MouseEvent& event) override
     {
         const auto f = folder;
-        owner.listeners.call ([&] (juce::FileBrowserListener& l) { l.fileClicked (f, event); });
+        juce::Component::BailOutChecker checker (&owner);
+        owner.listeners.callChecked (checker, [&] (juce::FileBrowserListener& l) { l.fileClicked (f, event); });
     }
 
     void itemDoubleClicked (const juce::MouseEvent& event) override
     {
         juce::TreeViewItem::itemDoubleClicked (event);
         const auto f = folder;
-        owner.listeners.call ([&] (juce::FileBrowserListener& l) { l.fileDoubleClicked (f); });
+        juce::Component::BailOutChecker checker (&owner);
+        owner.listeners.callChecked (checker, [&] (juce::FileBrowserListener& l) { l.fileDoubleClicked (f); });
     }
 
     void itemSelectionChanged (bool) override
     {
-        owner.listeners.call ([] (juce::FileBrowserListener& l) { l.selectionChanged(); });
+        juce::Component::BailOutChecker checker (&owner);
+        owner.listeners.callChecked (checker, [] (juce::FileBrowserListener& l) { l.selectionChanged(); });
     }
 
     FileTreeBrowser& owner;

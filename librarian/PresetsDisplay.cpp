@@ -8,6 +8,8 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
+
 namespace library = dizoda::library;
 
 namespace
@@ -35,6 +37,13 @@ public:
     {
         stop = true;
         stopThread (10000);
+    }
+
+    // Asks the scan to end at its next entry, without waiting for it.
+    void askToStop()
+    {
+        stop = true;
+        signalThreadShouldExit();
     }
 
     void run() override
@@ -104,7 +113,8 @@ PresetsDisplay::PresetsDisplay (PluginAudioProcessor* p, PanelLibrarian* owner)
 
 PresetsDisplay::~PresetsDisplay()
 {
-    scan = nullptr;
+    retireScan();
+    retiredScans.clear(); // each one stopped and waited for
 
     for (int id : { 0, 1, reloadTimer })
         stopTimer (id);
@@ -144,7 +154,7 @@ void PresetsDisplay::loadData (const juce::File& folder)
         return;
 
     ++scanGeneration;
-    scan = nullptr;
+    retireScan();
 
     // A small library is listed at once; a larger one (many files, many sub-folders, a loop of links) is walked on
     // the scan thread, and the rows shown stay as they are until its rows come.
@@ -160,9 +170,23 @@ void PresetsDisplay::loadData (const juce::File& folder)
     scan->startThread();
 }
 
+void PresetsDisplay::retireScan()
+{
+    // A scan no longer wanted is asked to stop and left to end by itself: the message thread never waits for one
+    // (the table's destructor does). Those that have ended go.
+    retiredScans.erase (std::remove_if (retiredScans.begin(), retiredScans.end(), [] (const auto& s) { return ! s->isThreadRunning(); }),
+                        retiredScans.end());
+
+    if (scan != nullptr)
+    {
+        scan->askToStop();
+        retiredScans.push_back (std::move (scan));
+    }
+}
+
 void PresetsDisplay::showScan (const juce::File& folder, std::vector<library::ListedPreset> listed)
 {
-    scan = nullptr;
+    retireScan();
 
     if (folder != currentFolder)
         return;

@@ -100,7 +100,7 @@ public:
     // Folders with more presets than this are read on the scan thread.
     static constexpr int synchronousLimit = 400;
     // Folders whose listing (with the sub-folders' walk) needs more directory entries than this are listed there too.
-    static constexpr int synchronousEntryLimit = 2000;
+    static constexpr int synchronousEntryLimit = 1000;
     static constexpr int reloadTimer = 2;
 
     PluginAudioProcessor* processor = nullptr;
@@ -133,7 +133,9 @@ private:
     juce::XmlElement* columns = nullptr;
     juce::XmlElement* data = nullptr;
     int numRows = 0;
+    void retireScan();
     std::unique_ptr<ScanThread> scan;
+    std::vector<std::unique_ptr<ScanThread>> retiredScans;
     int scanGeneration = 0;
     ComboboxGothamBookFont comboLook;
 

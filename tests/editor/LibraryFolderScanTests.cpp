@@ -31,6 +31,9 @@ struct MessageThreadWatch : juce::Timer
         longestGapMs = 0;
     }
 
+    // The longest gap, counting the one still open (a wait whose condition already holds runs no timer).
+    double longestGapUntilNow() const { return juce::jmax (longestGapMs, juce::Time::getMillisecondCounterHiRes() - last); }
+
     void timerCallback() override
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
@@ -64,8 +67,10 @@ struct Settles
     double since = 0;
 };
 
-// The message thread's longest gap that a responsive editor gives on a loaded sanitizer run.
-constexpr double maxGapMs = 400.0;
+// The message thread's longest gap that a responsive editor gives on a loaded sanitizer run: the walks on their
+// threads leave it 30-120 ms (the machine's own load, mostly); a tree filled on the message thread gave 340-970 ms
+// and a sub-folder search walked there about 860 ms.
+constexpr double maxGapMs = 300.0;
 
 juce::File writePreset (const juce::File& file, const juce::String& name)
 {
@@ -156,7 +161,7 @@ TEST (LibraryFolderScan, LoopsAndALinkToTheRootNeitherFreezeTheEditorNorShowTwic
     }
 
     EXPECT_EQ (rows.size(), 2 + 10) << rows.joinIntoString (", "); // User, User/Live, the factory folders
-    EXPECT_LT (watch.longestGapMs, 3000.0);
+    EXPECT_LT (watch.longestGapUntilNow(), maxGapMs);
 
     // Presets of every sub-folder (the page's default): each file once.
     juce::StringArray unique;
@@ -197,11 +202,11 @@ TEST (LibraryFolderScan, ThousandsOfSubFoldersAreBoundedAndTheMessageThreadKeeps
                             60000));
 
     std::cout << "5,000 sub-folders: tree settled after " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - start)
-              << " ms, longest message-thread gap " << juce::roundToInt (watch.longestGapMs) << " ms, " << rows << " rows\n";
+              << " ms, longest message-thread gap " << juce::roundToInt (watch.longestGapUntilNow()) << " ms, " << rows << " rows\n";
     EXPECT_EQ (rows, dizoda::library::FolderGate::defaultMaxFolders - 1);
     // The folders are walked on the list thread and the tree takes the finished rows in one step: a few
-    // milliseconds. A tree filled on the message thread held it for about a second even on a quiet machine.
-    EXPECT_LT (watch.longestGapMs, maxGapMs);
+    // milliseconds.
+    EXPECT_LT (watch.longestGapUntilNow(), maxGapMs);
 }
 
 TEST (LibraryFolderScan, TheSubFolderSearchKeepsTheMessageThreadAnsweringAndEndsWithEachPresetOnce)
@@ -278,8 +283,8 @@ TEST (LibraryFolderScan, TheSubFolderSearchKeepsTheMessageThreadAnsweringAndEnds
                                 60000));
         EXPECT_TRUE (keptItsRows);
         EXPECT_EQ (names (table), "Below,Bottom,Top");
-        std::cout << c.name << ": sub-folder search, longest message-thread gap " << juce::roundToInt (watch.longestGapMs) << " ms\n";
-        EXPECT_LT (watch.longestGapMs, maxGapMs);
+        std::cout << c.name << ": sub-folder search, longest message-thread gap " << juce::roundToInt (watch.longestGapUntilNow()) << " ms\n";
+        EXPECT_LT (watch.longestGapUntilNow(), maxGapMs);
 
         // Off again before a walk can end: the walk's rows never come.
         clickButton (*page.searchSubfoldersButton);
@@ -289,7 +294,7 @@ TEST (LibraryFolderScan, TheSubFolderSearchKeepsTheMessageThreadAnsweringAndEnds
         ASSERT_TRUE (pumpUntil ([&] { return ! table.isLoading(); }, 60000));
         drainMessages();
         EXPECT_EQ (names (table), "Top");
-        EXPECT_LT (watch.longestGapMs, maxGapMs);
+        EXPECT_LT (watch.longestGapUntilNow(), maxGapMs);
 
         // On once more, and the editor closed while the walk may still run.
         clickButton (*page.searchSubfoldersButton);
