@@ -62,9 +62,9 @@ bool onOwnDisplay()
     int exitCode = -1;
     const bool ended = child.waitForExit (10000, exitCode);
     const auto text = output.joinIntoString ("\n");
-    EXPECT_TRUE (ended) << "the run on its own display did not end\n" << text;
-    EXPECT_EQ (exitCode, 0) << text;
-    EXPECT_TRUE (text.contains ("[  PASSED  ] 1 test")) << text; // it ran, and was not skipped
+    // It ended, passed, and ran (a skipped or unknown test would end with 0 too).
+    EXPECT_TRUE (ended && exitCode == 0 && text.contains ("[  PASSED  ] 1 test"))
+        << "the run on its own display " << (ended ? "ended with " + juce::String (exitCode) : juce::String ("did not end")) << ":\n" << text;
     return false;
 }
 
@@ -313,7 +313,7 @@ TEST (EditorHoverPopup, ShowingOnePagesValueHidesTheOtherPages)
     EXPECT_FALSE (extended.isDragging);
 }
 
-TEST (EditorHoverPopup, AHiddenPageShowsNoValue)
+TEST (EditorHoverPopup, AHiddenOrCoveredPageShowsNoValue)
 {
     if (! onOwnDisplay())
         return;
@@ -335,4 +335,20 @@ TEST (EditorHoverPopup, AHiddenPageShowsNoValue)
     h.hoverTicks (5);
     EXPECT_FALSE (extended.valuePopup->isVisible());
     EXPECT_TRUE (extended.hoverName.isEmpty());
+
+    // The librarian page lies over the main panel, which stays visible beneath it: a knob it covers shows nothing.
+    auto& main = *ed.panelEditor;
+    auto* mainKnob = h.findKnob (main, "p_Filter_Cutoff");
+    ASSERT_NE (mainKnob, nullptr);
+    const auto mainWhere = ed.getLocalPoint (mainKnob, mainKnob->getLocalBounds().getCentre());
+    ed.showLibrarian_k->triggerClick();
+    drainMessages();
+    h.stopTimers();
+    ASSERT_TRUE (ed.panelLibrarian->isShowing());
+    ASSERT_TRUE (main.isShowing());
+    ASSERT_TRUE (ed.getLocalArea (ed.panelLibrarian.get(), ed.panelLibrarian->getLocalBounds()).contains (mainWhere));
+    ASSERT_TRUE (h.pointAt (ed, mainWhere));
+    h.hoverTicks (5);
+    EXPECT_FALSE (main.valuePopup->isVisible());
+    EXPECT_TRUE (main.hoverName.isEmpty());
 }
