@@ -23,7 +23,8 @@ public:
     // instrument).
     virtual void startEditorTimer (int timerId, int milliseconds) = 0;
 
-    // Starts one of the setup page's numbered timers (timer 2: its one-shot globals request).
+    // Starts one of the setup page's numbered timers (timer 2: its one-shot globals request): at once on the
+    // message thread, else through the message queue.
     virtual void startSetupPageTimer (int timerId, int milliseconds) { juce::ignoreUnused (timerId, milliseconds); }
 
     // Flashes the MIDI activity light.

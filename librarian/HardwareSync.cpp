@@ -323,6 +323,14 @@ void HardwareSync::timerCallback (int timerId)
                 view.bankRowsChanged();
                 startDumpRequest();
             }
+            else if (restoringBank && restoreConnectionChecksLeft > 0)
+            {
+                // The bank has left the editor, but the end of it may still be on its way through the system's
+                // output, and the instrument answers nothing while it takes the bank in: ask again.
+                --restoreConnectionChecksLeft;
+                pressGet();
+                return;
+            }
             else
             {
                 display.statusText = disconnectedText;
@@ -640,6 +648,7 @@ void HardwareSync::restoreBankFile (const juce::File& file)
 
     restoringBank = true;
     restoreRetried = false;
+    restoreConnectionChecksLeft = restoreConnectionRetries;
     display.progressMessage = "Loading bank\nPlease wait";
     display.progressText = "Please wait";
     display.progressAsPercentage = false;

@@ -85,6 +85,10 @@ public:
 
     static constexpr int dumpTimeOutTicks = 240;
     static constexpr int restoreTicks = 100;
+    /** After a restore, how many more times the GET asks for an answer before it says the instrument is not there:
+        the instrument is silent while it takes the bank in, and the end of a bank that has left the editor can
+        still wait in the system's output (its 14000-byte pool is 4.5 s of a MIDI cable). */
+    static constexpr int restoreConnectionRetries = 10;
     /** One preset message (756 bytes) on a MIDI cable at 3125 bytes a second, and a little more. */
     static constexpr int pacedSendIntervalMs = 250;
 
@@ -216,6 +220,7 @@ private:
     std::atomic<bool> bankSynced { false }, writing { false };
     std::atomic<int> invalidDumpSize { 0 };
     bool creatingBank = false, restoringBank = false, restoreRetried = false, autoSend = false;
+    int restoreConnectionChecksLeft = 0;
     // The restored bank on its way out: the GET follows only once it has left.
     enum class BankSend
     {

@@ -262,6 +262,15 @@ void PluginAudioProcessorEditor::startEditorTimer (int timerId, int milliseconds
 
 void PluginAudioProcessorEditor::startSetupPageTimer (int timerId, int milliseconds)
 {
+    // On the message thread the start is made at once: the page already exists and has made its own start, and a
+    // start handed to the queue could come after later work (or a stop) that it must not undo.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (panelSetup != nullptr)
+            panelSetup->startTimer (timerId, milliseconds);
+        return;
+    }
+
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (this), timerId, milliseconds] {
         if (auto* editor = dynamic_cast<PluginAudioProcessorEditor*> (safe.getComponent()))
             if (editor->panelSetup != nullptr)

@@ -642,27 +642,36 @@ TEST_F (SetupPage, Screenshot)
 }
 
 // When its instance becomes the active one, the setup page asks the instrument for its globals 20 ms later, not
-// after the 2.5 s of its start.
+// after the 2.5 s of its start. The engine's start is made at once on the message thread, so the page's own start,
+// made while it was built, can never come after it; each check reads the page's timer before any message is
+// handled (on a loaded machine a 20 ms timer may well have fired and stopped within one turn of the message loop).
 TEST (SetupPageGlobalsRequest, StartsAt20MsWhenTheInstanceBecomesTheActiveOne)
 {
     EditorRig rig;
     auto timerOf = [&rig] { return rig.editor()->panelSetup->getTimerInterval (PanelSetup::globalsRequestTimer); };
 
-    // The instrument stays silent, so the page's request keeps its 20 ms pace for the test to see rather than
-    // ending at a prompt answer.
+    // The instrument stays silent, so nothing it says meanwhile has a part in what the page does.
     rig.instrument().setBehaviour (SimulatedInstrument::Behaviour::silent);
 
     // The first editor of an instance that nobody else's number holds back takes the active number.
+    const auto counters = PluginAudioProcessor::getInstanceCounters();
+    ASSERT_EQ (counters.howMuchInstances, 1);
+    ASSERT_EQ (counters.activeInstanceID, -1);
     rig.openEditor();
-    EXPECT_EQ (timerOf(), 2500);
+    EXPECT_EQ (timerOf(), 20);
+    EXPECT_EQ (PluginAudioProcessor::getInstanceCounters().activeInstanceID, rig.processor().instanceID);
 
-    // Whether the first opening's 20 ms start survives the page's own start is not checked here: under a loaded
-    // run the page's 2500 ms start could come after it. The restored state below checks the engine's start.
+    // Nothing queued by the opening starts the page's timer again at its own 2.5 s: it fires and asks once.
+    const auto asked = rig.countReceived (globalsRequest);
+    ASSERT_TRUE (pumpUntil ([&] { return timerOf() != 20; }, 20000));
+    EXPECT_EQ (timerOf(), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.countReceived (globalsRequest) > asked; }, 20000));
 
     // Opened again, the instance already is the active one: the page keeps its own start.
     rig.openEditor();
-    drainMessages();
     EXPECT_EQ (timerOf(), 2500);
+    drainMessages();
+    EXPECT_NE (timerOf(), 20);
 
     // A restored state that makes an inactive instance active again.
     juce::MemoryBlock state;
@@ -670,5 +679,5 @@ TEST (SetupPageGlobalsRequest, StartsAt20MsWhenTheInstanceBecomesTheActiveOne)
     rig.processor().pluginInstanceIsActive = false;
     rig.processor().setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_TRUE (rig.processor().pluginInstanceIsActive.load());
-    EXPECT_TRUE (pumpUntil ([&] { return timerOf() == 20; }));
+    EXPECT_EQ (timerOf(), 20);
 }

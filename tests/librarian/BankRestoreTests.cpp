@@ -39,6 +39,25 @@ namespace
         rig.fire (HardwareSync::restoreTimer);
         rig.fire (HardwareSync::restoreTimer); // the second call sends the bank
     }
+
+    // The sync's own timers on the message thread, as the page runs them, except the restore's wait, whose 100
+    // ticks are hurried so a whole restore takes seconds: the connection check, the dump's ticks and the sync
+    // warning keep their own intervals.
+    class HurriedRestoreTimers : public HardwareSync::Timers, private juce::MultiTimer
+    {
+    public:
+        explicit HurriedRestoreTimers (HardwareSync& s)
+            : sync (s) {}
+
+        void startTimer (int id, int ms) override { juce::MultiTimer::startTimer (id, id == HardwareSync::restoreTimer ? 1 : ms); }
+        void stopTimer (int id) override { juce::MultiTimer::stopTimer (id); }
+        bool isTimerRunning (int id) const override { return juce::MultiTimer::isTimerRunning (id); }
+
+    private:
+        void timerCallback (int id) override { sync.timerCallback (id); }
+
+        HardwareSync& sync;
+    };
 } // namespace
 
 // The whole bank through the system's sender into a kernel-like port (events above its 14000-byte pool refused) at
@@ -139,6 +158,68 @@ TEST (BankRestore, ARefusedWriteSaysSoAndLeavesTheMirror)
 
     EXPECT_TRUE (snapshotOf (rig.mirrorFolder()) == before);
     EXPECT_TRUE (rig.sync->getMirror().getModifiedSlots().contains (7));
+}
+
+// A restore as the first thing after the editor opens: the mirror is incomplete and no GET ran before it, and the
+// instrument is slow to answer once it has the bank. The bank crosses a cable at sixty times the DIN rate, the
+// sync's timers run by themselves (the restore's wait hurried), and the restore ends only once its own GET has
+// fetched the restored bank into the mirror.
+TEST (BankRestore, FromAnIncompleteMirrorWithNoGetBeforeTheGetFollowsAndFillsTheMirror)
+{
+    SyncRig rig (SyncRig::Link::cable, { 60 * DinRateLayer::bytesPerSecond, 60 * DinRateLayer::bytesPerSecond, false });
+    rig.sync->setTimers (std::make_unique<HurriedRestoreTimers> (*rig.sync));
+    rig.timers = nullptr;
+
+    // Some slots on disk, not all of them.
+    bank::writeMirror (rig.mirrorFolder(), makeSyntheticBank());
+    for (int slot = 200; slot < 256; ++slot)
+        rig.mirrorFolder().getChildFile (bank::slotFileName (slot)).deleteFile();
+    rig.sync->getMirror().rescan();
+    ASSERT_FALSE (rig.sync->getMirror().isComplete());
+
+    ScratchFolder files;
+    const auto restored = makeBankOfPresets (*rig.instrument, [] (int s)
+                                             { return (s * 5 + 1) % 256; });
+    const auto bankFile = files.folder.getChildFile ("restore.syx");
+    writeBytes (bankFile, restored);
+
+    // The instrument answers the editor's first request for its globals.
+    rig.processor->requestGlobal();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return rig.sync->isConnected(); },
+                            10000));
+    rig.settle(); // the answers to the editor's first requests are in
+    const auto sentBefore = rig.instrument->getReceived().size();
+
+    // Taking in a whole bank keeps the instrument busy: it answers only 1.2 s after each request, longer than the
+    // GET's one-second wait for an answer. (Through a real port the GET's requests can also wait behind the end of
+    // the bank still in the system's output buffer once the bank has left the editor.)
+    rig.instrument->setBehaviour (SimulatedInstrument::Behaviour::late, 1200);
+
+    rig.sync->restore();
+    rig.view.answerLoad (bankFile);
+    ASSERT_TRUE (rig.sync->isRestoring());
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return ! rig.sync->isRestoring(); },
+                            60000));
+
+    const auto received = rig.receivedSince (sentBefore);
+    const int at = indexOfBank (received);
+    ASSERT_GE (at, 0);
+    EXPECT_EQ (bytesOfMessage (received[(size_t) at]), restored);
+    const std::vector<juce::MidiMessage> after (received.begin() + at, received.end());
+    EXPECT_GT (countRequests (after, 0x03), 0);
+    EXPECT_GT (countRequests (after, 0x04), 0);
+
+    EXPECT_TRUE (rig.sync->isSynced());
+    EXPECT_TRUE (rig.sync->getMirror().isComplete());
+    for (int slot = 0; slot < 256; ++slot)
+        ASSERT_EQ (presetBytesOfFile (rig.mirrorFolder().getChildFile (bank::slotFileName (slot))), recordOf (restored, slot)) << slot;
+
+    const auto& display = rig.sync->getDisplay();
+    EXPECT_FALSE (display.progressVisible) << display.progressMessage;
+    EXPECT_FALSE (display.statusVisible) << display.statusText;
+    EXPECT_TRUE (rig.view.alerts.isEmpty()) << rig.view.alerts.joinIntoString ("\n");
 }
 
 // The one whole-bank restore at the cable's own rate (65.2 s): the bank crosses at the pace of the line, the GET
