@@ -20,7 +20,7 @@ const juce::Colour lightYellow (255, 255, 224);
 class FileTreeBrowser::FolderItem : public juce::TreeViewItem
 {
 public:
-    FolderItem (FileTreeBrowser& tree, juce::File folderShown, int index) : owner (tree), folder (std::move (folderShown)), rowIndex (index) {}
+    FolderItem (FileTreeBrowser& tree, juce::File folderShown) : owner (tree), folder (std::move (folderShown)) {}
 
     bool mightContainSubItems() override { return true; }
     juce::String getUniqueName() const override { return folder.getFullPathName(); }
@@ -57,7 +57,6 @@ public:
 
     FileTreeBrowser& owner;
     const juce::File folder;
-    const int rowIndex;
 };
 
 //==============================================================================
@@ -85,13 +84,12 @@ void FileTreeBrowser::showFolders()
 {
     // The new rows are made apart from the tree, which then takes them at once: the tree is laid out once, not once
     // for every row, and never shows half of one list and half of another.
-    auto root = std::make_unique<FolderItem> (*this, folderList->getDirectory(), -1);
+    auto root = std::make_unique<FolderItem> (*this, folderList->getDirectory());
     std::vector<juce::TreeViewItem*> parents { root.get() };
-    int index = 0;
 
     for (const auto& row : folderList->getFolders())
     {
-        auto* item = new FolderItem (*this, row.folder, index++);
+        auto* item = new FolderItem (*this, row.folder);
         parents.resize ((size_t) juce::jlimit (1, (int) parents.size(), row.depth));
         parents.back()->addSubItem (item);
         parents.push_back (item);
