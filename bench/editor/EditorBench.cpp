@@ -380,7 +380,9 @@ void knobToScreen (benchmark::State& state)
         return;
     }
 
-    double latencyMs = 0, worstMs = 0, repaintMs = 0;
+    // Each change is sent just after the tick that showed the one before, so the ticks that show two changes in
+    // a row lie one poll period apart: the longest such gap says how late the poll itself ran.
+    double latencyMs = 0, worstMs = 0, repaintMs = 0, worstPeriodMs = 0, previousShownAt = 0;
     int runs = 0;
     for (auto _ : state)
     {
@@ -405,10 +407,14 @@ void knobToScreen (benchmark::State& state)
         latencyMs += t2 - t0;
         worstMs = juce::jmax (worstMs, t2 - t0);
         repaintMs += t2 - t1;
+        if (runs > 0)
+            worstPeriodMs = juce::jmax (worstPeriodMs, t1 - previousShownAt);
+        previousShownAt = t1;
         ++runs;
     }
 
     runs = juce::jmax (1, runs);
+    state.counters["worst_poll_period_ms"] = worstPeriodMs;
     state.counters["latency_ms"] = latencyMs / runs;
     state.counters["worst_ms"] = worstMs;
     state.counters["knob_repaint_ms"] = repaintMs / runs;

@@ -6,6 +6,9 @@
 // of their first paints (aim: at most 2).
 //
 //   build-run/bench/standalone/standalone_bench
+//
+// DIZODA_STANDALONE_PROGRAM in the environment names another build's standalone editor to time in place of this
+// build's, so that two builds can be run in turns on the same load.
 #include "XSession.h"
 
 #include <benchmark/benchmark.h>
@@ -140,10 +143,17 @@ void runStarts (benchmark::State& state, const juce::String& program, const juce
     state.counters["rss_MiB"] = runs > 0 ? rssTotal / runs / 1024.0 : 0.0;
 }
 
+// The standalone editor to time: this build's, unless the environment names another.
+juce::String standaloneProgram()
+{
+    const auto chosen = juce::SystemStats::getEnvironmentVariable ("DIZODA_STANDALONE_PROGRAM", {});
+    return chosen.isNotEmpty() ? chosen : juce::String (DIZODA_STANDALONE_PROGRAM);
+}
+
 // Warms the data folder: the first start lays it out and extracts the factory presets.
 bool warmDataFolder (benchmark::State& state)
 {
-    static const auto warmed = startOnce (DIZODA_STANDALONE_PROGRAM, "Dizoda Editor");
+    static const auto warmed = startOnce (standaloneProgram(), "Dizoda Editor");
     if (! warmed.ok)
         state.SkipWithError (("the standalone editor's first start failed: " + warmed.problem).toRawUTF8());
     return warmed.ok;
@@ -152,7 +162,7 @@ bool warmDataFolder (benchmark::State& state)
 void BM_StandaloneEditorFirstPaint (benchmark::State& state)
 {
     if (warmDataFolder (state))
-        runStarts (state, DIZODA_STANDALONE_PROGRAM, "Dizoda Editor");
+        runStarts (state, standaloneProgram(), "Dizoda Editor");
 }
 
 void BM_BareJuceWindowFirstPaint (benchmark::State& state)
@@ -170,7 +180,7 @@ void BM_StandaloneVsBare (benchmark::State& state)
     int runs = 0;
     for (auto _ : state)
     {
-        const auto a = startOnce (DIZODA_STANDALONE_PROGRAM, "Dizoda Editor");
+        const auto a = startOnce (standaloneProgram(), "Dizoda Editor");
         const auto b = startOnce (DIZODA_BARE_WINDOW_PROGRAM, "Bare JUCE Window");
         if (! a.ok || ! b.ok)
         {

@@ -144,7 +144,9 @@ PanelMapping::PanelMapping (PluginAudioProcessor* p)
     styleApplied = false;
     recentlyEdited = false;
 
-    buildComboboxes();
+    // The CC grid (119 rows of a button, a label and a list) is built at the page's first showing: nothing reads
+    // it before, and every list told of a new parent or colour rebuilds its text box, so a grid built here would
+    // rebuild 119 text boxes each time the page, the editor and the container are put together.
 }
 
 PanelMapping::~PanelMapping()
@@ -191,8 +193,6 @@ MappingCV* PanelMapping::getRoutingPanel() const
 //==============================================================================
 void PanelMapping::buildComboboxes()
 {
-    styleApplied = false;
-
     for (auto* c : ccCombos)
         c->setLookAndFeel (nullptr);
     ccCombos.clear();
@@ -248,6 +248,10 @@ void PanelMapping::buildComboboxes()
                 addItems (*box, targets, layout::firstCcTargetId);
                 break;
         }
+
+        // The rows take the page's look and its listener as the page's own lists do.
+        box->setLookAndFeel (&comboLook);
+        box->addListener (this);
 
         ccCombos.add (box);
     }
@@ -308,12 +312,23 @@ void PanelMapping::resized()
 
 void PanelMapping::visibilityChanged()
 {
-    // The first showing styles the lists and hooks up the grid and the routing panel.
+    // The first showing styles the lists and hooks up the routing panel (that one comes as the editor adds the
+    // page, before it hides it); the first showing inside the editor builds the CC grid.
     if (! isVisible())
         return;
 
     setComboboxesLook();
+
+    if (getParentComponent() != nullptr)
+        buildGridOnce();
+
     recallSettingsFromPrefs();
+}
+
+void PanelMapping::buildGridOnce()
+{
+    if (ccCombos.isEmpty())
+        buildComboboxes();
 }
 
 //==============================================================================
@@ -326,12 +341,6 @@ void PanelMapping::setComboboxesLook()
 
         for (auto* c : { extVolCombo.get(), extPitchCombo.get(), extGateCombo.get() })
             c->setLookAndFeel (&comboLook);
-
-        for (auto* c : ccCombos)
-        {
-            c->setLookAndFeel (&comboLook);
-            c->addListener (this);
-        }
 
         setMappingCvLookAndFeel();
         styleApplied = true;
@@ -589,7 +598,9 @@ void PanelMapping::recallSettingsFromPrefs()
         if (cc < layout::firstCc || cc > layout::lastCc || layout::ccClass (cc) == layout::CcClass::reserved)
             continue;
 
-        ccCombos[cc - 1]->setText (map[name].toString(), juce::dontSendNotification);
+        // (none before the grid's first showing)
+        if (auto* box = ccCombos[cc - 1])
+            box->setText (map[name].toString(), juce::dontSendNotification);
     }
 }
 

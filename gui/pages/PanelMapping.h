@@ -34,8 +34,12 @@ public:
     void buttonClicked (juce::Button*) override;
     void visibilityChanged() override;
 
-    // Builds the CC grid afresh (the constructor builds it once) and lays it out.
+    // Builds the CC grid afresh, styled and listened to, and lays it out (the page's first showing inside the
+    // editor builds it once; until then the grid is empty).
     void buildComboboxes();
+    // Builds the CC grid unless it is built; the editor calls it before it asks the instrument for the map that
+    // the showing page will show.
+    void buildGridOnce();
     void positionElements();
 
     // Sets the CV-input lists, the toggles and the CC grid from the preferences and the CC mapping; skipped for a
@@ -45,7 +49,7 @@ public:
     // Sets the CV and gate routing controls from the parameter values, without notification.
     void updateParametersFromFilter();
 
-    // One-time styling and listener hook-up of the lists and the routing panel, at the first showing.
+    // One-time styling and listener hook-up of the CV-input lists and the routing panel, at the first showing.
     void setComboboxesLook();
     void setMappingCvLookAndFeel();
 

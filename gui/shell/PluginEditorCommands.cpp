@@ -102,6 +102,7 @@ void PluginAudioProcessorEditor::showPageOfButton (juce::Button* button)
     }
     else if (button == showMapping_k.get())
     {
+        mapping->buildGridOnce();
         processor->requestGlobal();
         processor->requestMapping();
         if (! mapping->styleApplied)

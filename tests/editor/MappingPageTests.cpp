@@ -556,6 +556,47 @@ TEST (MappingPageFirstShowing, LeavesTheRoutingListsOnTheirParameters)
     }
 }
 
+// The CC grid is built when the page first shows: a map the instrument sent while another page showed is on the
+// grid at that first showing, the rows wear the page's look, and a choice made there reaches the instrument.
+TEST (MappingPageFirstShowing, TheGridShowsTheMapThatCameBeforeAndSendsItsEdits)
+{
+    EditorRig rig;
+    const auto targetId = [&rig] (const juce::String& description)
+    {
+        for (const auto& row : rig.processor().parametersManager.getParameterTree())
+            if (row["Description"].toString() == description)
+                return (int) row["ID"] + 1;
+        return -1;
+    };
+
+    rig.instrument().setCcMap ({ { 5, targetId ("Filter Cutoff") }, { 74, targetId ("Arp Rate") } });
+    rig.prefs().setValue ("currentPanel", "Editor");
+    auto& editor = rig.openEditor();
+
+    // The editor's start-up asks for the map; the engine raises the flag and stores the map under the lock.
+    ASSERT_TRUE (pumpUntil ([&] { return editor.mappingReceived.load(); }, 20000));
+    {
+        const juce::ScopedLock sl (rig.processor().editorLock);
+    }
+    rig.settle();
+    ASSERT_FALSE (editor.panelMapping->isVisible());
+
+    editor.showMapping_k->setToggleState (true, juce::sendNotificationSync);
+    auto& page = *editor.panelMapping;
+    ASSERT_TRUE (page.isVisible());
+    ASSERT_EQ (page.ccCombos.size(), 119);
+    EXPECT_EQ (page.ccCombos[5 - 1]->getText(), "Filter Cutoff");
+    EXPECT_EQ (page.ccCombos[74 - 1]->getText(), "Arp Rate");
+    EXPECT_EQ (page.ccCombos[20 - 1]->getText(), "");
+    EXPECT_EQ (&page.ccCombos[20 - 1]->getLookAndFeel(), &page.comboLook);
+
+    page.ccCombos[20 - 1]->setText ("Glide On", juce::sendNotificationSync);
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto map = rig.instrument().getCcMap();
+        return map.count (20) > 0 && map.at (20) == targetId ("Glide On") && map.count (5) > 0 && map.at (5) == targetId ("Filter Cutoff");
+    }, 10000));
+}
+
 TEST_F (MappingPage, Screenshot)
 {
     setMap ({ { 1, "Mod Wheel" }, { 7, "Output Volume" }, { 74, "Filter Cutoff" }, { 71, "Filter Resonance" } });
