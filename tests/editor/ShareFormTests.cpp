@@ -7,6 +7,11 @@
 #include "ShareClient.h"
 #include "support/ShareStandIn.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
 namespace dizoda::test
 {
 namespace
@@ -61,6 +66,29 @@ namespace
         {
             return juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findFiles, false, "*_*.syx");
         }
+
+        // The temporary copies go to a folder of this test's own: tests running side by side make and remove
+        // copies of theirs in the shared temporary folder, which would change the counts here.
+        struct PrivateTemporaryFolder
+        {
+            PrivateTemporaryFolder()
+            {
+                if (const char* was = std::getenv ("TMPDIR"))
+                    previous = was;
+                folder.createDirectory();
+                setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+            }
+            ~PrivateTemporaryFolder()
+            {
+                if (previous.has_value())
+                    setenv ("TMPDIR", previous->c_str(), 1);
+                else
+                    unsetenv ("TMPDIR");
+                folder.deleteRecursively();
+            }
+            juce::File folder = juce::File ("/tmp").getNonexistentChildFile ("dizoda-share-test-" + juce::String (getpid()), {}, false);
+            std::optional<std::string> previous;
+        } temporaryFolder;
 
         ShareStandIn service;
         EditorRig rig;
