@@ -5,7 +5,9 @@
 #include "OutsideInput.h"
 #include "SequencerOutput.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace dizoda
 {
@@ -331,6 +333,12 @@ bool PendingOpens::offer (const juce::String& text)
     return true;
 }
 
+bool PendingOpens::isEmpty()
+{
+    const std::lock_guard<std::mutex> g (lock);
+    return commands.empty();
+}
+
 PendingOpens::Command* PendingOpens::oldestWaiting()
 {
     for (auto& command : commands)
@@ -399,6 +407,82 @@ std::atomic<int> pipeProbeTime { 1000 };
 int pipeProbeMs() noexcept { return pipeProbeTime.load(); }
 void setPipeProbeMsForTesting (int ms) noexcept { pipeProbeTime = ms; }
 
+namespace
+{
+std::atomic<int> leftHandlerTakeOverTime { 2000 };
+
+// The port handlers that transports of this program left running (leave), newest last. Plain data: no thread or
+// timer looks after them, since each handler ends by itself when its grace period passes; an entry is only ever
+// taken or dropped by a transport that starts or leaves. Each copy of the plug-in in a host (its VST3 and its LV2
+// each have one) keeps a list of its own, so a handler is only ever taken over by the copy that started it.
+struct LeftHandler
+{
+    PipeMidiTransport::HandlerIdentity identity;
+    juce::String pipeName;
+    int processId = 0;
+    std::chrono::steady_clock::time_point leftAt;
+};
+
+struct LeftHandlers
+{
+    std::mutex lock;
+    std::vector<LeftHandler> handlers;
+
+    static LeftHandlers& get()
+    {
+        // Never destroyed, so a transport that leaves while the program ends still finds it.
+        static auto* left = new LeftHandlers();
+        return *left;
+    }
+
+    // Entries past the take-over time are dropped: their handlers end by themselves.
+    void dropStale (std::chrono::steady_clock::time_point now)
+    {
+        const auto window = std::chrono::milliseconds (leftHandlerTakeOverMs());
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [&] (const LeftHandler& h) { return now - h.leftAt >= window; }),
+                        handlers.end());
+    }
+
+    void add (LeftHandler handler)
+    {
+        constexpr size_t mostKept = 16;
+        const std::lock_guard<std::mutex> g (lock);
+        dropStale (handler.leftAt);
+
+        if (handlers.size() < mostKept)
+            handlers.push_back (std::move (handler));
+    }
+
+    std::optional<LeftHandler> take (const PipeMidiTransport::HandlerIdentity& identity)
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        dropStale (std::chrono::steady_clock::now());
+
+        for (auto i = handlers.size(); i > 0; --i)
+        {
+            if (handlers[i - 1].identity == identity)
+            {
+                auto taken = std::move (handlers[i - 1]);
+                handlers.erase (handlers.begin() + (std::ptrdiff_t) (i - 1));
+                return taken;
+            }
+        }
+
+        return {};
+    }
+};
+} // namespace
+
+int leftHandlerTakeOverMs() noexcept { return leftHandlerTakeOverTime.load(); }
+void setLeftHandlerTakeOverMsForTesting (int ms) noexcept { leftHandlerTakeOverTime = ms; }
+
+void PipeMidiTransport::forgetLeftHandlers()
+{
+    auto& left = LeftHandlers::get();
+    const std::lock_guard<std::mutex> g (left.lock);
+    left.handlers.clear();
+}
+
 class PipeMidiTransport::Connection final : public pipe::PipeConnection
 {
 public:
@@ -453,7 +537,10 @@ std::vector<PendingOpens::Ticket> PipeMidiTransport::stopProbing()
     if (prober.joinable())
     {
         if (connection != nullptr)
+        {
+            const std::lock_guard<std::mutex> g (linkLock);
             connection->disconnect();
+        }
 
         prober.join();
     }
@@ -468,7 +555,7 @@ void PipeMidiTransport::failUnsentOpens (const std::vector<PendingOpens::Ticket>
         replies.drop (ticket);
 }
 
-bool PipeMidiTransport::openConnection (const juce::String& pipeName)
+bool PipeMidiTransport::openConnection (const juce::String& pipeName, bool connectNow)
 {
     failUnsentOpens (stopProbing());
     connection = std::make_unique<Connection> (*this);
@@ -478,7 +565,8 @@ bool PipeMidiTransport::openConnection (const juce::String& pipeName)
         probe = Probe::none;
     }
 
-    return connection->connectToPipe (pipeName, pipe::pipeTimeoutMs);
+    handlerPipe = pipeName;
+    return ! connectNow || connection->connectToPipe (pipeName, pipe::pipeTimeoutMs);
 }
 
 bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
@@ -512,6 +600,76 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
     if (! openConnection (pipeName))
         return false;
 
+    startProber (probeMs, std::move (startHandler), std::move (whenUnreachable));
+    return true;
+}
+
+bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int probeMs, const HandlerIdentity& identity,
+                                             std::function<int()> startHandler, std::function<void()> whenUnreachable)
+{
+    if (! pipe::isUsablePipeName (pipeName) || pipe::getPrivatePipeFolder() == juce::File() || ! openConnection (pipeName, false))
+        return false;
+
+    handlerIdentity = identity;
+
+    // On the prober's thread: connects (false, and nothing connected, when the transport is closing meanwhile).
+    const auto connectUnlessClosing = [this] (const std::function<void()>& connectIt)
+    {
+        const std::lock_guard<std::mutex> g (linkLock);
+
+        {
+            const std::lock_guard<std::mutex> p (probeLock);
+
+            if (probe != Probe::pending)
+                return false;
+        }
+
+        connectIt();
+        return true;
+    };
+
+    auto reachHandler = [this, pipeName, probeMs, connectUnlessClosing, startHandler = std::move (startHandler)]
+    {
+        // A handler left by a transport before this one is taken over only when it is certainly the process that
+        // transport's processor started: the list of left handlers lives in this program's memory and holds only
+        // handlers that were started here from a file compared byte for byte with the carried bytes just before,
+        // and that then attached and took the probe; its pipe is in this user's private pipe folder (mode 0700,
+        // refused when it is a link or another user's); and the connection is kept only when the kernel's record
+        // of the socket's listening end names that very process (its process id, and this user), so a handler that
+        // has ended and anything else that took its name are never spoken to. What remains of "is it ours" is then
+        // the protocol itself: the probe goes out to it like to any handler, and every open gets its answer.
+        if (handlerIdentity.isSet())
+        {
+            if (auto left = LeftHandlers::get().take (handlerIdentity))
+            {
+                if (! connectUnlessClosing ([&] { connection->connectToRunningPipe (left->pipeName, pipe::pipeTimeoutMs, left->processId); }))
+                    return false;
+
+                if (connection->waitForPeer (probeMs))
+                {
+                    handlerPipe = left->pipeName;
+                    handlerProcess = left->processId;
+                    tookOver = true;
+                    return true;
+                }
+            }
+        }
+
+        // None to take over: this transport's own, compared and started now.
+        if (! connectUnlessClosing ([&] { connection->connectToPipe (pipeName, pipe::pipeTimeoutMs); }))
+            return false;
+
+        handlerPipe = pipeName;
+        handlerProcess = startHandler != nullptr ? startHandler() : 0;
+        return handlerProcess > 0;
+    };
+
+    startProber (probeMs, std::move (reachHandler), std::move (whenUnreachable));
+    return true;
+}
+
+void PipeMidiTransport::startProber (int probeMs, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
+{
     {
         const std::lock_guard<std::mutex> g (probeLock);
         probe = Probe::pending;
@@ -567,8 +725,6 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
 
         if (unreachable && whenUnreachable)
             whenUnreachable(); });
-
-    return true;
 }
 
 bool PipeMidiTransport::waitUntilProbed (int timeoutMs)
@@ -599,7 +755,7 @@ juce::MemoryBlock PipeMidiTransport::withKind (juce::uint8 kind, const juce::Mem
 
 PipeMidiTransport::Sent PipeMidiTransport::sendPayload (juce::MemoryBlock payload, PendingOpens::Ticket open)
 {
-    if (connection == nullptr)
+    if (connection == nullptr || hasLeft.load (std::memory_order_acquire))
         return Sent::failed;
 
     {
@@ -682,6 +838,40 @@ void PipeMidiTransport::quit()
 
     if (connection != nullptr)
         connection->disconnect();
+}
+
+void PipeMidiTransport::leave()
+{
+    bool keep = false;
+
+    // Under the command lock, so no command slips out between the check and the leaving: an answer the handler
+    // still owed would be taken by the next transport for its own.
+    {
+        const std::lock_guard<std::mutex> commands (commandLock);
+        bool reached = false;
+
+        {
+            const std::lock_guard<std::mutex> g (probeLock);
+            reached = probe == Probe::reached;
+        }
+
+        keep = leftHandlerTakeOverMs() > 0 && reached && handlerIdentity.isSet() && handlerProcess > 0 && connection != nullptr
+               && connection->isPeerAttached() && replies.isEmpty();
+
+        if (keep)
+            hasLeft.store (true, std::memory_order_release);
+    }
+
+    if (! keep)
+    {
+        quit();
+        return;
+    }
+
+    // Nothing is said: the handler sees its client go, and keeps its ports for its grace period.
+    failUnsentOpens (stopProbing());
+    connection->disconnect();
+    LeftHandlers::get().add ({ handlerIdentity, handlerPipe, handlerProcess, std::chrono::steady_clock::now() });
 }
 
 void PipeMidiTransport::handlePayload (const juce::MemoryBlock& payload)
