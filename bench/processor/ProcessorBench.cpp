@@ -1,5 +1,7 @@
 #include <PluginProcessor.h>
+#include <PortHandlerDeployment.h>
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -134,6 +136,12 @@ void constructAndDestroyProcessors (benchmark::State& state, int mode, int toget
     const auto firstNumber = PluginAudioProcessor::getInstanceCounters().instancesCounter + 1;
     bool reached = true;
 
+    // How many handler processes were started (each after its file was compared): fewer than processors when
+    // processors took over handlers left by those before them.
+    static std::atomic<int> handlerStarts { 0 };
+    handlerStarts = 0;
+    dizoda::setLaunchHookForTesting ([] { ++handlerStarts; });
+
     for (auto _ : state)
     {
         std::vector<std::unique_ptr<PluginAudioProcessor>> processors;
@@ -165,6 +173,8 @@ void constructAndDestroyProcessors (benchmark::State& state, int mode, int toget
         state.SkipWithError ("a processor did not come up as chosen");
 
     state.counters["processors"] = made;
+    state.counters["handler_starts"] = handlerStarts.load();
+    dizoda::setLaunchHookForTesting ({});
 }
 
 void constructAndDestroy (benchmark::State& state) { constructAndDestroyProcessors (state, (int) state.range (0), 1); }
