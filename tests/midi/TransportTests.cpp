@@ -760,7 +760,11 @@ TEST (PipeTransport, AHandlerThatCannotServeTheNextTransportHearsQuitWhenItsTran
         }
 
         leaving.leave();
-        ASSERT_TRUE (eventually ([&] { return handler.received().back() == "quit"; })) << c.what;
+        ASSERT_TRUE (eventually ([&]
+                                 {
+            const auto received = handler.received();
+            return ! received.empty() && received.back() == "quit"; }))
+            << c.what;
         ASSERT_TRUE (eventually ([&] { return ! handler.isPeerAttached(); })) << c.what;
 
         CountedStart own;
