@@ -9,6 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dizoda
@@ -194,6 +197,50 @@ juce::File copyAsideUnderFreeName (const juce::File& file, const juce::String& s
     return {};
 }
 
+namespace
+{
+    // A folder as stat sees it: which one it is, its mode and owner.
+    struct FolderIdentity
+    {
+        std::string path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        mode_t mode = 0;
+        uid_t owner = 0;
+
+        bool operator== (const FolderIdentity& other) const noexcept
+        {
+            return path == other.path && device == other.device && inode == other.inode && mode == other.mode && owner == other.owner;
+        }
+    };
+
+    std::optional<FolderIdentity> identityOfFolder (const juce::File& folder)
+    {
+        struct stat info
+        {
+        };
+
+        const auto path = folder.getFullPathName().toStdString();
+
+        if (::stat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode))
+            return {};
+
+        return FolderIdentity { path, info.st_dev, info.st_ino, info.st_mode, info.st_uid };
+    }
+
+    std::mutex& writableFolderLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    std::optional<FolderIdentity>& writableFolder()
+    {
+        static std::optional<FolderIdentity> folder;
+        return folder;
+    }
+} // namespace
+
 juce::String whyDataFolderCannotBeWritten (const juce::File& dataFolder)
 {
     const auto path = dataFolder.getFullPathName();
@@ -215,6 +262,17 @@ juce::String whyDataFolderCannotBeWritten (const juce::File& dataFolder)
         return "the folder \"" + path + "\" cannot be made.";
     }
 
+    // A folder found writable is tried once per process: the processors of one host need not each write a file.
+    // It is tried again once another folder is in its place or its mode or owner changed (not on its change time,
+    // which every file saved in it moves).
+    const auto now = identityOfFolder (dataFolder);
+    {
+        const std::lock_guard<std::mutex> l (writableFolderLock());
+
+        if (now.has_value() && writableFolder().has_value() && *writableFolder() == *now)
+            return {};
+    }
+
     const auto probe = dataFolder.getChildFile (".dizoda-write-test-" + juce::String::toHexString (juce::Random().nextInt64()));
     const int fd = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 
@@ -230,6 +288,9 @@ juce::String whyDataFolderCannotBeWritten (const juce::File& dataFolder)
 
     ::close (fd);
     ::unlink (probe.getFullPathName().toRawUTF8());
+
+    const std::lock_guard<std::mutex> l (writableFolderLock());
+    writableFolder() = now;
     return {};
 }
 

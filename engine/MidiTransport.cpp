@@ -5,7 +5,9 @@
 #include "OutsideInput.h"
 #include "SequencerOutput.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace dizoda
 {
@@ -331,6 +333,12 @@ bool PendingOpens::offer (const juce::String& text)
     return true;
 }
 
+bool PendingOpens::isEmpty()
+{
+    const std::lock_guard<std::mutex> g (lock);
+    return commands.empty();
+}
+
 PendingOpens::Command* PendingOpens::oldestWaiting()
 {
     for (auto& command : commands)
@@ -398,6 +406,82 @@ std::atomic<int> pipeProbeTime { 1000 };
 
 int pipeProbeMs() noexcept { return pipeProbeTime.load(); }
 void setPipeProbeMsForTesting (int ms) noexcept { pipeProbeTime = ms; }
+
+namespace
+{
+std::atomic<int> leftHandlerTakeOverTime { 2000 };
+
+// The port handlers that transports of this program left running (leave), newest last. Plain data: no thread or
+// timer looks after them, since each handler ends by itself when its grace period passes; an entry is only ever
+// taken or dropped by a transport that starts or leaves. Each copy of the plug-in in a host (its VST3 and its LV2
+// each have one) keeps a list of its own, so a handler is only ever taken over by the copy that started it.
+struct LeftHandler
+{
+    PipeMidiTransport::HandlerIdentity identity;
+    juce::String pipeName;
+    int processId = 0;
+    std::chrono::steady_clock::time_point leftAt;
+};
+
+struct LeftHandlers
+{
+    std::mutex lock;
+    std::vector<LeftHandler> handlers;
+
+    static LeftHandlers& get()
+    {
+        // Never destroyed, so a transport that leaves while the program ends still finds it.
+        static auto* left = new LeftHandlers();
+        return *left;
+    }
+
+    // Entries past the take-over time are dropped: their handlers end by themselves.
+    void dropStale (std::chrono::steady_clock::time_point now)
+    {
+        const auto window = std::chrono::milliseconds (leftHandlerTakeOverMs());
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [&] (const LeftHandler& h) { return now - h.leftAt >= window; }),
+                        handlers.end());
+    }
+
+    void add (LeftHandler handler)
+    {
+        constexpr size_t mostKept = 16;
+        const std::lock_guard<std::mutex> g (lock);
+        dropStale (handler.leftAt);
+
+        if (handlers.size() < mostKept)
+            handlers.push_back (std::move (handler));
+    }
+
+    std::optional<LeftHandler> take (const PipeMidiTransport::HandlerIdentity& identity)
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        dropStale (std::chrono::steady_clock::now());
+
+        for (auto i = handlers.size(); i > 0; --i)
+        {
+            if (handlers[i - 1].identity == identity)
+            {
+                auto taken = std::move (handlers[i - 1]);
+                handlers.erase (handlers.begin() + (std::ptrdiff_t) (i - 1));
+                return taken;
+            }
+        }
+
+        return {};
+    }
+};
+} // namespace
+
+int leftHandlerTakeOverMs() noexcept { return leftHandlerTakeOverTime.load(); }
+void setLeftHandlerTakeOverMsForTesting (int ms) noexcept { leftHandlerTakeOverTime = ms; }
+
+void PipeMidiTransport::forgetLeftHandlers()
+{
+    auto& left = LeftHandlers::get();
+    const std::lock_guard<std::mutex> g (left.lock);
+    left.handlers.clear();
+}
 
 class PipeMidiTransport::Connection final : public pipe::PipeConnection
 {
@@ -499,9 +583,14 @@ void PipeMidiTransport::stopWriter (bool failDropped)
 
     if (writer.joinable())
     {
-        // A pending probe waits for the handler on the connection: closing it wakes the probe at once.
+        // A pending probe waits for the handler on the connection: closing it wakes the probe at once. Under the
+        // link lock, so it never runs while the probe (re)connects; a probe that then finds itself cancelled
+        // connects nothing.
         if (cancelled && connection != nullptr)
+        {
+            const std::lock_guard<std::mutex> l (linkLock);
             connection->disconnect();
+        }
 
         writer.join();
     }
@@ -526,7 +615,7 @@ void PipeMidiTransport::finish (Outgoing& frame, bool sent)
         frame.done (sent);
 }
 
-bool PipeMidiTransport::openConnection (const juce::String& pipeName)
+bool PipeMidiTransport::openConnection (const juce::String& pipeName, bool connectNow)
 {
     stopWriter (true);
     connection = std::make_unique<Connection> (*this);
@@ -536,7 +625,8 @@ bool PipeMidiTransport::openConnection (const juce::String& pipeName)
         probe = Probe::none;
     }
 
-    return connection->connectToPipe (pipeName, pipe::pipeTimeoutMs);
+    handlerPipe = pipeName;
+    return ! connectNow || connection->connectToPipe (pipeName, pipe::pipeTimeoutMs);
 }
 
 bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
@@ -580,6 +670,77 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
     if (! openConnection (pipeName))
         return false;
 
+    startProber (probeMs, std::move (startHandler), std::move (whenUnreachable));
+    return true;
+}
+
+bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int probeMs, const HandlerIdentity& identity,
+                                             std::function<int()> startHandler, std::function<void()> whenUnreachable)
+{
+    if (! pipe::isUsablePipeName (pipeName) || pipe::getPrivatePipeFolder() == juce::File() || ! openConnection (pipeName, false))
+        return false;
+
+    handlerIdentity = identity;
+
+    // On the writer, while it probes: connects (false, and nothing connected, when the transport is closing
+    // meanwhile).
+    const auto connectUnlessClosing = [this] (const std::function<void()>& connectIt)
+    {
+        const std::lock_guard<std::mutex> g (linkLock);
+
+        {
+            const std::lock_guard<std::mutex> p (outgoingLock);
+
+            if (probe != Probe::pending)
+                return false;
+        }
+
+        connectIt();
+        return true;
+    };
+
+    auto reachHandler = [this, pipeName, probeMs, connectUnlessClosing, startHandler = std::move (startHandler)]
+    {
+        // A handler left by a transport before this one is taken over only when it is certainly the process that
+        // transport's processor started: the list of left handlers lives in this program's memory and holds only
+        // handlers that were started here from a file compared byte for byte with the carried bytes just before,
+        // and that then attached and took the probe; its pipe is in this user's private pipe folder (mode 0700,
+        // refused when it is a link or another user's); and the connection is kept only when the kernel's record
+        // of the socket's listening end names that very process (its process id, and this user), so a handler that
+        // has ended and anything else that took its name are never spoken to. What remains of "is it ours" is then
+        // the protocol itself: the probe goes out to it like to any handler, and every open gets its answer.
+        if (handlerIdentity.isSet())
+        {
+            if (auto left = LeftHandlers::get().take (handlerIdentity))
+            {
+                if (! connectUnlessClosing ([&] { connection->connectToRunningPipe (left->pipeName, pipe::pipeTimeoutMs, left->processId); }))
+                    return false;
+
+                if (connection->waitForPeer (probeMs))
+                {
+                    handlerPipe = left->pipeName;
+                    handlerProcess = left->processId;
+                    tookOver = true;
+                    return true;
+                }
+            }
+        }
+
+        // None to take over: this transport's own, compared and started now.
+        if (! connectUnlessClosing ([&] { connection->connectToPipe (pipeName, pipe::pipeTimeoutMs); }))
+            return false;
+
+        handlerPipe = pipeName;
+        handlerProcess = startHandler != nullptr ? startHandler() : 0;
+        return handlerProcess > 0;
+    };
+
+    startProber (probeMs, std::move (reachHandler), std::move (whenUnreachable));
+    return true;
+}
+
+void PipeMidiTransport::startProber (int probeMs, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
+{
     {
         const std::lock_guard<std::mutex> g (outgoingLock);
         probe = Probe::pending;
@@ -624,8 +785,6 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
 
         if (! sent && whenUnreachable)
             whenUnreachable(); });
-
-    return true;
 }
 
 bool PipeMidiTransport::waitUntilProbed (int timeoutMs)
@@ -656,7 +815,7 @@ juce::MemoryBlock PipeMidiTransport::withKind (juce::uint8 kind, const juce::Mem
 
 bool PipeMidiTransport::give (Outgoing frame)
 {
-    if (connection == nullptr || ! connection->isConnected())
+    if (connection == nullptr)
         return false;
 
     frame.given = std::chrono::steady_clock::now();
@@ -664,7 +823,10 @@ bool PipeMidiTransport::give (Outgoing frame)
     {
         const std::lock_guard<std::mutex> g (outgoingLock);
 
-        if (writerStops)
+        // Nothing is given once the transport has left its handler running. While the probe is pending the frame
+        // is held behind it even when the link is not made yet (the handler of a plug-in's start is connected to
+        // on the writer, once it knows which one it is); otherwise a closed link takes nothing.
+        if (writerStops || hasLeft.load() || (probe != Probe::pending && ! connection->isConnected()))
             return false;
 
         outgoing.push_back (std::move (frame));
@@ -742,6 +904,53 @@ void PipeMidiTransport::quit()
 
     if (connection != nullptr)
         connection->disconnect();
+}
+
+void PipeMidiTransport::leave()
+{
+    // From here nothing more is given to the writer. What was given before goes out first (to an attached handler
+    // only; a probe still pending is cancelled and what it held dropped, its opens failed), and the writer ends:
+    // no thread of this transport stays behind, and nothing is written once the choice below is made.
+    {
+        const std::lock_guard<std::mutex> g (outgoingLock);
+        hasLeft.store (true);
+    }
+
+    stopWriter (true);
+
+    bool keep = false;
+
+    // Under the command lock, so the queue of unanswered opens is looked at with no command between being added
+    // and being refused: an answer the handler still owed would be taken by the next transport for its own.
+    {
+        const std::lock_guard<std::mutex> commands (commandLock);
+        bool reached = false;
+
+        {
+            const std::lock_guard<std::mutex> g (outgoingLock);
+            reached = probe == Probe::reached;
+        }
+
+        keep = leftHandlerTakeOverMs() > 0 && reached && handlerIdentity.isSet() && handlerProcess > 0 && connection != nullptr
+               && connection->isPeerAttached() && replies.isEmpty();
+    }
+
+    if (connection == nullptr)
+        return;
+
+    if (keep)
+    {
+        // Nothing is said: the handler sees its client go, and keeps its ports for its grace period.
+        connection->disconnect();
+        LeftHandlers::get().add ({ handlerIdentity, handlerPipe, handlerProcess, std::chrono::steady_clock::now() });
+        return;
+    }
+
+    // As quit: said behind everything written before, to an attached handler only (one that never came, or a probe
+    // cancelled just now, is not waited for: it ends by itself when its keep-alive finds no one). The writer has
+    // ended, so it is written here.
+    connection->sendMessageWithin (withKind (pipe::textKind, textBody (pipe::text::quit)), 0);
+    connection->disconnect();
 }
 
 void PipeMidiTransport::handlePayload (const juce::MemoryBlock& payload)

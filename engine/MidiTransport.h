@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -168,6 +169,9 @@ public:
     /** Offers a received text; true when it answered a command (or was the late answer of one that timed out). */
     bool offer (const juce::String& text);
 
+    /** True when no command is owed an answer, not even a late one. */
+    bool isEmpty();
+
 private:
     struct Command
     {
@@ -197,6 +201,13 @@ private:
 int pipeProbeMs() noexcept;
 void setPipeProbeMsForTesting (int ms) noexcept;
 
+/** How long after a processor went away the next processor of this program may take over the port handler it
+    left (see PipeMidiTransport::leave): two seconds, half the handler's own grace period (one keep-alive period,
+    four seconds), so a handler taken over is never one about to end. 0: a processor that goes away always says
+    "quit". Tests set other times. */
+int leftHandlerTakeOverMs() noexcept;
+void setLeftHandlerTakeOverMsForTesting (int ms) noexcept;
+
 /** The port handler's pipe: frames with a kind byte (0 text, 1 one MIDI message). Every send returns at once: a
     thread of the transport's own, the writer, writes what it is given in the order given, so the caller (often the
     message thread) never waits for the handler to attach nor for room in the pipe. A frame waits for the handler
@@ -208,6 +219,45 @@ class PipeMidiTransport final : public MidiTransport
 public:
     explicit PipeMidiTransport (Receiver& receiver, int replyTimeoutMs = 3000);
     ~PipeMidiTransport() override;
+
+    /** The handler a plug-in starts: the file and the bytes it is compared with just before each start. */
+    struct HandlerIdentity
+    {
+        juce::String executable;
+        const void* data = nullptr;
+        size_t size = 0;
+
+        bool isSet() const noexcept { return executable.isNotEmpty() && data != nullptr && size > 0; }
+        bool operator== (const HandlerIdentity& other) const noexcept
+        {
+            return executable == other.executable && data == other.data && size == other.size;
+        }
+    };
+
+    /** The plug-in's start, like connectInBackground, for a handler of that identity. The writer, as it probes, first
+        looks for a handler of that identity that a transport of this program left less than leftHandlerTakeOverMs()
+        ago (leave) and connects to its pipe; it takes that handler only when the process listening there is the
+        one that was started from the compared file (see the comment in the source). Such a handler is probed and
+        used with nothing compared or started. Otherwise it connects to pipeName and runs startHandler, which checks
+        and starts a handler there and returns its process id (0 when it started none). */
+    bool connectInBackground (const juce::String& pipeName, int probeMs, const HandlerIdentity& identity,
+                              std::function<int()> startHandler, std::function<void()> whenUnreachable);
+
+    /** The processor's leave-taking. A handler of known identity and process that took the probe and owes this
+        transport no answer is left running, told nothing: it keeps its ports for its grace period, and the next
+        transport of this program to start (connectInBackground with that identity) takes it over, or it ends by
+        itself when its grace period passes. Any other handler is told "quit" (as quit does). Either way what was
+        given before goes out first, to an attached handler, and the writer ends before the choice is made: nothing
+        is given to it or written once leave has begun, and nothing of this transport stays behind (its connection
+        and threads end here). */
+    void leave();
+
+    /** True when this transport's handler was one left by a transport before it. */
+    bool tookOverHandler() const noexcept { return tookOver.load(); }
+
+    /** Forgets the handlers left for the next transports (they end by themselves): for tests that change the
+        bytes a handler is compared with. */
+    static void forgetLeftHandlers();
 
     /** Connects to the handler's pipe and probes it with "init" until a send succeeds (at most probeMs); this one
         waits, on the calling thread. */
@@ -256,7 +306,9 @@ private:
     };
 
     OpenResult sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer);
-    bool openConnection (const juce::String& pipeName);
+    bool openConnection (const juce::String& pipeName, bool connectNow = true);
+    // Starts the writer with the probe: reachHandler (false when no handler was reached or started), then "init".
+    void startProber (int probeMs, std::function<bool()> reachHandler, std::function<void()> whenUnreachable);
     static juce::MemoryBlock withKind (juce::uint8 kind, const juce::MemoryBlock& body);
     bool give (Outgoing frame); // false when the link is closed or the writer stopping
     void startWriter (std::function<void()> probeFirst);
@@ -287,6 +339,16 @@ private:
     std::deque<Outgoing> outgoing;
     bool writerStops = false;
     std::thread writer;
+
+    // The writer's probe (re)connects under this lock, and closing the connection to wake that probe takes it too,
+    // so the two never run at once; a probe that finds itself no longer pending connects nothing. Taken before the
+    // outgoing lock, never while a sender holds that one.
+    std::mutex linkLock;
+    HandlerIdentity handlerIdentity;
+    juce::String handlerPipe;
+    int handlerProcess = 0; // set by the writer's probe before the probe ends
+    std::atomic<bool> tookOver { false };
+    std::atomic<bool> hasLeft { false }; // nothing is given to the writer once leave has begun
 };
 
 //==============================================================================

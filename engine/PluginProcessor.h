@@ -107,14 +107,20 @@ public:
     // False when no output is open to reach the instrument through (the direct transport holds none); the port
     // handler and the child process hold their output themselves and count as open.
     bool isOutputOpen() const;
-    // Says goodbye to the port handler or child process when that transport is in use.
+    // Says goodbye to the port handler or child process when that transport is in use (a port handler that can serve
+    // the next processor of this plug-in is left running for it instead, see PipeMidiTransport::leave).
     void closeTransport();
     // The port-handler client starts transport 2 or 1 with these, at the transport step of construction.
     // startPipeTransport probes the handler before it returns; startPipeTransportInBackground does not wait for the
     // handler: startHandler runs on the connection's own thread, what is sent until the handler attaches goes out
     // behind the probe, and whenUnreachable runs (on that thread) when it was not started or never attaches.
     bool startPipeTransport (const juce::String& pipeName);
+    // With a handler identity (the plug-in's start), the transport first takes over a handler of that identity that a
+    // processor before it left running (see PipeMidiTransport::leave); startHandler then returns the started
+    // handler's process id.
     bool startPipeTransportInBackground (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable);
+    bool startPipeTransportInBackground (const juce::String& pipeName, const dizoda::PipeMidiTransport::HandlerIdentity& identity,
+                                         std::function<int()> startHandler, std::function<void()> whenUnreachable);
     // Waits until the transport reaches its other side (direct ports and the child process: at once); false when it
     // did not within the time-out.
     bool waitUntilTransportReady (int timeoutMs);
@@ -283,9 +289,13 @@ public:
     //   4. ccMappingLock.
     //   5. the transport's own locks, taken inside sendMidiMessage and the port opens: the output's; the pipe's and
     //      the child's command lock, then the pipe's outgoing lock (what waits for its writer thread). Their queue
-    //      of unanswered opens is taken with no outgoing lock held. The pipe connection's write lock is taken only
-    //      by the pipe's writer thread (and the probe on it), with none of these held, so no sender waits for the
-    //      pipe. Answers to port opens are handed over with none of them held and completed on the message thread.
+    //      of unanswered opens is taken with no outgoing lock held. The pipe's link lock (its writer's probe
+    //      (re)connecting, or closing the connection to wake that probe) is taken with no sender's lock held, and
+    //      the outgoing lock may be taken inside it, never the other way round. The pipe connection's write lock is
+    //      taken only by the pipe's writer thread (and the probe on it), with none of these held, so no sender
+    //      waits for the pipe; closeTransport's last "quit" is written once that thread has ended, again with none
+    //      of these held. Answers to port opens are handed over with none of them held and completed on the
+    //      message thread.
     // The parameter store takes no lock: its values are atomics, and its tree is written on the message thread with
     // no lock held, so a tree listener may take any of them. The host's audio thread takes none of them.
 

@@ -63,6 +63,16 @@ bool PluginAudioProcessor::startPipeTransportInBackground (const juce::String& p
     return started;
 }
 
+bool PluginAudioProcessor::startPipeTransportInBackground (const juce::String& pipeName, const dizoda::PipeMidiTransport::HandlerIdentity& identity,
+                                                            std::function<int()> startHandler, std::function<void()> whenUnreachable)
+{
+    auto pipeTransport = std::make_unique<dizoda::PipeMidiTransport> (transportReceiver);
+    const bool started = pipeTransport->connectInBackground (pipeName, dizoda::pipeProbeMs(), identity, std::move (startHandler), std::move (whenUnreachable));
+    transport = std::move (pipeTransport);
+    transportMode = dizoda::MidiTransport::namedPipe;
+    return started;
+}
+
 bool PluginAudioProcessor::waitUntilTransportReady (int timeoutMs)
 {
     if (auto* pipeTransport = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
@@ -329,7 +339,9 @@ bool PluginAudioProcessor::isOutputOpen() const
 
 void PluginAudioProcessor::closeTransport()
 {
-    if (transport != nullptr && transportMode != dizoda::MidiTransport::direct)
+    if (auto* pipeTransport = dynamic_cast<dizoda::PipeMidiTransport*> (transport.get()))
+        pipeTransport->leave();
+    else if (transport != nullptr && transportMode != dizoda::MidiTransport::direct)
         transport->quit();
 }
 

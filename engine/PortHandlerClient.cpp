@@ -32,6 +32,9 @@ void PortHandlerClient::setDirectTransportForTesting (bool direct)
 void PortHandlerClient::setHandlerBytesForTesting (const juce::MemoryBlock& bytes)
 {
     const std::lock_guard<std::mutex> l (testSettings().lock);
+    // A handler left running for the bytes before serves no processor of the new ones.
+    dizoda::PipeMidiTransport::forgetLeftHandlers();
+
     // An empty block is not copied: JUCE's copy would hand memcpy a null pointer.
     if (bytes.isEmpty())
         testSettings().handlerBytes.reset();
@@ -106,10 +109,15 @@ int PortHandlerClient::chooseAndStartTransport (PluginAudioProcessor& processor,
     {
         // The constructor does not wait for the handler: it is checked and started on the connection's own thread,
         // and the probe and anything sent meanwhile go out as soon as it attaches.
+        // A handler of the same file and bytes that a processor of this plug-in left running moments ago (a host
+        // loading a project, or scanning) is taken over on that thread instead, with nothing compared or started.
+        const auto executable = dizoda::getPortHandlerExecutable (processor.dataFolder);
+        const dizoda::PipeMidiTransport::HandlerIdentity identity { executable.getFullPathName(), handler.data, handler.size };
+
         dizoda::startPortHandlerInBackground (
-            dizoda::getPortHandlerExecutable (processor.dataFolder), handler, preferences,
-            [&] (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
-            { return processor.startPipeTransportInBackground (pipeName, std::move (startHandler), std::move (whenUnreachable)); },
+            executable, handler, preferences,
+            [&] (const juce::String& pipeName, std::function<int()> startHandler, std::function<void()> whenUnreachable)
+            { return processor.startPipeTransportInBackground (pipeName, identity, std::move (startHandler), std::move (whenUnreachable)); },
             warn);
     }
     else if (mode == dizoda::childProcessTransportMode)

@@ -126,6 +126,7 @@ namespace
         unsigned long hostSignalMask = 0; // the kernel's signal set
         char* handlerStackTop = nullptr;
         volatile int error = 0; // why the handler's program did not start
+        volatile int handlerProcess = 0; // the handler's process id
     };
 
     // The kernel's form of a signal action (what the rt_sigaction system call reads and writes).
@@ -191,8 +192,12 @@ namespace
         ::syscall (SYS_setsid);
 
         // Shares the memory and holds this task until the program has replaced it (or failed to).
-        if (::clone (startHandlerProgram, plan.handlerStackTop, CLONE_VM | CLONE_VFORK | SIGCHLD, argument) < 0)
+        const auto handler = ::clone (startHandlerProgram, plan.handlerStackTop, CLONE_VM | CLONE_VFORK | SIGCHLD, argument);
+
+        if (handler < 0)
             plan.error = errno;
+        else
+            plan.handlerProcess = handler;
 
         ::syscall (SYS_exit_group, 0);
         return 0;
@@ -201,7 +206,7 @@ namespace
     // Starts the handler without copying the host: a fork would copy the host's page tables and leave every page
     // of the host to be copied again at its next write, which costs a large host more than the rest of a
     // processor's start. The host's thread is held only until the handler's program has been loaded.
-    bool launchFromDescriptor (int program, const juce::File& executable, const juce::String& pipeName)
+    bool launchFromDescriptor (int program, const juce::File& executable, const juce::String& pipeName, int* processId)
     {
         // Everything the tasks need is prepared here, before they start.
         std::string path = executable.getFullPathName().toStdString();
@@ -245,7 +250,12 @@ namespace
         ::pthread_sigmask (SIG_SETMASK, &previous, nullptr);
         ::munmap (stacks, 2 * startStackSize);
 
-        return ended && WIFEXITED (status) && WEXITSTATUS (status) == 0 && plan.error == 0;
+        const bool started = ended && WIFEXITED (status) && WEXITSTATUS (status) == 0 && plan.error == 0;
+
+        if (processId != nullptr)
+            *processId = started ? plan.handlerProcess : 0;
+
+        return started;
     }
 } // namespace
 
@@ -387,8 +397,11 @@ int chooseTransport (juce::PropertySet& preferences, bool hostIsAbletonLive)
     return directTransportMode;
 }
 
-bool launchPortHandler (const juce::File& executable, const juce::String& pipeName, const void* expectedData, size_t expectedSize, juce::String* whyNot)
+bool launchPortHandler (const juce::File& executable, const juce::String& pipeName, const void* expectedData, size_t expectedSize, juce::String* whyNot, int* processId)
 {
+    if (processId != nullptr)
+        *processId = 0;
+
     juce::String reason;
     const bool launched = [&]
     {
@@ -403,7 +416,7 @@ bool launchPortHandler (const juce::File& executable, const juce::String& pipeNa
         if (launchHook() != nullptr)
             launchHook()();
 
-        const bool started = launchFromDescriptor (program, executable, pipeName);
+        const bool started = launchFromDescriptor (program, executable, pipeName, processId);
         ::close (program);
 
         if (! started && reason.isEmpty())
@@ -488,7 +501,11 @@ bool startPortHandlerInBackground (const juce::File& executable, const HandlerBy
     const auto launched = std::make_shared<bool> (false);
 
     const auto startHandler = [executable, pipeName, data = expected.data, size = expected.size, whyNot, launched]
-    { return *launched = launchPortHandler (executable, pipeName, data, size, whyNot.get()); };
+    {
+        int processId = 0;
+        *launched = launchPortHandler (executable, pipeName, data, size, whyNot.get(), &processId);
+        return *launched ? processId : 0;
+    };
 
     const auto whenUnreachable = [executable, whyNot, launched, &preferences, warn]
     { warnAboutUnreachableHandler (executable, *whyNot, *launched, preferences, warn); };

@@ -58,8 +58,8 @@ int chooseTransport (juce::PropertySet& preferences, bool hostIsAbletonLive);
 // only when the file is a plain file of this user that nobody else may write and holds exactly the expected bytes.
 // What is started is the file just compared (through its open descriptor): a file put in its place after the
 // comparison is never run. No shell is involved. True when the executable was started; otherwise whyNot (when
-// given) says why in the user's words.
-bool launchPortHandler (const juce::File& executable, const juce::String& pipeName, const void* expectedData, size_t expectedSize, juce::String* whyNot = nullptr);
+// given) says why in the user's words. processId (when given) gets the started handler's process id (0 when none).
+bool launchPortHandler (const juce::File& executable, const juce::String& pipeName, const void* expectedData, size_t expectedSize, juce::String* whyNot = nullptr, int* processId = nullptr);
 
 // Runs between the comparison and the start (tests swap the file there).
 void setLaunchHookForTesting (std::function<void()> hook);
@@ -94,11 +94,12 @@ bool startPortHandler (const juce::File& executable, const HandlerBytes& expecte
 
 // The same in the plug-in's constructor, without waiting for the handler on the calling thread: connect starts the
 // connection and returns at once (false when the pipe cannot be used); the connection's own thread then runs
-// startHandler (the check and the start, see launchPortHandler) and, when the handler was not started or did not
-// attach within the probe time, whenUnreachable, which gives the warning (saying why it was not started). A
-// handler that could not be installed is warned about here, and connect gets an empty name and no functions. True
-// when the connection was started.
-using BackgroundConnectFunction = std::function<bool (const juce::String& pipeName, std::function<bool()> startHandler, std::function<void()> whenUnreachable)>;
+// startHandler (the check and the start, see launchPortHandler; it returns the started handler's process id, 0 when
+// none was started) unless it takes over a handler left running for it (PipeMidiTransport::leave) and, when the
+// handler was not started or did not attach within the probe time, whenUnreachable, which gives the warning
+// (saying why it was not started). A handler that could not be installed is warned about here, and connect gets an
+// empty name and no functions. True when the connection was started.
+using BackgroundConnectFunction = std::function<bool (const juce::String& pipeName, std::function<int()> startHandler, std::function<void()> whenUnreachable)>;
 
 bool startPortHandlerInBackground (const juce::File& executable, const HandlerBytes& expected, const juce::PropertySet& preferences, const BackgroundConnectFunction& connect, const WarningFunction& warn = {});
 

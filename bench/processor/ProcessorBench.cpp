@@ -1,5 +1,7 @@
 #include <PluginProcessor.h>
+#include <PortHandlerDeployment.h>
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -123,55 +125,94 @@ struct WrapperEmulation
 constexpr size_t expectedHostParameters = 196 + 16 * 130;
 
 //==============================================================================
-// The transport: 0 direct ports, 2 the port handler's pipe (the plug-ins' default, a handler process per instance).
-void constructAndDestroy (benchmark::State& state)
+// The transport: 0 direct ports, 2 the port handler's pipe (the plug-ins' default). Each iteration builds
+// `together` processors (each with its wrapper), then destroys them, as a host's project load and close do; the
+// time is per iteration. In pipe mode a processor may be served by a handler that one before it left behind (a
+// host creating and destroying instances in a row).
+void constructAndDestroyProcessors (benchmark::State& state, int mode, int together)
 {
     environment();
-    const int mode = (int) state.range (0);
     chooseTransport (mode == 2 ? "pipeConnection" : "directAccess");
     const auto firstNumber = PluginAudioProcessor::getInstanceCounters().instancesCounter + 1;
     bool reached = true;
 
+    // How many handler processes were started (each after its file was compared): fewer than processors when
+    // processors took over handlers left by those before them.
+    static std::atomic<int> handlerStarts { 0 };
+    handlerStarts = 0;
+    dizoda::setLaunchHookForTesting ([] { ++handlerStarts; });
+
     for (auto _ : state)
     {
-        auto processor = std::make_unique<PluginAudioProcessor>();
-        WrapperEmulation wrapper (*processor);
+        std::vector<std::unique_ptr<PluginAudioProcessor>> processors;
+        std::vector<std::unique_ptr<WrapperEmulation>> wrappers;
+
+        for (int i = 0; i < together; ++i)
+        {
+            processors.push_back (std::make_unique<PluginAudioProcessor>());
+            wrappers.push_back (std::make_unique<WrapperEmulation> (*processors.back()));
+        }
 
         state.PauseTiming();
 
         // The work happened: every parameter reached the wrapper, the transport is the chosen one, and in pipe
-        // mode the handler started by this processor attached to its pipe and took the probe.
-        reached = reached && wrapper.hostParameters.size() == expectedHostParameters && processor->transportMode == mode
-                  && processor->waitUntilTransportReady (5000);
+        // mode each processor's handler is attached to its pipe and took the probe.
+        for (int i = 0; i < together; ++i)
+            reached = reached && wrappers[(size_t) i]->hostParameters.size() == expectedHostParameters
+                      && processors[(size_t) i]->transportMode == mode && processors[(size_t) i]->waitUntilTransportReady (5000);
 
         state.ResumeTiming();
+
+        wrappers.clear();
+        processors.clear();
     }
 
     const auto made = PluginAudioProcessor::getInstanceCounters().instancesCounter + 1 - firstNumber;
 
-    if (! reached || made != (int) state.iterations())
+    if (! reached || made != together * (int) state.iterations())
         state.SkipWithError ("a processor did not come up as chosen");
 
     state.counters["processors"] = made;
+    state.counters["handler_starts"] = handlerStarts.load();
+    dizoda::setLaunchHookForTesting ({});
 }
+
+void constructAndDestroy (benchmark::State& state) { constructAndDestroyProcessors (state, (int) state.range (0), 1); }
 BENCHMARK (constructAndDestroy)->ArgName ("transport")->Arg (0)->Arg (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-void constructAndDestroyBare (benchmark::State& state)
+void constructAndDestroyEight (benchmark::State& state) { constructAndDestroyProcessors (state, (int) state.range (0), 8); }
+BENCHMARK (constructAndDestroyEight)->ArgName ("transport")->Arg (0)->Arg (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void constructAndDestroyBareProcessors (benchmark::State& state, int together)
 {
     environment();
     size_t seen = 0;
 
     for (auto _ : state)
     {
-        auto processor = std::make_unique<BareProcessor>();
-        WrapperEmulation wrapper (*processor);
-        seen += wrapper.hostParameters.size();
+        std::vector<std::unique_ptr<BareProcessor>> processors;
+        std::vector<std::unique_ptr<WrapperEmulation>> wrappers;
+
+        for (int i = 0; i < together; ++i)
+        {
+            processors.push_back (std::make_unique<BareProcessor>());
+            wrappers.push_back (std::make_unique<WrapperEmulation> (*processors.back()));
+            seen += wrappers.back()->hostParameters.size();
+        }
+
+        wrappers.clear();
+        processors.clear();
     }
 
-    if (seen != expectedHostParameters * (size_t) state.iterations())
+    if (seen != expectedHostParameters * (size_t) together * (size_t) state.iterations())
         state.SkipWithError ("the bare processor's parameters did not reach the wrapper");
 }
+
+void constructAndDestroyBare (benchmark::State& state) { constructAndDestroyBareProcessors (state, 1); }
 BENCHMARK (constructAndDestroyBare)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void constructAndDestroyEightBare (benchmark::State& state) { constructAndDestroyBareProcessors (state, 8); }
+BENCHMARK (constructAndDestroyEightBare)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void memoryPerInstance (benchmark::State& state)
 {

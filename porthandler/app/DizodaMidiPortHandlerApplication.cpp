@@ -65,6 +65,16 @@ void DizodaMidiPortHandlerApplication::connectionLost()
     startTimer (quitAfterLostTimer, timing.quitAfterLostMs);
 }
 
+// A client that goes away without "quit" leaves the handler with its ports for one whole keep-alive period: its
+// next keep-alive is due that long after the client went, and finds no one unless a processor of the same plug-in
+// has come to take it over meanwhile (a host that destroys and creates instances in a row). The handler, and so
+// this grace period, lives in a process of its own, and ends by itself.
+void DizodaMidiPortHandlerApplication::peerLeft()
+{
+    peersLeftSeen = getNumPeersLeft();
+    startTimer (keepAliveTimer, timing.keepAliveMs);
+}
+
 void DizodaMidiPortHandlerApplication::messageReceived (const juce::MemoryBlock& message)
 {
     const auto payload = pipe::splitPayload (message);
@@ -123,7 +133,8 @@ void DizodaMidiPortHandlerApplication::timerCallback (int timerId)
     }
     else if (timerId == keepAliveTimer)
     {
-        if (! sendMessage (pipe::makeKeepAlivePayload()))
+        // A client that left just now (its peerLeft is on its way here) has its grace period started then.
+        if (! sendMessage (pipe::makeKeepAlivePayload()) && peersLeftSeen == getNumPeersLeft())
         {
             stopTimer (keepAliveTimer);
             quit();

@@ -51,6 +51,7 @@ private:
 
     void connectionMade() override;
     void connectionLost() override;
+    void peerLeft() override;
     void messageReceived (const juce::MemoryBlock& message) override;
     void timerCallback (int timerId) override;
     void handleIncomingMidiMessage (MidiInputPort* source, const juce::MidiMessage& message) override;
@@ -81,6 +82,9 @@ private:
     // the message thread replaces them. Never held while a port is deleted.
     juce::CriticalSection portLock;
     const MidiInputPort* thruSource = nullptr;
+
+    // Clients gone whose grace period has been started (peerLeft); the pipe counts them as they go.
+    int peersLeftSeen = 0;
 
     JUCE_DECLARE_NON_COPYABLE (DizodaMidiPortHandlerApplication)
 };

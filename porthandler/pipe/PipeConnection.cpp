@@ -62,6 +62,15 @@ namespace
         return ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
     }
 
+    // For a client's end: the process that made the server's end listen (the kernel records it at listen()).
+    bool serverIsProcess (int fd, int processId)
+    {
+        ucred credentials {};
+        socklen_t size = sizeof (credentials);
+        return processId > 0 && ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+               && credentials.uid == ::geteuid() && credentials.pid == (pid_t) processId;
+    }
+
     void closeIfOpen (int& fd)
     {
         if (fd >= 0)
@@ -262,6 +271,11 @@ bool PipeConnection::createPipe (const juce::String& pipeName, int timeoutMs)
 
 bool PipeConnection::connectToPipe (const juce::String& pipeName, int timeoutMs)
 {
+    return connectToRunningPipe (pipeName, timeoutMs, 0);
+}
+
+bool PipeConnection::connectToRunningPipe (const juce::String& pipeName, int timeoutMs, int serverProcessId)
+{
     disconnect();
 
     if (! isUsablePipeName (pipeName))
@@ -284,6 +298,7 @@ bool PipeConnection::connectToPipe (const juce::String& pipeName, int timeoutMs)
         currentPipeName = pipeName;
         socketFile = folder.getChildFile (pipeName);
         timeout = timeoutMs;
+        expectedServerProcess = juce::jmax (0, serverProcessId);
     }
 
     callbacks = std::make_shared<Callbacks> (this);
@@ -568,8 +583,14 @@ void PipeConnection::runServer()
         {
         }
 
-        // The client went away: wait for the next one, as a server pipe does, without reporting anything.
+        // The client went away: wait for the next one, as a server pipe does; only peerLeft() hears of it.
         detachPeer();
+
+        if (! stopping)
+        {
+            ++numPeersLeft;
+            postPeerLeft();
+        }
     }
 }
 
@@ -580,6 +601,48 @@ void PipeConnection::runClient()
 
     if (! makeSocketAddress (pipeFile, address))
         return;
+
+    FrameReader frameReader (magic);
+    int serverProcess = 0;
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        serverProcess = expectedServerProcess;
+    }
+
+    // A server that must already be running is tried once, and only the process named may be at the other end.
+    // Nothing is watched for it (closing a watch costs the kernel milliseconds).
+    // Not blocking either: a server whose queue of clients is full is not waited for (the caller starts its own).
+    if (serverProcess > 0)
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+        if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+            && serverIsProcess (fd, serverProcess))
+        {
+            attachPeer (fd);
+            postConnectionMade();
+
+            while (readFromPeer (fd, frameReader))
+            {
+            }
+
+            detachPeer();
+
+            if (stopping)
+                return;
+
+            markClosed();
+            postConnectionLost();
+            return;
+        }
+
+        if (fd >= 0)
+            ::close (fd);
+
+        markClosed();
+        return;
+    }
 
     // The server is usually not there yet (its process is just starting): rather than trying again at fixed
     // intervals, the client watches the pipe folder and tries as soon as something there changes. Watched before
@@ -595,8 +658,6 @@ void PipeConnection::runClient()
         int& fd;
         ~WatchCloser() { closeIfOpen (fd); }
     } closer { folderWatch };
-
-    FrameReader frameReader (magic);
 
     while (! stopping)
     {
@@ -679,6 +740,22 @@ void PipeConnection::postConnectionLost()
 
         if (cb->owner != nullptr)
             cb->owner->connectionLost(); });
+}
+
+void PipeConnection::postPeerLeft()
+{
+    if (callbackThread == CallbackThread::readerThread)
+    {
+        peerLeft();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([cb = callbacks]
+                                     {
+        const juce::ScopedLock lock (cb->lock);
+
+        if (cb->owner != nullptr)
+            cb->owner->peerLeft(); });
 }
 
 void PipeConnection::postMessage (juce::MemoryBlock&& message)

@@ -27,10 +27,11 @@ bool isUsablePipeName (const juce::String& name);
 //
 // The server (createPipe) counts as connected from the moment its pipe exists; it serves one client at a time,
 // and when that client goes away it waits for the next one without reporting anything. The client
-// (connectToPipe) opens the pipe lazily: its reader thread keeps trying until the server is there. A send waits
-// at most the time-out for a peer to be attached and then fails; trySendMessage never waits. Neither end's set-up
-// waits for the other: a live server is told from a stale socket, and a client reaches its server, without a
-// connect that could block. An idle link never times out. Frames of the
+// (connectToPipe) opens the pipe lazily: its reader thread keeps trying until the server is there (or, for a pipe
+// whose server must already be there, tries once: connectToRunningPipe). A send waits at most the time-out for a
+// peer to be attached and then fails; trySendMessage never waits. Neither end's set-up waits for the other: a live
+// server is told from a stale socket, and a client reaches its server, without a connect that could block. An idle
+// link never times out. Frames of the
 // wrong magic or of unreasonable length are dropped without ending the link. Peers of another user are refused.
 class PipeConnection
 {
@@ -52,6 +53,11 @@ public:
 
     // Client end: starts trying to reach the named pipe; true unless the name or the folder is unusable.
     bool connectToPipe (const juce::String& pipeName, int timeoutMs);
+
+    // Client end for a server that is already running: its reader thread tries once, and takes the link only when
+    // the server's end was made by that process (the kernel's record of who listens on it); otherwise the link
+    // closes at once (isConnected() false, waitForPeer() returns false), with no connectionLost().
+    bool connectToRunningPipe (const juce::String& pipeName, int timeoutMs, int serverProcessId);
 
     // Ends either end; the server's socket file is removed. Safe to call more than once.
     void disconnect();
@@ -84,9 +90,16 @@ public:
 
     int getNumDroppedFrames() const noexcept { return numDroppedFrames.load(); }
 
+    // Server end: how many clients have gone away so far. Counted on the reader thread the moment one goes, before
+    // peerLeft() is called.
+    int getNumPeersLeft() const noexcept { return numPeersLeft.load(); }
+
     virtual void connectionMade() = 0;
     virtual void connectionLost() = 0;
     virtual void messageReceived (const juce::MemoryBlock& message) = 0;
+
+    // Server end: a client went away (the pipe waits for the next one).
+    virtual void peerLeft() {}
 
 private:
     struct Callbacks;
@@ -103,6 +116,7 @@ private:
     void postConnectionMade();
     void postConnectionLost();
     void postMessage (juce::MemoryBlock&& message);
+    void postPeerLeft();
 
     const CallbackThread callbackThread;
     const std::uint32_t magic;
@@ -113,11 +127,12 @@ private:
     std::mutex writeLock;
     int listenFd = -1, peerFd = -1, wakeFd = -1;
     int timeout = pipeTimeoutMs;
+    int expectedServerProcess = 0; // connectToRunningPipe: the process that must have made the server's end
     bool isServer = false;
     juce::String currentPipeName;
     juce::File socketFile;
     std::atomic<bool> open { false }, stopping { false };
-    std::atomic<int> numDroppedFrames { 0 };
+    std::atomic<int> numDroppedFrames { 0 }, numPeersLeft { 0 };
     std::thread reader;
 
     JUCE_DECLARE_NON_COPYABLE (PipeConnection)

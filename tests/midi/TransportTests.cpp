@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <unistd.h>
+
 using namespace dizoda;
 using namespace dizoda::test;
 using OpenResult = MidiTransport::OpenResult;
@@ -710,4 +712,184 @@ TEST (PipeTransport, AFullPipeHoldsTheWriterNeverTheSender)
     for (size_t i = 0; i < dumps.size(); ++i)
         EXPECT_EQ (got[i + 1], kindAnd (1, juce::MemoryBlock (dumps[i].getRawData(), (size_t) dumps[i].getRawDataSize()))) << i;
     EXPECT_EQ (handler.reader.getNumDropped(), 0);
+}
+
+//==============================================================================
+// A handler left running when its transport leaves, for the next transport of this program to take over.
+namespace
+{
+const char carriedBytes[] = "the handler's bytes";
+const PipeMidiTransport::HandlerIdentity leftIdentity { "/data/Dizoda MidiPortHandler(x64)", carriedBytes, sizeof (carriedBytes) };
+
+struct TakeOverForTest
+{
+    explicit TakeOverForTest (int ms) { setLeftHandlerTakeOverMsForTesting (ms); }
+    ~TakeOverForTest()
+    {
+        setLeftHandlerTakeOverMsForTesting (2000);
+        PipeMidiTransport::forgetLeftHandlers();
+    }
+};
+
+juce::MemoryBlock midiPayload (const juce::MidiMessage& m) { return pipe::makeMidiPayload (m.getRawData(), (size_t) m.getRawDataSize()); }
+
+// A start that counts its calls and says the stand-in handler (a server in this very process) was started.
+struct CountedStart
+{
+    std::function<int()> function (int processId)
+    {
+        return [this, processId]
+        {
+            ++calls;
+            return processId;
+        };
+    }
+
+    std::atomic<int> calls { 0 };
+};
+} // namespace
+
+TEST (PipeTransport, AHandlerLeftRunningServesTheNextTransportOfTheSameIdentityOnlyAndOnce)
+{
+    const TakeOverForTest takeOver (600000);
+    StandInHandler handler;
+    ASSERT_TRUE (handler.created);
+    RecordingReceiver first, second, others;
+    CountedStart starts;
+
+    auto leaving = std::make_unique<PipeMidiTransport> (first, 600000);
+    ASSERT_TRUE (leaving->connectInBackground (handler.name, 10000, leftIdentity, starts.function ((int) ::getpid()), {}));
+    ASSERT_TRUE (leaving->waitUntilProbed (10000));
+    EXPECT_FALSE (leaving->tookOverHandler());
+    leaving->leave();
+
+    // Left running: told nothing, and nothing more goes out through the transport that left.
+    leaving->send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    EXPECT_TRUE (eventually ([&] { return ! handler.isPeerAttached(); }));
+    EXPECT_EQ (handler.received(), std::vector<juce::String> { "init" });
+    leaving.reset();
+
+    // Another file or other bytes: not that handler. Such a transport starts its own.
+    for (const auto& other : { PipeMidiTransport::HandlerIdentity { "/elsewhere/Dizoda MidiPortHandler(x64)", carriedBytes, sizeof (carriedBytes) },
+                               PipeMidiTransport::HandlerIdentity { leftIdentity.executable, "other bytes", 12 } })
+    {
+        CountedStart own;
+        PipeMidiTransport stranger (others, 600000);
+        ASSERT_TRUE (stranger.connectInBackground (pipe::makeUniquePipeName(), 10000, other, own.function (0), {}));
+        EXPECT_FALSE (stranger.waitUntilProbed (10000));
+        EXPECT_EQ (own.calls.load(), 1);
+        EXPECT_FALSE (stranger.tookOverHandler());
+    }
+
+    // The next transport of that identity takes it over: probed, with nothing started, and what arrives from now on
+    // goes to it.
+    PipeMidiTransport next (second, 600000);
+    ASSERT_TRUE (next.connectInBackground (pipe::makeUniquePipeName(), 10000, leftIdentity, starts.function ((int) ::getpid()), {}));
+    ASSERT_TRUE (next.waitUntilProbed (10000));
+    EXPECT_TRUE (next.tookOverHandler());
+    EXPECT_EQ (starts.calls.load(), 1);
+    ASSERT_TRUE (eventually ([&] { return handler.received().size() == 2; }));
+
+    ASSERT_TRUE (handler.sendMessage (midiPayload (juce::MidiMessage::controllerEvent (1, 74, 33))));
+    ASSERT_TRUE (eventually ([&] { return second.count() == 1; }));
+    EXPECT_EQ (second.get()[0].getControllerValue(), 33);
+    EXPECT_EQ (first.count(), 0u);
+
+    // It speaks with the handler as its own: MIDI, an open and its answer.
+    next.send (juce::MidiMessage::controllerEvent (1, 7, 100));
+    std::atomic<int> outcome { -1 };
+    EXPECT_EQ (next.openOutput ({ "Dizoda", {} }, [&] (bool opened) { outcome = opened ? 1 : 0; }), OpenResult::answerPending);
+    ASSERT_TRUE (eventually ([&] { return handler.received().size() == 4; }));
+    EXPECT_EQ (handler.received(), (std::vector<juce::String> { "init", "init", "midi b0 07 64", "openMidiOut::Dizoda" }));
+    ASSERT_TRUE (handler.answer ("openMidiOut-OK"));
+    ASSERT_TRUE (eventually ([&] { return outcome >= 0; }));
+    EXPECT_EQ (outcome.load(), 1);
+
+    // Taken once only: while it serves one transport, the next of that identity starts its own.
+    CountedStart own;
+    PipeMidiTransport third (others, 600000);
+    ASSERT_TRUE (third.connectInBackground (pipe::makeUniquePipeName(), 10000, leftIdentity, own.function (0), {}));
+    EXPECT_FALSE (third.waitUntilProbed (10000));
+    EXPECT_EQ (own.calls.load(), 1);
+}
+
+TEST (PipeTransport, ALeftHandlerIsNeverTakenOverThroughAPipeAnotherProcessServes)
+{
+    // The process recorded for the handler is not the one listening on its pipe (the handler ended and something
+    // else took the name): the next transport speaks no word there and starts a handler of its own.
+    const TakeOverForTest takeOver (600000);
+    StandInHandler impostor;
+    ASSERT_TRUE (impostor.created);
+    RecordingReceiver receiver;
+    CountedStart starts;
+
+    {
+        PipeMidiTransport leaving (receiver, 600000);
+        ASSERT_TRUE (leaving.connectInBackground (impostor.name, 10000, leftIdentity, starts.function ((int) ::getpid() + 1), {}));
+        ASSERT_TRUE (leaving.waitUntilProbed (10000));
+        leaving.leave();
+    }
+
+    ASSERT_TRUE (eventually ([&] { return ! impostor.isPeerAttached(); }));
+    StandInHandler own;
+    ASSERT_TRUE (own.created);
+    PipeMidiTransport next (receiver, 600000);
+    ASSERT_TRUE (next.connectInBackground (own.name, 10000, leftIdentity, starts.function ((int) ::getpid()), {}));
+    ASSERT_TRUE (next.waitUntilProbed (10000));
+    EXPECT_FALSE (next.tookOverHandler());
+    EXPECT_EQ (starts.calls.load(), 2);
+    EXPECT_EQ (impostor.received(), std::vector<juce::String> { "init" });
+    ASSERT_TRUE (eventually ([&] { return own.received() == std::vector<juce::String> { "init" }; }));
+}
+
+TEST (PipeTransport, AHandlerThatCannotServeTheNextTransportHearsQuitWhenItsTransportLeaves)
+{
+    struct Case
+    {
+        const char* what;
+        int takeOverMs;
+        bool identity;
+        bool openOwed; // its answer would be taken for the next transport's own
+    };
+
+    const Case cases[] = { { "no take-over", 0, true, false },
+                           { "started by nobody known", 600000, false, false },
+                           { "an open still owed an answer", 600000, true, true } };
+
+    for (const auto& c : cases)
+    {
+        const TakeOverForTest takeOver (c.takeOverMs);
+        StandInHandler handler;
+        ASSERT_TRUE (handler.created);
+        RecordingReceiver receiver;
+        CountedStart starts;
+        PipeMidiTransport leaving (receiver, 600000);
+
+        if (c.identity)
+            ASSERT_TRUE (leaving.connectInBackground (handler.name, 10000, leftIdentity, starts.function ((int) ::getpid()), {})) << c.what;
+        else
+            ASSERT_TRUE (leaving.connectInBackground (handler.name, 10000, {}, {})) << c.what;
+
+        ASSERT_TRUE (leaving.waitUntilProbed (10000)) << c.what;
+
+        if (c.openOwed)
+        {
+            leaving.openOutput ({ "Dizoda", {} }, [] (bool) {});
+            ASSERT_TRUE (eventually ([&] { return handler.received().size() == 2; })) << c.what;
+        }
+
+        leaving.leave();
+        ASSERT_TRUE (eventually ([&]
+                                 {
+            const auto received = handler.received();
+            return ! received.empty() && received.back() == "quit"; }))
+            << c.what;
+        ASSERT_TRUE (eventually ([&] { return ! handler.isPeerAttached(); })) << c.what;
+
+        CountedStart own;
+        PipeMidiTransport next (receiver, 600000);
+        ASSERT_TRUE (next.connectInBackground (pipe::makeUniquePipeName(), 10000, leftIdentity, own.function (0), {})) << c.what;
+        EXPECT_FALSE (next.waitUntilProbed (10000)) << c.what;
+        EXPECT_EQ (own.calls.load(), 1) << c.what;
+    }
 }

@@ -258,6 +258,49 @@ TEST (PortHandlerProcess, KeepAliveFlowsAndTheHandlerQuitsWhenItsClientGoes)
     EXPECT_TRUE (pair.handler->exitsWithin (3000));
 }
 
+TEST (PortHandlerProcess, AClientGoneWithoutQuitLeavesTheHandlerWithItsPortsForTheNextOneThenItEnds)
+{
+    // One keep-alive period of grace after each client goes; long enough here for a loaded machine.
+    LoopbackWorld world;
+    const auto pipeName = pipe::makeUniquePipeName();
+    HandlerProcess handler (DIZODA_LOOPBACK_HANDLER, { pipeName, "--world", world.name, "--keepalive", "3000" });
+    ASSERT_TRUE (handler.started);
+
+    {
+        RecordingClient first;
+        ASSERT_TRUE (first.connectToPipe (pipeName, pipe::pipeTimeoutMs));
+        ASSERT_TRUE (eventually ([&] { return first.isPeerAttached(); }, 15000));
+        ASSERT_TRUE (first.sendText ("openMidiOut::Loop Dizoda"));
+        ASSERT_EQ (first.nextText (15000), "openMidiOut-OK");
+    } // gone without "quit"
+
+    // A client that names another process as the pipe's server is refused at once, and disturbs nothing.
+    RecordingClient stranger;
+    ASSERT_TRUE (stranger.connectToRunningPipe (pipeName, pipe::pipeTimeoutMs, handler.getProcessId() + 1));
+    EXPECT_TRUE (eventually ([&] { return ! stranger.isConnected(); }));
+    EXPECT_FALSE (stranger.waitForPeer (0));
+
+    // The next client, naming the handler's process, is served by it with the port the first one opened.
+    RecordingClient second;
+    ASSERT_TRUE (second.connectToRunningPipe (pipeName, pipe::pipeTimeoutMs, handler.getProcessId()));
+    ASSERT_TRUE (second.waitForPeer (15000));
+    EXPECT_TRUE (second.sendMidi (noteOn));
+    ASSERT_TRUE (eventually ([&] { return ! world.sent().empty(); }, 15000));
+    EXPECT_EQ (world.sent().front(), (std::pair<int, Bytes> { 0, noteOn }));
+    EXPECT_TRUE (handler.isRunning());
+
+    // Nobody comes after the last one: the handler lets its ports go and ends by itself.
+    second.disconnect();
+    EXPECT_TRUE (handler.exitsWithin (30000));
+    EXPECT_TRUE (eventually ([&] { return world.hasEvent ("closedOutput::0"); }));
+    EXPECT_FALSE (pipe::getPrivatePipeFolder().getChildFile (pipeName).exists());
+
+    // A pipe whose server is gone is not waited for.
+    RecordingClient late;
+    ASSERT_TRUE (late.connectToRunningPipe (pipeName, pipe::pipeTimeoutMs, handler.getProcessId()));
+    EXPECT_TRUE (eventually ([&] { return ! late.isConnected(); }));
+}
+
 TEST (PortHandlerProcess, HandlerNobodyConnectsToQuitsAtItsFirstKeepAlive)
 {
     LoopbackWorld world;

@@ -11,8 +11,11 @@
 #include "SimulatedInstrument.h"
 #include "support/MessagePump.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 using namespace dizoda;
@@ -86,11 +89,16 @@ int countProcessesNaming (const juce::String& text)
 
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
-        juce::MemoryBlock commandLine;
+        if (! entry.getFile().getFileName().containsOnly ("0123456789"))
+            continue;
 
-        if (entry.getFile().getFileName().containsOnly ("0123456789")
-            && entry.getFile().getChildFile ("cmdline").loadFileAsData (commandLine)
-            && commandLine.toString().replaceCharacter ('\0', ' ').contains (text))
+        // Read to its end: the file says it is empty, so JUCE's whole-file reads read nothing of it. Its arguments
+        // are separated by zero bytes, where a text made of them would end, so blanks take their place.
+        std::ifstream in (entry.getFile().getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
+        std::string commandLine ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        std::replace (commandLine.begin(), commandLine.end(), '\0', ' ');
+
+        if (commandLine.find (text.toStdString()) != std::string::npos)
             ++count;
     }
 
@@ -203,10 +211,13 @@ TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHand
     forEachPresetParameter ([&] (int id, const ParameterRow& row)
                             { EXPECT_EQ (nativeValue (id, row), instrumentPreset.preset[row.structureId]) << "parameter " << id; });
 
-    // Destroying the processor says "quit": the handler lets its ports go and ends.
+    // Destroying the processor leaves the handler running for its grace period (one keep-alive period), for a next
+    // processor of this plug-in; nobody comes, so it then lets its ports go and ends.
     processor.reset();
     EXPECT_TRUE (eventually ([&]
-                             { return behind.world.hasEvent ("closedOutput::0") && behind.world.hasEvent ("closedInput::0"); }));
+                             { return behind.world.hasEvent ("closedOutput::0") && behind.world.hasEvent ("closedInput::0"); },
+                             30000));
+    EXPECT_TRUE (eventually ([&] { return countProcessesNaming (behind.world.name) == 0; }, 30000));
 
     MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
     PortHandlerClient::setHandlerBytesForTesting ({});
@@ -365,6 +376,73 @@ TEST (PortHandlerRoad, AHandlerThatNeverAttachesIsWarnedAboutAfterTheProbeWithou
     processor.reset();
     EXPECT_EQ (warningsSoFar().size(), 1);
 
+    PortHandlerClient::setHandlerBytesForTesting ({});
+    PortHandlerClient::setWarningFunctionForTesting ({});
+    setHostKindForTesting (HostKind::other, false);
+}
+
+TEST (PortHandlerRoad, AProcessorMadeRightAfterAnotherWentAwayTakesOverItsHandlerWhichEndsWhenNobodyComes)
+{
+    // A host destroying an instance and creating the next (a project loading, a scan): the handler the first one
+    // started is left running and serves the second, which compares and starts nothing. After the last one has
+    // gone the handler ends by itself.
+    TempHome home;
+    setHostKindForTesting (HostKind::other, true);
+    InstrumentBehindTheHandler behind;
+    auto processorPorts = std::make_shared<VirtualMidiPortLayer>();
+    processorPorts->addInput ("Loop Dizoda");
+    processorPorts->addOutput ("Loop Dizoda");
+    MidiPortLayer::setLayerForNewProcessorsForTesting (processorPorts);
+
+    // A long grace period for a loaded machine (the handler's keep-alive period).
+    const juce::String script = "#!/bin/sh\nexec '" + juce::String (DIZODA_LOOPBACK_HANDLER) + "' \"$1\" --world '"
+                                + behind.world.name + "' --keepalive 6000\n";
+    PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8()));
+    std::atomic<int> warnings { 0 };
+    PortHandlerClient::setWarningFunctionForTesting ([&] (const juce::String&, const juce::String&) { ++warnings; });
+    std::atomic<int> starts { 0 };
+    setLaunchHookForTesting ([&] { ++starts; });
+    const LongerPipeProbe longerProbe;
+    setLeftHandlerTakeOverMsForTesting (3000);
+
+    auto first = std::make_unique<PluginAudioProcessor>();
+    ASSERT_TRUE (first->waitUntilTransportReady (15000));
+    ASSERT_TRUE (eventually ([&] { return behind.world.hasEvent ("openedOutput::0") && behind.world.hasEvent ("openedInput::0"); }, 15000));
+    pumpUntil ([&] { return first->getPropertiesFile()->getValue ("DefaultMidiOutput").isNotEmpty()
+                            && first->getPropertiesFile()->getValue ("DefaultMidiInput").isNotEmpty(); },
+               15000);
+    first.reset();
+    EXPECT_EQ (countProcessesNaming (behind.world.name), 1);
+    EXPECT_FALSE (behind.world.hasEvent ("closedOutput::0"));
+
+    // The next one is served by that handler: no second start, one handler process, and the instrument's edit
+    // buffer reaches it through the handler.
+    auto second = std::make_unique<PluginAudioProcessor>();
+    EXPECT_EQ (second->transportMode, 2);
+    ASSERT_TRUE (second->waitUntilTransportReady (15000));
+    EXPECT_EQ (starts.load(), 1);
+    EXPECT_EQ (countProcessesNaming (behind.world.name), 1);
+
+    second->requestPanelSound();
+    const auto instrumentPreset = behind.instrument.getEditBuffer();
+    EXPECT_TRUE (pumpUntil ([&] { return presetMatches (*second, instrumentPreset); }, 15000));
+
+    // The last one goes: after its grace period the handler lets its ports go (once more than the second
+    // processor's opens, which replaced them, have) and ends, with nobody telling it.
+    const auto closes = [&] (const char* event)
+    {
+        const auto events = behind.world.getEvents();
+        return (int) std::count (events.begin(), events.end(), juce::String (event));
+    };
+    const auto outputClosesBefore = closes ("closedOutput::0"), inputClosesBefore = closes ("closedInput::0");
+    second.reset();
+    EXPECT_TRUE (eventually ([&] { return closes ("closedOutput::0") > outputClosesBefore && closes ("closedInput::0") > inputClosesBefore; }, 60000));
+    EXPECT_TRUE (eventually ([&] { return countProcessesNaming (behind.world.name) == 0; }, 15000));
+    EXPECT_EQ (warnings.load(), 0);
+
+    setLeftHandlerTakeOverMsForTesting (2000);
+    setLaunchHookForTesting ({});
+    MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
     PortHandlerClient::setHandlerBytesForTesting ({});
     PortHandlerClient::setWarningFunctionForTesting ({});
     setHostKindForTesting (HostKind::other, false);

@@ -4,6 +4,10 @@
 #include <DataFolder.h>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace dizoda;
 
 namespace
@@ -340,6 +344,41 @@ TEST (DataFolder, WhyNothingCanBeSavedNamesTheCause)
     EXPECT_TRUE (whyDataFolderCannotBeWritten (file).contains ("is a file, not a folder"));
     EXPECT_TRUE (whyDataFolderCannotBeWritten (file.getChildFile ("Dizoda")).contains ("is a file where a folder should be"));
     EXPECT_EQ (tmp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "the probe is removed";
+}
+
+TEST (DataFolder, AWritableFolderIsTriedByWritingOnlyOnceUntilItsModeChanges)
+{
+    // Every processor of a host asks; only the first writes its probe into the folder.
+    test::TempFolder tmp;
+    const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watch, 0);
+    ASSERT_GE (::inotify_add_watch (watch, tmp.folder.getFullPathName().toRawUTF8(), IN_CREATE), 0);
+
+    const auto filesCreated = [watch]
+    {
+        int count = 0;
+        alignas (inotify_event) char buffer[4096];
+
+        for (ssize_t n; (n = ::read (watch, buffer, sizeof (buffer))) > 0;)
+            for (char* p = buffer; p < buffer + n; p += sizeof (inotify_event) + reinterpret_cast<inotify_event*> (p)->len)
+                ++count;
+
+        return count;
+    };
+
+    EXPECT_EQ (whyDataFolderCannotBeWritten (tmp.folder), juce::String());
+    EXPECT_EQ (filesCreated(), 1);
+
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ (whyDataFolderCannotBeWritten (tmp.folder), juce::String());
+
+    EXPECT_EQ (filesCreated(), 0);
+
+    // Its mode changed (it may have become read-only): tried again.
+    ASSERT_EQ (::chmod (tmp.folder.getFullPathName().toRawUTF8(), 0750), 0);
+    EXPECT_EQ (whyDataFolderCannotBeWritten (tmp.folder), juce::String());
+    EXPECT_EQ (filesCreated(), 1);
+    ::close (watch);
 }
 
 TEST_F (PreferenceDefaults, StandaloneAndPluginKeepSeparateFiles)

@@ -103,6 +103,8 @@ public:
         return "handler ended with " + how + "; its standard error:\n" + errorOutput.getFile().loadFileAsString();
     }
 
+    int getProcessId() const noexcept { return (int) pid; }
+
     bool started = false;
 
 private:
