@@ -393,6 +393,93 @@ void PendingOpens::runClock()
 }
 
 //==============================================================================
+void OrderedWriter::start (const char* threadName, Write write)
+{
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        running = true;
+        stopping = false;
+    }
+
+    thread = std::thread ([this, threadName, write = std::move (write)]
+                          {
+        juce::Thread::setCurrentThreadName (threadName);
+        run (write); });
+}
+
+void OrderedWriter::run (Write write)
+{
+    std::unique_lock<std::mutex> g (lock);
+
+    for (;;)
+    {
+        changed.wait (g, [this]
+                      { return stopping || ! frames.empty(); });
+
+        // Told to stop: what was given before goes out first.
+        if (frames.empty())
+            return;
+
+        auto frame = std::move (frames.front());
+        frames.pop_front();
+        const bool closing = stopping;
+        g.unlock();
+
+        finish (frame, write (frame, closing));
+        frame = {};
+
+        g.lock();
+    }
+}
+
+bool OrderedWriter::give (Frame frame)
+{
+    frame.given = std::chrono::steady_clock::now();
+
+    {
+        const std::lock_guard<std::mutex> g (lock);
+
+        if (! running || stopping)
+            return false;
+
+        frames.push_back (std::move (frame));
+    }
+
+    changed.notify_all();
+    return true;
+}
+
+void OrderedWriter::stop()
+{
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        stopping = true;
+    }
+
+    changed.notify_all();
+
+    if (thread.joinable())
+        thread.join();
+
+    const std::lock_guard<std::mutex> g (lock);
+    running = false;
+}
+
+void OrderedWriter::finish (Frame& frame, bool sent)
+{
+    if (frame.open != 0)
+    {
+        if (sent)
+            replies.sent (frame.open); // its time-out runs from now
+        else
+            replies.drop (frame.open); // no answer will come: it fails now
+    }
+
+    if (frame.done)
+        frame.done (sent);
+}
+
+//==============================================================================
 namespace
 {
     // A text as the body of a kind-0 payload: its UTF-8 bytes without a terminating zero.
@@ -992,7 +1079,8 @@ void PipeMidiTransport::handlePayload (const juce::MemoryBlock& payload)
 // The coordinating side of JUCE's child-process link (the child runs juce::ChildProcessWorker), speaking its
 // protocol: the same connection header, start, kill and ping messages, a ping a second, the link counted as lost
 // after the time-out without a message. Unlike juce::ChildProcessCoordinator, whose pipes are FIFOs in /tmp, the
-// pipes live in the private per-user pipe folder: the child gets their full path.
+// pipes live in the private per-user pipe folder: the child gets their full path. Everything it sends, the pings
+// too, goes through the transport's writer, so frames never interleave and no sender waits for the child.
 class ChildProcessMidiTransport::Coordinator final : public juce::InterprocessConnection, private juce::Thread
 {
 public:
@@ -1003,16 +1091,11 @@ public:
 
     ~Coordinator() override
     {
-        signalThreadShouldExit();
-        notify();
-
-        if (isConnected())
-            sendMessage (special (killMessage));
-
+        stopPinging();
         disconnect();
-        stopThread (-1);
     }
 
+    // Starts the child and makes the link's pipes; neither waits for the child to open its end.
     bool launch (const juce::File& executable, const juce::String& uniqueId, int timeoutMs)
     {
         const auto folder = pipe::getPrivatePipeFolder();
@@ -1026,15 +1109,26 @@ public:
         if (! child.start (juce::StringArray { executable.getFullPathName(), "--" + uniqueId + ":" + pipePath }))
             return false;
 
-        if (! createPipe (pipePath, timeout, true))
-            return false;
+        return createPipe (pipePath, timeout, true);
+    }
 
+    void startPinging()
+    {
         countdown = timeout / 1000 + 1;
         startThread();
-        return sendMessage (special (startMessage));
+    }
+
+    void stopPinging()
+    {
+        signalThreadShouldExit();
+        notify();
+        stopThread (-1);
     }
 
     juce::String getPipePath() const { return pipePath; }
+
+    static juce::MemoryBlock startFrame() { return special (startMessage); }
+    static juce::MemoryBlock killFrame() { return special (killMessage); }
 
 private:
     static constexpr const char* startMessage = "__ipc_st";
@@ -1059,7 +1153,7 @@ private:
     {
         while (! threadShouldExit())
         {
-            if (--countdown <= 0 || ! sendMessage (special (pingMessage)))
+            if (--countdown <= 0 || transport.linkLost || ! transport.writer.give ({ special (pingMessage) }))
                 break; // the child is gone: later sends fail
 
             wait (1000);
@@ -1080,13 +1174,60 @@ ChildProcessMidiTransport::ChildProcessMidiTransport (Receiver& r, int replyTime
 
 ChildProcessMidiTransport::~ChildProcessMidiTransport()
 {
+    close();
+}
+
+void ChildProcessMidiTransport::close()
+{
+    if (coordinator == nullptr)
+        return;
+
+    coordinator->stopPinging();
+
+    // A child that opened its end gets the kill behind everything given before it. One that never did is not
+    // waited for: closing the link wakes a write still waiting for it, and what is left fails.
+    if (childReached)
+        writer.give ({ Coordinator::killFrame() });
+    else
+        coordinator->disconnect();
+
+    writer.stop();
     coordinator.reset();
+}
+
+bool ChildProcessMidiTransport::writeToChild (const OrderedWriter::Frame& frame, bool closing)
+{
+    if (linkLost || (closing && ! childReached))
+        return false;
+
+    // Waits (on the writer) up to the link's time-out for the child to open its end, and for room in the pipe.
+    if (coordinator->sendMessage (frame.payload))
+    {
+        childReached = true;
+        return true;
+    }
+
+    linkLost = true; // the child never opened its end, or is gone: what follows fails at once
+    return false;
 }
 
 bool ChildProcessMidiTransport::launch (const juce::File& executable, int timeoutMs)
 {
+    close();
+    linkLost = false;
+    childReached = false;
     coordinator = std::make_unique<Coordinator> (*this);
-    return coordinator->launch (executable, commandLineId, timeoutMs);
+
+    if (! coordinator->launch (executable, commandLineId, timeoutMs))
+        return false;
+
+    writer.start ("Dizoda child writer", [this] (const OrderedWriter::Frame& frame, bool closing)
+                  { return writeToChild (frame, closing); });
+
+    // The start message is the first frame: it goes out once the child has opened its end.
+    writer.give ({ Coordinator::startFrame() });
+    coordinator->startPinging();
+    return true;
 }
 
 juce::String ChildProcessMidiTransport::getPipePath() const
@@ -1116,7 +1257,7 @@ juce::ValueTree ChildProcessMidiTransport::makeMidiMessageTree (const juce::Midi
 
 bool ChildProcessMidiTransport::sendTree (const juce::ValueTree& tree)
 {
-    return coordinator != nullptr && coordinator->isConnected() && coordinator->sendMessage (valueTreeToMemoryBlock (tree));
+    return ! linkLost && writer.give ({ valueTreeToMemoryBlock (tree) });
 }
 
 MidiTransport::OpenResult ChildProcessMidiTransport::sendCommand (const juce::ValueTree& command, const char* ok, const char* fail, OpenAnswer answer)
@@ -1124,10 +1265,9 @@ MidiTransport::OpenResult ChildProcessMidiTransport::sendCommand (const juce::Va
     const std::lock_guard<std::mutex> g (commandLock);
     const auto ticket = replies.add (ok, fail, std::move (answer));
 
-    if (sendTree (command))
-        replies.sent (ticket);
-    else if (replies.withdraw (ticket))
-        return OpenResult::failed;
+    // The writer marks it sent when it goes out (its time-out runs from then), or fails it when it cannot.
+    if ((linkLost || ! writer.give ({ valueTreeToMemoryBlock (command), ticket })) && replies.withdraw (ticket))
+        return OpenResult::failed; // owed no answer (unless one came for it all the same, which then stands)
 
     return OpenResult::answerPending;
 }

@@ -196,6 +196,52 @@ private:
 };
 
 //==============================================================================
+/** A thread that writes frames in the order they are given, so the sender (often the message thread) never waits
+    for the other side. A frame that carries a port open marks it sent (its reply time-out starts) once written,
+    and fails it with no answer owed when it could not be. `done`, when given, is told on the writer whether the
+    frame went out. Used by the child-process transport; its write is the owner's. */
+class OrderedWriter
+{
+public:
+    struct Frame
+    {
+        juce::MemoryBlock payload;
+        PendingOpens::Ticket open = 0; // the port open this frame carries, if any
+        std::function<void (bool sent)> done; // told on the writer whether it went out
+        std::chrono::steady_clock::time_point given; // when it was given
+    };
+
+    /** Writes one frame, on the writer; `closing` once the writer was told to stop. True when it went out. */
+    using Write = std::function<bool (const Frame& frame, bool closing)>;
+
+    explicit OrderedWriter (PendingOpens& opens) : replies (opens) {}
+
+    /** Stops the writer as stop() does. */
+    ~OrderedWriter() { stop(); }
+
+    void start (const char* threadName, Write write);
+
+    /** Queues the frame and returns: false when the writer is not running or is stopping. */
+    bool give (Frame frame);
+
+    /** Ends the writer once it has written what was given before (with `closing` set). */
+    void stop();
+
+    /** Tells the frame's open and `done` whether it went out. */
+    void finish (Frame& frame, bool sent);
+
+private:
+    void run (Write write);
+
+    PendingOpens& replies;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Frame> frames;
+    bool running = false, stopping = false;
+    std::thread thread;
+};
+
+//==============================================================================
 /** How long the plug-in gives its port handler to attach to the pipe before it warns: a second. Tests that start a
     sanitizer-built handler on a loaded machine give it longer. */
 int pipeProbeMs() noexcept;
@@ -353,7 +399,11 @@ private:
 
 //==============================================================================
 /** A child process that owns the ports; messages are value trees in binary form, over JUCE's child-process link
-    whose pipes live in the private per-user pipe folder. */
+    whose pipes live in the private per-user pipe folder. Every send returns at once: a writer thread of the
+    transport's own (OrderedWriter) writes the start message, then what it is given in that order, so no caller
+    waits for the child to open its end of the link (up to the link's time-out) nor for room in the pipe. Open
+    commands count as sent when written; one that could not be written fails as not opened. Once a write fails
+    (the child never opened its end in time, or is gone), everything after it fails at once. */
 class ChildProcessMidiTransport final : public MidiTransport
 {
 public:
@@ -363,19 +413,21 @@ public:
     explicit ChildProcessMidiTransport (Receiver& receiver, int replyTimeoutMs = 3000);
     ~ChildProcessMidiTransport() override;
 
+    /** Starts the child and makes the link's pipes, and returns: the start message goes out on the writer once
+        the child opens its end, within timeoutMs (0: 8 s). False when the child or the pipes could not be made. */
     bool launch (const juce::File& executable, int timeoutMs = 0);
 
     /** Where the link's pipes are: a path in the private per-user pipe folder (empty before launch). */
     juce::String getPipePath() const;
 
     Mode getMode() const noexcept override { return childProcess; }
-    /** Sends the command and returns: answerPending, or failed when it could not be sent. */
+    /** Gives the command to the writer and returns: answerPending, or failed when the link is closed or lost. */
     OpenResult openInput (const juce::MidiDeviceInfo& device, int slot, OpenAnswer answer) override;
     OpenResult openOutput (const juce::MidiDeviceInfo& device, OpenAnswer answer) override;
     void send (const juce::MidiMessage& message) override;
     void quit() override;
 
-    /** Serialises the tree and sends it to the child. */
+    /** Serialises the tree and gives it to the writer: false when the link is closed or lost. */
     bool sendTree (const juce::ValueTree& tree);
 
     /** What the processor does with one message from the child. */
@@ -390,10 +442,15 @@ public:
 private:
     class Coordinator;
     OpenResult sendCommand (const juce::ValueTree& command, const char* ok, const char* fail, OpenAnswer answer);
+    bool writeToChild (const OrderedWriter::Frame& frame, bool closing); // on the writer
+    void close(); // ends the pings, the writer and the link; waits for no child to open its end
 
     Receiver& receiver;
     std::mutex commandLock; // commands go out in the order they are added to `replies`
     PendingOpens replies;
+    OrderedWriter writer { replies };
+    std::atomic<bool> childReached { false }; // a write got through: the child has opened its end
+    std::atomic<bool> linkLost { false }; // a write failed: the child never opened its end, or is gone
     std::unique_ptr<Coordinator> coordinator;
 };
 } // namespace dizoda

@@ -1,6 +1,7 @@
 // The processor and the simulated instrument, end to end: the editor's requests, the instrument's answers, host
 // changes going out and instrument changes coming in.
 #include "AbletonVSTAutomationLoopFixer.h"
+#include "DataFolder.h"
 #include "InstrumentProtocol.h"
 #include "ParameterRows.h"
 #include "PipeConnection.h"
@@ -983,3 +984,32 @@ TEST (ProcessorLink, ThroughThePortHandlerAPortCountsAsOpenOnlyWhenTheHandlerOpe
                             5000));
 }
 #endif
+
+TEST (ProcessorLink, ConstructionOnTheChildProcessTransportDoesNotWaitForTheChild)
+{
+    ScopedTempHome home;
+    PortHandlerClient::setDirectTransportForTesting (false);
+    setHostKindForTesting (HostKind::other, true);
+    const auto dataFolder = home.folder.getChildFile (".config/Zelk Music Inc./Dizoda");
+    ASSERT_TRUE (dataFolder.createDirectory());
+    {
+        juce::PropertiesFile preferences (dataFolder.getChildFile ("Dizoda Editor.prefs"), getPreferencesOptions (false));
+        preferences.setValue ("pluginMIDIPort", "childProcess");
+        ASSERT_TRUE (preferences.save());
+    }
+
+    // A child that never opens its end of the link (it ends when the test's folder goes): the start message, and
+    // every open of the constructor, would wait the link's 8 s for it on the thread that constructs.
+    const auto child = dataFolder.getChildFile ("Dizoda MidiPortHandlerChildProcess(x64)");
+    ASSERT_TRUE (child.replaceWithText ("#!/bin/sh\nwhile [ -d '" + dataFolder.getFullPathName() + "' ]; do sleep 0.1; done\n", false, false, "\n"));
+    ASSERT_TRUE (child.setExecutePermission (true));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto processor = std::make_unique<PluginAudioProcessor>();
+    EXPECT_EQ (processor->transportMode, 1);
+    processor->requestPanelSound();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 6000.0);
+
+    setHostKindForTesting (HostKind::other, false);
+}

@@ -893,3 +893,173 @@ TEST (PipeTransport, AHandlerThatCannotServeTheNextTransportHearsQuitWhenItsTran
         EXPECT_EQ (own.calls.load(), 1) << c.what;
     }
 }
+
+TEST (OrderedWriter, FramesGoOutInOrderAndAnOpensTimeOutRunsFromItsWrite)
+{
+    PendingOpens replies (1500);
+    OrderedWriter writer (replies);
+    std::mutex lock;
+    std::condition_variable released;
+    bool writable = false;
+    std::vector<juce::String> written;
+
+    // The other side is not there yet: the writer waits in its first write until the test lets it go on.
+    writer.start ("Dizoda test writer", [&] (const OrderedWriter::Frame& frame, bool)
+                  {
+        std::unique_lock<std::mutex> g (lock);
+        released.wait (g, [&] { return writable; });
+        written.push_back (frame.payload.toString());
+        return frame.payload.toString() != "unwritable"; });
+
+    std::atomic<int> first { -1 }, unwritable { -1 }, told { -1 };
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (writer.give ({ juce::MemoryBlock ("open", 4), replies.add ("ok", "fail", [&] (bool opened) { first = opened ? 1 : 0; }) }));
+    OrderedWriter::Frame plain { juce::MemoryBlock ("plain", 5) };
+    plain.done = [&] (bool sent) { told = sent ? 1 : 0; };
+    EXPECT_TRUE (writer.give (std::move (plain)));
+    EXPECT_TRUE (writer.give ({ juce::MemoryBlock ("unwritable", 10), replies.add ("ok", "fail", [&] (bool opened) { unwritable = opened ? 1 : 0; }) }));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+
+    // Far longer than the reply time-out while the open waits to be written: its clock has not started.
+    EXPECT_FALSE (eventually ([&] { return first >= 0; }, 4000));
+
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        writable = true;
+    }
+    released.notify_all();
+
+    // Written in the order given; the open's answer is still owed, the unwritable one failed with none owed.
+    ASSERT_TRUE (eventually ([&] { return unwritable >= 0; }));
+    EXPECT_TRUE (replies.offer ("ok"));
+    ASSERT_TRUE (eventually ([&] { return first >= 0; }));
+    EXPECT_EQ (first.load(), 1);
+    EXPECT_EQ (unwritable.load(), 0);
+    EXPECT_EQ (told.load(), 1);
+    EXPECT_FALSE (replies.offer ("ok"));
+
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        EXPECT_EQ (written, (std::vector<juce::String> { "open", "plain", "unwritable" }));
+    }
+
+    writer.stop();
+    EXPECT_FALSE (writer.give ({ juce::MemoryBlock ("late", 4) }));
+}
+
+TEST (OrderedWriter, StoppingWritesWhatWasGivenBeforeAsClosing)
+{
+    PendingOpens replies (600000);
+    OrderedWriter writer (replies);
+    std::vector<std::pair<juce::String, bool>> written; // only the writer touches it until stop() returns
+    std::atomic<bool> go { false };
+    std::atomic<int> entered { 0 };
+
+    writer.start ("Dizoda test writer", [&] (const OrderedWriter::Frame& frame, bool closing)
+                  {
+        ++entered;
+        while (! go)
+            std::this_thread::yield();
+        written.push_back ({ frame.payload.toString(), closing });
+        return true; });
+
+    for (const char* text : { "a", "b", "c" })
+        EXPECT_TRUE (writer.give ({ juce::MemoryBlock (text, 1) }));
+
+    EXPECT_TRUE (eventually ([&] { return entered == 1; }));
+    std::thread stopper ([&] { writer.stop(); });
+    EXPECT_TRUE (eventually ([&] { return ! writer.give ({ juce::MemoryBlock ("late", 4) }); }));
+    go = true;
+    stopper.join();
+
+    // The first was being written before the stop; the others (and any "late" one taken before the stop) went out
+    // while closing, in order.
+    ASSERT_GE (written.size(), 3u);
+    EXPECT_EQ (written[0], std::make_pair (juce::String ("a"), false));
+    EXPECT_EQ (written[1], std::make_pair (juce::String ("b"), true));
+    EXPECT_EQ (written[2], std::make_pair (juce::String ("c"), true));
+    for (size_t i = 3; i < written.size(); ++i)
+        EXPECT_EQ (written[i], std::make_pair (juce::String ("late"), true));
+}
+
+namespace
+{
+// A child that opens its end of the link only once the test lets it: a script that waits for a gate file, then
+// runs the child program with the arguments it was given (or gives up when its folder is gone).
+struct GatedChild
+{
+    GatedChild()
+    {
+        folder.createDirectory();
+        script.replaceWithText ("#!/bin/sh\nwhile [ -d '" + folder.getFullPathName() + "' ] && [ ! -e '" + gate.getFullPathName()
+                                + "' ]; do sleep 0.05; done\nexec '" DIZODA_MIDI_CHILD "' \"$@\"\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+    }
+
+    ~GatedChild() { folder.deleteRecursively(); }
+
+    void open() { gate.create(); }
+
+    juce::File folder = juce::File::createTempFile ("dizoda-gated-child");
+    juce::File script = folder.getChildFile ("child"), gate = folder.getChildFile ("gate");
+};
+} // namespace
+
+TEST (ChildProcessTransport, SendsBeforeTheChildOpensItsEndReturnAtOnceAndGoOutInOrder)
+{
+    GatedChild gated;
+    RecordingReceiver receiver;
+    ChildProcessMidiTransport transport (receiver, 15000);
+    std::atomic<int> output { -1 }, input { -1 };
+
+    // The link gives the child 60 s to open its end: a call that waited for it would take that long.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (transport.launch (gated.script, 60000));
+    EXPECT_EQ (transport.openOutput ({ "Dizoda", {} }, [&] (bool ok) { output = ok ? 1 : 0; }), OpenResult::answerPending);
+    EXPECT_EQ (transport.openInput ({ "Dizoda", {} }, 1, [&] (bool ok) { input = ok ? 1 : 0; }), OpenResult::answerPending);
+    transport.send (protocol::messageFromText (protocol::requestPanelSoundText (0)));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 10000.0);
+    EXPECT_TRUE (receiver.get().empty());
+
+    // Once the child runs, the start message, both opens and then the request reach it in that order: the
+    // instrument's answer comes back through the input opened before it.
+    gated.open();
+    ASSERT_TRUE (eventually ([&] { return output >= 0 && input >= 0; }, 60000));
+    EXPECT_EQ (output.load(), 1);
+    EXPECT_EQ (input.load(), 1);
+    ASSERT_TRUE (eventually ([&] { return receiver.count() >= 1; }, 30000));
+    EXPECT_EQ (receiver.get()[0].getRawDataSize(), 756);
+
+    transport.quit();
+}
+
+TEST (ChildProcessTransport, AChildThatNeverOpensItsEndFailsTheOpensAndClosingDoesNotWaitForIt)
+{
+    GatedChild gated; // never opened
+    RecordingReceiver receiver;
+
+    {
+        // The link's time-out passes: the start message and the open could not be written, so the open fails as
+        // not opened, and from then on an open fails at once.
+        ChildProcessMidiTransport transport (receiver, 600000);
+        ASSERT_TRUE (transport.launch (gated.script, 500));
+        std::atomic<int> outcome { -1 };
+        EXPECT_EQ (transport.openOutput ({ "Dizoda", {} }, [&] (bool ok) { outcome = ok ? 1 : 0; }), OpenResult::answerPending);
+        ASSERT_TRUE (eventually ([&] { return outcome >= 0; }, 30000));
+        EXPECT_EQ (outcome.load(), 0);
+        EXPECT_EQ (transport.openOutput ({ "Dizoda", {} }, [] (bool) {}), OpenResult::failed);
+        EXPECT_FALSE (transport.sendTree (juce::ValueTree ("quit")));
+    }
+
+    // Closed while the writer still waits for the child (up to 60 s): the close does not wait for it.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    {
+        ChildProcessMidiTransport transport (receiver, 600000);
+        ASSERT_TRUE (transport.launch (gated.script, 60000));
+        transport.openOutput ({ "Dizoda", {} }, [] (bool) {});
+        transport.send (juce::MidiMessage::controllerEvent (1, 7, 1));
+        transport.quit();
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 30000.0);
+}
