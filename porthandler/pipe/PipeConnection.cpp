@@ -594,6 +594,25 @@ void PipeConnection::runServer()
     }
 }
 
+void PipeConnection::serveServer (int fd, FrameReader& frameReader)
+{
+    attachPeer (fd);
+    postConnectionMade();
+
+    while (readFromPeer (fd, frameReader))
+    {
+    }
+
+    detachPeer();
+
+    // A client's link ends with its server: it is closed for good, and told so unless it is being stopped.
+    if (stopping)
+        return;
+
+    markClosed();
+    postConnectionLost();
+}
+
 void PipeConnection::runClient()
 {
     sockaddr_un address {};
@@ -620,20 +639,7 @@ void PipeConnection::runClient()
         if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
             && serverIsProcess (fd, serverProcess))
         {
-            attachPeer (fd);
-            postConnectionMade();
-
-            while (readFromPeer (fd, frameReader))
-            {
-            }
-
-            detachPeer();
-
-            if (stopping)
-                return;
-
-            markClosed();
-            postConnectionLost();
+            serveServer (fd, frameReader);
             return;
         }
 
@@ -669,20 +675,7 @@ void PipeConnection::runClient()
             && peerIsSameUser (fd))
         {
             closeIfOpen (folderWatch);
-            attachPeer (fd);
-            postConnectionMade();
-
-            while (readFromPeer (fd, frameReader))
-            {
-            }
-
-            detachPeer();
-
-            if (stopping)
-                return;
-
-            markClosed();
-            postConnectionLost();
+            serveServer (fd, frameReader);
             return;
         }
 

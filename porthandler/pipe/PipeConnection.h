@@ -107,6 +107,7 @@ private:
     void runServer();
     void runClient();
     bool readFromPeer (int fd, FrameReader& reader); // false when the peer went away or failed
+    void serveServer (int fd, FrameReader& reader); // a client's connected link, read until it ends
     void attachPeer (int fd);
     void detachPeer();
     void markClosed();
