@@ -393,7 +393,7 @@ void PendingOpens::runClock()
 }
 
 //==============================================================================
-void OrderedWriter::start (const char* threadName, Write write)
+void OrderedWriter::start (const char* threadName, Write write, std::function<void()> first)
 {
     {
         const std::lock_guard<std::mutex> g (lock);
@@ -401,13 +401,25 @@ void OrderedWriter::start (const char* threadName, Write write)
         stopping = false;
     }
 
-    thread = std::thread ([this, threadName, write = std::move (write)]
+    thread = std::thread ([this, threadName, write = std::move (write), first = std::move (first)]
                           {
         juce::Thread::setCurrentThreadName (threadName);
+
+        if (first)
+            first();
+
         run (write); });
 }
 
-void OrderedWriter::run (Write write)
+std::deque<OrderedWriter::Frame> OrderedWriter::takeAll()
+{
+    std::deque<Frame> taken;
+    const std::lock_guard<std::mutex> g (lock);
+    taken.swap (frames);
+    return taken;
+}
+
+void OrderedWriter::run (const Write& write)
 {
     std::unique_lock<std::mutex> g (lock);
 
@@ -451,18 +463,34 @@ bool OrderedWriter::give (Frame frame)
 
 void OrderedWriter::stop()
 {
+    stopAndTake ({});
+}
+
+std::deque<OrderedWriter::Frame> OrderedWriter::stopAndTake (const std::function<void()>& wake)
+{
+    std::deque<Frame> taken;
+
     {
         const std::lock_guard<std::mutex> g (lock);
         stopping = true;
+
+        if (wake)
+            taken.swap (frames);
     }
 
     changed.notify_all();
 
     if (thread.joinable())
+    {
+        if (wake)
+            wake();
+
         thread.join();
+    }
 
     const std::lock_guard<std::mutex> g (lock);
     running = false;
+    return taken;
 }
 
 void OrderedWriter::finish (Frame& frame, bool sent)
@@ -603,103 +631,57 @@ PipeMidiTransport::~PipeMidiTransport()
 
 void PipeMidiTransport::startWriter (std::function<void()> probeFirst)
 {
-    {
-        const std::lock_guard<std::mutex> g (outgoingLock);
-        writerStops = false;
-    }
-
-    writer = std::thread ([this, probeFirst = std::move (probeFirst)]
-                          {
-        juce::Thread::setCurrentThreadName ("Dizoda pipe writer");
-
-        if (probeFirst)
-            probeFirst();
-
-        runWriter(); });
-}
-
-void PipeMidiTransport::runWriter()
-{
-    std::unique_lock<std::mutex> g (outgoingLock);
-
-    for (;;)
-    {
-        outgoingChanged.wait (g, [this]
-                              { return writerStops || (probe != Probe::pending && ! outgoing.empty()); });
-
-        // Told to stop: what was given before goes out first, unless it is held for a probe that never ended.
-        if (probe == Probe::pending || outgoing.empty())
-            return;
-
-        auto frame = std::move (outgoing.front());
-        outgoing.pop_front();
-        const bool closing = writerStops;
-        g.unlock();
-
+    writer.start ("Dizoda pipe writer", [this] (const Outgoing& frame, bool closing)
+                  {
         // As a send on the caller's thread would have: the handler may attach up to the time-out after the frame
         // was given; a frame held for the probe finds it attached. While the transport closes, what is left goes
         // to an attached handler only: one that never came is not waited for.
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - frame.given).count();
         const auto peerWaitMs = closing ? 0 : (int) juce::jmax<juce::int64> (0, pipe::pipeTimeoutMs - waited);
-        finish (frame, connection->sendMessageWithin (frame.payload, peerWaitMs));
-        frame = {};
-
-        g.lock();
-    }
+        return connection->sendMessageWithin (frame.payload, peerWaitMs); },
+                  std::move (probeFirst));
 }
 
 void PipeMidiTransport::stopWriter (bool failDropped)
 {
-    std::deque<Outgoing> dropped;
     bool cancelled = false;
 
     {
-        const std::lock_guard<std::mutex> g (outgoingLock);
+        const std::lock_guard<std::mutex> g (probeLock);
 
         if (probe == Probe::pending)
         {
             probe = Probe::cancelled;
             cancelled = true;
-            dropped.swap (outgoing);
         }
-
-        writerStops = true;
     }
 
-    outgoingChanged.notify_all();
+    probeEnded.notify_all();
+    std::deque<Outgoing> dropped;
 
-    if (writer.joinable())
+    if (cancelled)
     {
-        // A pending probe waits for the handler on the connection: closing it wakes the probe at once. Under the
-        // link lock, so it never runs while the probe (re)connects; a probe that then finds itself cancelled
-        // connects nothing.
-        if (cancelled && connection != nullptr)
-        {
-            const std::lock_guard<std::mutex> l (linkLock);
-            connection->disconnect();
-        }
-
-        writer.join();
+        // Held for a probe that never ended: never written, taken as the writer is told to stop, so nothing given
+        // meanwhile slips behind. The probe waits for the handler on the connection: closing it wakes the probe at
+        // once. Under the link lock, so it never runs while the probe (re)connects; a probe that then finds itself
+        // cancelled connects nothing.
+        dropped = writer.stopAndTake ([this]
+                                      {
+            if (connection != nullptr)
+            {
+                const std::lock_guard<std::mutex> l (linkLock);
+                connection->disconnect();
+            } });
+    }
+    else
+    {
+        writer.stop();
     }
 
     // Their frames never went out, so no answer will come: the opens fail now instead of waiting for ever.
     if (failDropped)
         for (auto& frame : dropped)
-            finish (frame, false);
-}
-
-void PipeMidiTransport::finish (Outgoing& frame, bool sent)
-{
-    if (frame.open != 0)
-    {
-        if (sent)
-            replies.sent (frame.open); // its time-out runs from now
-        else
-            replies.drop (frame.open); // no answer will come: it fails now
-    }
-
-    if (frame.done)
-        frame.done (sent);
+            writer.finish (frame, false);
 }
 
 bool PipeMidiTransport::openConnection (const juce::String& pipeName, bool connectNow)
@@ -708,7 +690,7 @@ bool PipeMidiTransport::openConnection (const juce::String& pipeName, bool conne
     connection = std::make_unique<Connection> (*this);
 
     {
-        const std::lock_guard<std::mutex> g (outgoingLock);
+        const std::lock_guard<std::mutex> g (probeLock);
         probe = Probe::none;
     }
 
@@ -742,7 +724,7 @@ bool PipeMidiTransport::connect (const juce::String& pipeName, int probeMs)
     }
 
     {
-        const std::lock_guard<std::mutex> g (outgoingLock);
+        const std::lock_guard<std::mutex> g (probeLock);
 
         if (reached)
             probe = Probe::reached;
@@ -776,7 +758,7 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
         const std::lock_guard<std::mutex> g (linkLock);
 
         {
-            const std::lock_guard<std::mutex> p (outgoingLock);
+            const std::lock_guard<std::mutex> p (probeLock);
 
             if (probe != Probe::pending)
                 return false;
@@ -829,7 +811,7 @@ bool PipeMidiTransport::connectInBackground (const juce::String& pipeName, int p
 void PipeMidiTransport::startProber (int probeMs, std::function<bool()> startHandler, std::function<void()> whenUnreachable)
 {
     {
-        const std::lock_guard<std::mutex> g (outgoingLock);
+        const std::lock_guard<std::mutex> g (probeLock);
         probe = Probe::pending;
     }
 
@@ -838,7 +820,7 @@ void PipeMidiTransport::startProber (int probeMs, std::function<bool()> startHan
                  {
         const auto closing = [this]
         {
-            const std::lock_guard<std::mutex> g (outgoingLock);
+            const std::lock_guard<std::mutex> g (probeLock);
             return probe != Probe::pending;
         };
 
@@ -852,23 +834,25 @@ void PipeMidiTransport::startProber (int probeMs, std::function<bool()> startHan
         std::deque<Outgoing> dropped;
 
         {
-            const std::lock_guard<std::mutex> g (outgoingLock);
+            const std::lock_guard<std::mutex> g (probeLock);
 
             if (probe != Probe::pending)
                 return; // the transport is closing: nothing to send, nothing to say
 
-            // Reached: what was held goes out behind the probe, in order, as the writer goes on.
+            // Reached: what was held goes out behind the probe, in order, once this returns. Not reached: what was
+            // held is taken in the same step (frames are given under the probe lock), so what is given after the
+            // probe failed is written as any other.
             probe = sent ? Probe::reached : Probe::failed;
 
             if (! sent)
-                dropped.swap (outgoing);
+                dropped = writer.takeAll();
         }
 
-        outgoingChanged.notify_all();
+        probeEnded.notify_all();
 
         // The held frames that never go out: their opens fail at once.
         for (auto& frame : dropped)
-            finish (frame, false);
+            writer.finish (frame, false);
 
         if (! sent && whenUnreachable)
             whenUnreachable(); });
@@ -876,9 +860,9 @@ void PipeMidiTransport::startProber (int probeMs, std::function<bool()> startHan
 
 bool PipeMidiTransport::waitUntilProbed (int timeoutMs)
 {
-    std::unique_lock<std::mutex> g (outgoingLock);
-    outgoingChanged.wait_for (g, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this]
-                              { return probe != Probe::pending; });
+    std::unique_lock<std::mutex> g (probeLock);
+    probeEnded.wait_for (g, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this]
+                         { return probe != Probe::pending; });
     return probe == Probe::reached;
 }
 
@@ -905,22 +889,17 @@ bool PipeMidiTransport::give (Outgoing frame)
     if (connection == nullptr)
         return false;
 
-    frame.given = std::chrono::steady_clock::now();
+    // Under the probe lock (then the writer's), so the probe's end and leave's start fall wholly before or after
+    // the frame is given. Nothing is given once the transport has left its handler running. While the probe is
+    // pending the frame is held behind it even when the link is not made yet (the handler of a plug-in's start is
+    // connected to on the writer, once it knows which one it is); otherwise a closed link takes nothing. The
+    // writer refuses it once it is stopping.
+    const std::lock_guard<std::mutex> g (probeLock);
 
-    {
-        const std::lock_guard<std::mutex> g (outgoingLock);
+    if (hasLeft.load() || (probe != Probe::pending && ! connection->isConnected()))
+        return false;
 
-        // Nothing is given once the transport has left its handler running. While the probe is pending the frame
-        // is held behind it even when the link is not made yet (the handler of a plug-in's start is connected to
-        // on the writer, once it knows which one it is); otherwise a closed link takes nothing.
-        if (writerStops || hasLeft.load() || (probe != Probe::pending && ! connection->isConnected()))
-            return false;
-
-        outgoing.push_back (std::move (frame));
-    }
-
-    outgoingChanged.notify_all();
-    return true;
+    return writer.give (std::move (frame));
 }
 
 MidiTransport::OpenResult PipeMidiTransport::sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer)
@@ -978,7 +957,7 @@ void PipeMidiTransport::quit()
     bool attached = false;
 
     {
-        const std::lock_guard<std::mutex> g (outgoingLock);
+        const std::lock_guard<std::mutex> g (probeLock);
         attached = probe != Probe::pending;
     }
 
@@ -999,7 +978,7 @@ void PipeMidiTransport::leave()
     // only; a probe still pending is cancelled and what it held dropped, its opens failed), and the writer ends:
     // no thread of this transport stays behind, and nothing is written once the choice below is made.
     {
-        const std::lock_guard<std::mutex> g (outgoingLock);
+        const std::lock_guard<std::mutex> g (probeLock);
         hasLeft.store (true);
     }
 
@@ -1014,7 +993,7 @@ void PipeMidiTransport::leave()
         bool reached = false;
 
         {
-            const std::lock_guard<std::mutex> g (outgoingLock);
+            const std::lock_guard<std::mutex> g (probeLock);
             reached = probe == Probe::reached;
         }
 

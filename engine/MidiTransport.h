@@ -199,7 +199,7 @@ private:
 /** A thread that writes frames in the order they are given, so the sender (often the message thread) never waits
     for the other side. A frame that carries a port open marks it sent (its reply time-out starts) once written,
     and fails it with no answer owed when it could not be. `done`, when given, is told on the writer whether the
-    frame went out. Used by the child-process transport; its write is the owner's. */
+    frame went out. The pipe and the child-process transports each have one; the write is the owner's. */
 class OrderedWriter
 {
 public:
@@ -219,7 +219,11 @@ public:
     /** Stops the writer as stop() does. */
     ~OrderedWriter() { stop(); }
 
-    void start (const char* threadName, Write write);
+    /** Starts the thread: it runs `first` (when given), then writes. What is given meanwhile waits behind it. */
+    void start (const char* threadName, Write write, std::function<void()> first = {});
+
+    /** Takes what waits to be written, unwritten (the caller finishes it or lets it go). */
+    std::deque<Frame> takeAll();
 
     /** Queues the frame and returns: false when the writer is not running or is stopping. */
     bool give (Frame frame);
@@ -227,11 +231,15 @@ public:
     /** Ends the writer once it has written what was given before (with `closing` set). */
     void stop();
 
+    /** Ends the writer, but what waits to be written is taken unwritten (in the same step that refuses what is
+        given after) and returned; `wake` runs before the thread is joined, to end what its first step waits for. */
+    std::deque<Frame> stopAndTake (const std::function<void()>& wake);
+
     /** Tells the frame's open and `done` whether it went out. */
     void finish (Frame& frame, bool sent);
 
 private:
-    void run (Write write);
+    void run (const Write& write);
 
     PendingOpens& replies;
     std::mutex lock;
@@ -343,13 +351,7 @@ public:
 private:
     class Connection;
 
-    struct Outgoing
-    {
-        juce::MemoryBlock payload;
-        PendingOpens::Ticket open = 0; // the port open this frame carries, if any
-        std::function<void (bool sent)> done; // told on the writer whether it went out
-        std::chrono::steady_clock::time_point given; // from when it may wait for the handler
-    };
+    using Outgoing = OrderedWriter::Frame;
 
     OpenResult sendCommand (const juce::String& command, const char* ok, const char* fail, OpenAnswer answer);
     bool openConnection (const juce::String& pipeName, bool connectNow = true);
@@ -358,11 +360,9 @@ private:
     static juce::MemoryBlock withKind (juce::uint8 kind, const juce::MemoryBlock& body);
     bool give (Outgoing frame); // false when the link is closed or the writer stopping
     void startWriter (std::function<void()> probeFirst);
-    void runWriter();
     // Ends the writer once it has written what was given; what is still held for a pending probe is dropped
     // (and its opens failed when failDropped).
     void stopWriter (bool failDropped);
-    void finish (Outgoing& frame, bool sent);
 
     enum class Probe
     {
@@ -378,17 +378,17 @@ private:
     PendingOpens replies;
     std::unique_ptr<Connection> connection;
 
-    // What the writer is to write, in order; while the probe is pending it is held there, behind the probe.
-    std::mutex outgoingLock;
-    std::condition_variable outgoingChanged;
+    // The probe runs first on the writer: until it ends, what is given waits behind it. Frames are given to the
+    // writer with the probe lock held, and a failed probe takes what was held under it too: the probe lock, then
+    // the writer's, never the other way round.
+    std::mutex probeLock;
+    std::condition_variable probeEnded;
     Probe probe = Probe::none;
-    std::deque<Outgoing> outgoing;
-    bool writerStops = false;
-    std::thread writer;
+    OrderedWriter writer { replies };
 
     // The writer's probe (re)connects under this lock, and closing the connection to wake that probe takes it too,
     // so the two never run at once; a probe that finds itself no longer pending connects nothing. Taken before the
-    // outgoing lock, never while a sender holds that one.
+    // probe lock, never while a sender holds that one.
     std::mutex linkLock;
     HandlerIdentity handlerIdentity;
     juce::String handlerPipe;

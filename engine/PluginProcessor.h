@@ -288,12 +288,12 @@ public:
     //   3. presetLock, then the current preset's own lock (SysexReader::getLock).
     //   4. ccMappingLock.
     //   5. the transport's own locks, taken inside sendMidiMessage and the port opens: the output's; the pipe's and
-    //      the child's command lock, then the pipe's outgoing lock or the child's writer lock (what waits for their
-    //      writer threads). Their queue of unanswered opens is taken with no outgoing or writer lock held. The pipe's
-    //      link lock (its writer's probe (re)connecting, or closing the connection to wake that probe) is taken with
-    //      no sender's lock held, and the outgoing lock may be taken inside it, never the other way round. The pipe
-    //      connection's write lock is taken only by the pipe's writer thread (and the probe on it), and the child
-    //      link's pipe is written only by the child's writer thread, with none of these held, so no sender waits
+    //      the child's command lock, then (the pipe's probe lock, then) their writer's lock (OrderedWriter: what
+    //      waits for its thread). Their queue of unanswered opens is taken with no probe or writer lock held. The
+    //      pipe's link lock (its writer's probe (re)connecting, or closing the connection to wake that probe) is
+    //      taken with no sender's lock held, and the probe lock may be taken inside it, never the other way round.
+    //      The pipe connection's write lock is taken only by the pipe's writer thread (and the probe on it), and the
+    //      child link's pipe is written only by the child's writer thread, with none of these held, so no sender waits
     //      for the pipe or the child; closeTransport's last "quit" is written once the pipe's writer thread has
     //      ended, again with none of these held. Answers to port opens are handed over with none of them held and
     //      completed on the message thread.
