@@ -118,6 +118,20 @@ bool presetMatches (PluginAudioProcessor& processor, const SysexReader& expected
 
     return true;
 }
+// The processor's own scan lists the names the handler knows, and what the plug-in carries as its handler is a
+// script that runs the handler's loopback build (with the options given) in the instrument's world; it is returned.
+juce::String carryLoopbackHandler (const InstrumentBehindTheHandler& behind, const juce::String& options)
+{
+    auto processorPorts = std::make_shared<VirtualMidiPortLayer>();
+    processorPorts->addInput ("Loop Dizoda");
+    processorPorts->addOutput ("Loop Dizoda");
+    MidiPortLayer::setLayerForNewProcessorsForTesting (processorPorts);
+
+    const juce::String script = "#!/bin/sh\nexec '" + juce::String (DIZODA_LOOPBACK_HANDLER) + "' \"$1\" --world '"
+                                + behind.world.name + "'" + options + "\n";
+    PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8()));
+    return script;
+}
 } // namespace
 
 // The sanitizer-built handler may need more than the product's second to start on a loaded machine.
@@ -133,16 +147,7 @@ TEST (PortHandlerRoad, ProcessorInPipeModeGetsTheInstrumentsPresetThroughTheHand
     setHostKindForTesting (HostKind::other, true);
     InstrumentBehindTheHandler behind;
 
-    // The processor's own scan lists the names the handler knows.
-    auto processorPorts = std::make_shared<VirtualMidiPortLayer>();
-    processorPorts->addInput ("Loop Dizoda");
-    processorPorts->addOutput ("Loop Dizoda");
-    MidiPortLayer::setLayerForNewProcessorsForTesting (processorPorts);
-
-    // What the plug-in carries as its handler: a script that runs the handler's loopback build.
-    const juce::String script = "#!/bin/sh\nexec '" + juce::String (DIZODA_LOOPBACK_HANDLER) + "' \"$1\" --world '"
-                                + behind.world.name + "'\n";
-    PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8()));
+    const auto script = carryLoopbackHandler (behind, {});
     // Warnings come from the pipe's probe thread.
     juce::StringArray warnings;
     juce::CriticalSection warningsLock;
@@ -389,15 +394,8 @@ TEST (PortHandlerRoad, AProcessorMadeRightAfterAnotherWentAwayTakesOverItsHandle
     TempHome home;
     setHostKindForTesting (HostKind::other, true);
     InstrumentBehindTheHandler behind;
-    auto processorPorts = std::make_shared<VirtualMidiPortLayer>();
-    processorPorts->addInput ("Loop Dizoda");
-    processorPorts->addOutput ("Loop Dizoda");
-    MidiPortLayer::setLayerForNewProcessorsForTesting (processorPorts);
-
     // A long grace period for a loaded machine (the handler's keep-alive period).
-    const juce::String script = "#!/bin/sh\nexec '" + juce::String (DIZODA_LOOPBACK_HANDLER) + "' \"$1\" --world '"
-                                + behind.world.name + "' --keepalive 6000\n";
-    PortHandlerClient::setHandlerBytesForTesting (juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8()));
+    carryLoopbackHandler (behind, " --keepalive 6000");
     std::atomic<int> warnings { 0 };
     PortHandlerClient::setWarningFunctionForTesting ([&] (const juce::String&, const juce::String&) { ++warnings; });
     std::atomic<int> starts { 0 };
