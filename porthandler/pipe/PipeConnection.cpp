@@ -703,53 +703,25 @@ void PipeConnection::runClient()
 }
 
 //==============================================================================
-void PipeConnection::postConnectionMade()
+void PipeConnection::postEvent (void (PipeConnection::*event)())
 {
     if (callbackThread == CallbackThread::readerThread)
     {
-        connectionMade();
+        (this->*event)();
         return;
     }
 
-    juce::MessageManager::callAsync ([cb = callbacks]
+    juce::MessageManager::callAsync ([cb = callbacks, event]
                                      {
         const juce::ScopedLock lock (cb->lock);
 
         if (cb->owner != nullptr)
-            cb->owner->connectionMade(); });
+            (cb->owner->*event)(); });
 }
 
-void PipeConnection::postConnectionLost()
-{
-    if (callbackThread == CallbackThread::readerThread)
-    {
-        connectionLost();
-        return;
-    }
-
-    juce::MessageManager::callAsync ([cb = callbacks]
-                                     {
-        const juce::ScopedLock lock (cb->lock);
-
-        if (cb->owner != nullptr)
-            cb->owner->connectionLost(); });
-}
-
-void PipeConnection::postPeerLeft()
-{
-    if (callbackThread == CallbackThread::readerThread)
-    {
-        peerLeft();
-        return;
-    }
-
-    juce::MessageManager::callAsync ([cb = callbacks]
-                                     {
-        const juce::ScopedLock lock (cb->lock);
-
-        if (cb->owner != nullptr)
-            cb->owner->peerLeft(); });
-}
+void PipeConnection::postConnectionMade() { postEvent (&PipeConnection::connectionMade); }
+void PipeConnection::postConnectionLost() { postEvent (&PipeConnection::connectionLost); }
+void PipeConnection::postPeerLeft() { postEvent (&PipeConnection::peerLeft); }
 
 void PipeConnection::postMessage (juce::MemoryBlock&& message)
 {

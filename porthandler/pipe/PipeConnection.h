@@ -114,6 +114,7 @@ private:
     bool waitForWake (int fd, short events, int timeoutMs); // false when woken to stop
     bool send (const juce::MemoryBlock& payload, int peerWaitMs, bool mayWaitForRoom);
 
+    void postEvent (void (PipeConnection::*event)()); // on the reader thread, or handed to the message thread
     void postConnectionMade();
     void postConnectionLost();
     void postMessage (juce::MemoryBlock&& message);
