@@ -164,9 +164,12 @@ TEST (MessageThread, NeverWaitsForAPortHandlerThatAttachesLate)
     {
         GlobalsRequests requests (rig.processor());
         MessageThreadWatchdog::runMessageLoop (1800); // the probe gives up at 300 ms
-        handler.emplace (pipeName);
-        ASSERT_TRUE (handler->created);
+        // The stand-in handler is made on a thread of its own: making its pipe (a socket and a rename in the pipe
+        // folder) is the test's work, not the editor's, and on a loaded disk it can take longer than the bound.
+        std::thread maker ([&] { handler.emplace (pipeName); });
         MessageThreadWatchdog::runMessageLoop (1700);
+        maker.join();
+        ASSERT_TRUE (handler->created);
     }
     watchdog.stop();
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -94,8 +95,19 @@ int countProcessesNaming (const juce::String& text)
 
         // Read to its end: the file says it is empty, so JUCE's whole-file reads read nothing of it. Its arguments
         // are separated by zero bytes, where a text made of them would end, so blanks take their place.
-        std::ifstream in (entry.getFile().getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
-        std::string commandLine ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        // A process that ends meanwhile makes the read fail (ESRCH): what was read of it so far is taken.
+        std::string commandLine;
+        const int fd = ::open (entry.getFile().getChildFile ("cmdline").getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (fd < 0)
+            continue;
+
+        char buffer[4096];
+
+        for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) > 0;)
+            commandLine.append (buffer, (size_t) got);
+
+        ::close (fd);
         std::replace (commandLine.begin(), commandLine.end(), '\0', ' ');
 
         if (commandLine.find (text.toStdString()) != std::string::npos)
