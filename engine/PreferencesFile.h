@@ -23,7 +23,7 @@ class PreferencesWriter;
 //
 // A value that is itself an XML element is written as that element, and read back as it in one line (as JUCE does).
 //
-// Reading: the file's bytes go through the outside-input checks and expat only (engine/outside/); JUCE's XML parser
+// Reading: the file's bytes go through the outside-input checks and expat only (outside/); JUCE's XML parser
 // never sees them, nor any value when it is saved.
 //
 // Saving never waits for the disk: the content is handed to a writer thread of the file's own (one per file in the

@@ -1,7 +1,7 @@
 #include "CategoryFile.h"
 
 #include "DataFolder.h"
-#include "outside/OutsideInput.h"
+#include "OutsideInput.h"
 
 #include <BinaryData.h>
 

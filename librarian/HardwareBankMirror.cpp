@@ -4,7 +4,7 @@
 #include "FileSorter.h"
 #include "SlotSwap.h"
 #include "ZelkConverters.h"
-#include "outside/OutsideInput.h"
+#include "OutsideInput.h"
 
 #include <sys/stat.h>
 
