@@ -15,9 +15,9 @@ DizodaMidiPortHandlerApplication::~DizodaMidiPortHandlerApplication()
     closeInput (1);
 }
 
-std::unique_ptr<MidiPortLayer> DizodaMidiPortHandlerApplication::createPortLayer (const juce::StringArray&)
+std::unique_ptr<HandlerPortLayer> DizodaMidiPortHandlerApplication::createPortLayer (const juce::StringArray&)
 {
-    return createSystemMidiPortLayer();
+    return createSystemHandlerPortLayer();
 }
 
 DizodaMidiPortHandlerApplication::Timing DizodaMidiPortHandlerApplication::getTiming (const juce::StringArray&)

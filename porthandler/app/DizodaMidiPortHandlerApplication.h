@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiPortLayer.h"
+#include "HandlerPortLayer.h"
 #include "PipeConnection.h"
 
 #include <juce_events/juce_events.h>
@@ -39,7 +39,7 @@ public:
 
 protected:
     // The ports and time-outs this build runs with; a test build gives a loopback backend and shorter times.
-    virtual std::unique_ptr<MidiPortLayer> createPortLayer (const juce::StringArray& arguments);
+    virtual std::unique_ptr<HandlerPortLayer> createPortLayer (const juce::StringArray& arguments);
     virtual Timing getTiming (const juce::StringArray& arguments);
 
 private:
@@ -75,7 +75,7 @@ private:
     juce::StringArray outputNames;
     juce::String outputName;
 
-    std::unique_ptr<MidiPortLayer> portLayer;
+    std::unique_ptr<HandlerPortLayer> portLayer;
     Timing timing;
 
     // Guards the output and the identity of the keyboard-controller input, which the inputs' threads read while

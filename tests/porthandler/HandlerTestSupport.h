@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoopbackMidiPortLayer.h"
+#include "LoopbackHandlerPortLayer.h"
 #include "PipeConnection.h"
 
 #include <gtest/gtest.h>

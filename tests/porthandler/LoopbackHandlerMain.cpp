@@ -2,7 +2,7 @@
 // command line so lifecycle tests run in well under a second.
 //   <pipe name> --world <world pipe> [--inputs "A|B"] [--outputs "C|D"] [--keepalive ms] [--lostquit ms]
 #include "DizodaMidiPortHandlerApplication.h"
-#include "LoopbackMidiPortLayer.h"
+#include "LoopbackHandlerPortLayer.h"
 
 namespace
 {
@@ -14,9 +14,9 @@ juce::String option (const juce::StringArray& arguments, const char* name, const
 
 class LoopbackPortHandler final : public dizoda::porthandler::DizodaMidiPortHandlerApplication
 {
-    std::unique_ptr<dizoda::porthandler::MidiPortLayer> createPortLayer (const juce::StringArray& arguments) override
+    std::unique_ptr<dizoda::porthandler::HandlerPortLayer> createPortLayer (const juce::StringArray& arguments) override
     {
-        return dizoda::porthandler::loopback::createLoopbackMidiPortLayer (
+        return dizoda::porthandler::loopback::createLoopbackHandlerPortLayer (
             option (arguments, "--world", {}),
             juce::StringArray::fromTokens (option (arguments, "--inputs", "Loop Dizoda|Loop Keyboard"), "|", {}),
             juce::StringArray::fromTokens (option (arguments, "--outputs", "Loop Dizoda|Loop Dead"), "|", {}));

@@ -38,10 +38,10 @@ public:
 
 // The handler's MIDI ports: the lists are read once, and ports are opened by their position in them. A position
 // that is not in the list (-1) opens nothing.
-class MidiPortLayer
+class HandlerPortLayer
 {
 public:
-    virtual ~MidiPortLayer() = default;
+    virtual ~HandlerPortLayer() = default;
 
     virtual juce::StringArray getInputNames() = 0;
     virtual juce::StringArray getOutputNames() = 0;
@@ -50,5 +50,5 @@ public:
 };
 
 // The system's MIDI ports, through JUCE's MidiInput and MidiOutput.
-std::unique_ptr<MidiPortLayer> createSystemMidiPortLayer();
+std::unique_ptr<HandlerPortLayer> createSystemHandlerPortLayer();
 } // namespace dizoda::porthandler

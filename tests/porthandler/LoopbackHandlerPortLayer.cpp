@@ -1,4 +1,4 @@
-#include "LoopbackMidiPortLayer.h"
+#include "LoopbackHandlerPortLayer.h"
 
 #include "KernelLikePort.h"
 
@@ -91,7 +91,7 @@ namespace
         std::unique_ptr<seq::QueuedMidiOutput> sender;
     };
 
-    class Layer final : public MidiPortLayer, private pipe::PipeConnection
+    class Layer final : public HandlerPortLayer, private pipe::PipeConnection
     {
     public:
         Layer (const juce::String& world, juce::StringArray ins, juce::StringArray outs)
@@ -200,9 +200,9 @@ namespace
     }
 } // namespace
 
-std::unique_ptr<MidiPortLayer> createLoopbackMidiPortLayer (const juce::String& worldPipeName,
-                                                            const juce::StringArray& inputNames,
-                                                            const juce::StringArray& outputNames)
+std::unique_ptr<HandlerPortLayer> createLoopbackHandlerPortLayer (const juce::String& worldPipeName,
+                                                                  const juce::StringArray& inputNames,
+                                                                  const juce::StringArray& outputNames)
 {
     return std::make_unique<Layer> (worldPipeName, inputNames, outputNames);
 }

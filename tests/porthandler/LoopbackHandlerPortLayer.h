@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiPortLayer.h"
+#include "HandlerPortLayer.h"
 #include "PipeConnection.h"
 
 // The loopback backend of the handler's test build. Its ports are not devices but a link (a pipe of its own) to
@@ -16,7 +16,7 @@ namespace dizoda::porthandler::loopback
 {
 constexpr std::uint8_t inputTag = 'I', outputTag = 'O', eventTag = 'E';
 
-std::unique_ptr<MidiPortLayer> createLoopbackMidiPortLayer (const juce::String& worldPipeName,
-                                                            const juce::StringArray& inputNames,
-                                                            const juce::StringArray& outputNames);
+std::unique_ptr<HandlerPortLayer> createLoopbackHandlerPortLayer (const juce::String& worldPipeName,
+                                                                  const juce::StringArray& inputNames,
+                                                                  const juce::StringArray& outputNames);
 } // namespace dizoda::porthandler::loopback

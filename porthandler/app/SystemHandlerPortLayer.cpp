@@ -1,4 +1,4 @@
-#include "MidiPortLayer.h"
+#include "HandlerPortLayer.h"
 
 #include "AlsaSequencerPort.h"
 
@@ -58,7 +58,7 @@ namespace
         seq::QueuedMidiOutput output;
     };
 
-    class SystemMidiPortLayer final : public MidiPortLayer
+    class SystemHandlerPortLayer final : public HandlerPortLayer
     {
     public:
         juce::StringArray getInputNames() override
@@ -111,8 +111,8 @@ namespace
     };
 } // namespace
 
-std::unique_ptr<MidiPortLayer> createSystemMidiPortLayer()
+std::unique_ptr<HandlerPortLayer> createSystemHandlerPortLayer()
 {
-    return std::make_unique<SystemMidiPortLayer>();
+    return std::make_unique<SystemHandlerPortLayer>();
 }
 } // namespace dizoda::porthandler
