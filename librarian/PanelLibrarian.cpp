@@ -282,7 +282,7 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     }
     else if (button == clearSearchButton.get())
     {
-        searchField->setText ({}, true);
+        clearSearch();
     }
     else if (button == closeButton.get())
     {
@@ -339,12 +339,24 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     }
     else if (button == headerHitArea1.get())
     {
-        sortButton1->triggerClick();
+        flipSortOrder (1, *sortButton1);
     }
     else if (button == headerHitArea2.get())
     {
-        sortButton2->triggerClick();
+        flipSortOrder (2, *sortButton2);
     }
+}
+
+void PanelLibrarian::flipSortOrder (int column, juce::Button& sortButton)
+{
+    // What a click on the column's sort arrow does: the arrow turns and the table sorts that way.
+    sortButton.setToggleState (! sortButton.getToggleState(), juce::dontSendNotification);
+    presetsDisplay->sortOrderChanged (column, sortButton.getToggleState());
+}
+
+void PanelLibrarian::clearSearch()
+{
+    searchField->setText ({}, true);
 }
 
 void PanelLibrarian::textEditorTextChanged (juce::TextEditor&)

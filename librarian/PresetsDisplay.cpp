@@ -735,7 +735,7 @@ void PresetsDisplay::itemDropped (const juce::DragAndDropTarget::SourceDetails& 
         return;
 
     // The new files must show: the search is emptied first.
-    panelLibrarian->clearSearchButton->triggerClick();
+    panelLibrarian->clearSearch();
     auto& mirror = panelLibrarian->getSync().getMirror();
 
     for (int slot : dizoda::drag::hardwareRows (description))

@@ -65,7 +65,7 @@ void Presetsbrowser::mouseDown (const juce::MouseEvent& event)
         panelLibrarian->getDialogs().showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), [self] (int chosen)
                                                {
                                                    if (self != nullptr && chosen == 1)
-                                                       self->panelLibrarian->newFolderButton->triggerClick(); });
+                                                       self->panelLibrarian->askForNewFolder(); });
         return;
     }
 

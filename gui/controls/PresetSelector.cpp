@@ -136,29 +136,36 @@ void PresetSelector::handOverKeyboardFocus()
 
 void PresetSelector::buttonClicked (juce::Button* button)
 {
-    const auto p = idToPosition[currentId] - 1;
     if (button == presetDecrement_k.get())
-    {
-        if (p < positionToId.size() - 1)
-            setId (positionToId[p + 1], juce::sendNotificationAsync);
-    }
+        selectNextPreset();
     else if (button == presetIncrement_k.get())
-    {
-        if (p > 0)
-            setId (positionToId[p - 1], juce::sendNotificationAsync);
-    }
+        selectPreviousPreset();
+}
+
+void PresetSelector::selectNextPreset()
+{
+    const auto p = idToPosition[currentId] - 1;
+    if (p < positionToId.size() - 1)
+        setId (positionToId[p + 1], juce::sendNotificationAsync);
+}
+
+void PresetSelector::selectPreviousPreset()
+{
+    const auto p = idToPosition[currentId] - 1;
+    if (p > 0)
+        setId (positionToId[p - 1], juce::sendNotificationAsync);
 }
 
 bool PresetSelector::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::upKey)
     {
-        presetIncrement_k->triggerClick();
+        selectPreviousPreset();
         return true;
     }
     if (key == juce::KeyPress::downKey)
     {
-        presetDecrement_k->triggerClick();
+        selectNextPreset();
         return true;
     }
     return false;

@@ -51,6 +51,10 @@ public:
 
 private:
     void handOverKeyboardFocus();
+    // What the arrows do: the down arrow (and the down key) picks the next preset of the list, the up arrow the
+    // one before; nothing at either end.
+    void selectNextPreset();
+    void selectPreviousPreset();
 
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
 
