@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "EditorVocabulary.h"
 #include "EngineProblems.h"
 
 class PluginAudioProcessor;
@@ -15,16 +16,15 @@ class EditorServices
 public:
     virtual ~EditorServices() = default;
 
-    // Posts a numbered command to the editor (103 the instrument answered, 104 the port lists changed,
-    // 105 a sequence arrived); it runs later on the message thread.
+    // Posts one of the editor's commands (EditorCommand); it runs later on the message thread.
     virtual void postEditorCommand (int commandId) = 0;
 
-    // Starts one of the editor's numbered timers (timer 2: the one-shot refresh after preferences came from the
-    // instrument).
+    // Starts one of the editor's timers (EditorTimer; the engine starts EditorTimer::recall, the one-shot refresh
+    // after preferences came from the instrument).
     virtual void startEditorTimer (int timerId, int milliseconds) = 0;
 
-    // Starts one of the setup page's numbered timers (timer 2: its one-shot globals request): at once on the
-    // message thread, else through the message queue.
+    // Starts one of the setup page's timers (SetupPageTimer; the engine starts SetupPageTimer::globalsRequest):
+    // at once on the message thread, else through the message queue.
     virtual void startSetupPageTimer (int timerId, int milliseconds) { juce::ignoreUnused (timerId, milliseconds); }
 
     // Flashes the MIDI activity light.
@@ -48,8 +48,8 @@ public:
     // Sees every message of the active instance first, on the thread the message arrived on.
     virtual void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) = 0;
 
-    // Posts a numbered command to the page (201 reload the hardware bank, 205 warn about sync); runs later on
-    // the message thread.
+    // Posts one of the page's commands (LibrarianCommand; the engine posts reloadHardwareBank and warnAboutSync);
+    // runs later on the message thread.
     virtual void postLibrarianCommand (int commandId) = 0;
 
     // Stores the active hardware-bank row (and library column) and starts the page's repaint timer.

@@ -236,7 +236,7 @@ void PluginAudioProcessor::startSetupPageGlobalsRequest()
 
     // The setup page asks the instrument for its globals soon after its instance took over the instrument.
     if (editor != nullptr)
-        editor->startSetupPageTimer (setupPageGlobalsTimer, setupPageGlobalsDelayMs);
+        editor->startSetupPageTimer (SetupPageTimer::globalsRequest, setupPageGlobalsDelayMs);
 }
 
 int PluginAudioProcessor::getParameterIDFromName (const juce::String& name) const

@@ -184,9 +184,8 @@ public:
     // The host asked for the editor: the active-instance rule runs here (message thread). True when this instance
     // became the active one (it took the active number or was inactive before).
     bool applyInstanceRuleForEditor();
-    // Starts the open editor's setup-page globals request (its timer 2) at 20 ms.
+    // Starts the open editor's setup-page globals request (SetupPageTimer::globalsRequest) at 20 ms.
     void startSetupPageGlobalsRequest();
-    static constexpr int setupPageGlobalsTimer = 2;
     static constexpr int setupPageGlobalsDelayMs = 20;
 
     // What went wrong while this processor set itself up (folders or files that could not be written).

@@ -141,7 +141,7 @@ void PluginAudioProcessor::receiveEditBuffer (const juce::MidiMessage& message)
         const juce::ScopedLock editorGuard (editorLock);
 
         if (editor != nullptr)
-            editor->postEditorCommand (103);
+            editor->postEditorCommand (EditorCommand::instrumentAnswered);
 
         if (panelLibrarian != nullptr)
             panelLibrarian->setSelectorsRefresh();
@@ -187,14 +187,14 @@ void PluginAudioProcessor::writeStoredPreset (const juce::MidiMessage& message, 
         const auto mirrorName = panelLibrarian->getMirrorPresetName (slot);
 
         if (mirrorName.isNotEmpty() && mirrorName != presetName && ! panelLibrarian->hasWrittenBankDump())
-            panelLibrarian->postLibrarianCommand (205);
+            panelLibrarian->postLibrarianCommand (LibrarianCommand::warnAboutSync);
     }
 
     writeWhole (file, message.getRawData(), (size_t) message.getRawDataSize());
 
     if (programChangeSettled)
     {
-        panelLibrarian->postLibrarianCommand (201);
+        panelLibrarian->postLibrarianCommand (LibrarianCommand::reloadHardwareBank);
         loadPreset (file, false);
         panelLibrarian->setSelectorsRefresh();
         currentPreset = slot;
@@ -213,7 +213,7 @@ void PluginAudioProcessor::recordInvalidSysex (int length)
         const juce::ScopedLock editorGuard (editorLock);
 
         if (editor != nullptr)
-            editor->startEditorTimer (2, 10);
+            editor->startEditorTimer (EditorTimer::recall, 10);
     }
 }
 
@@ -267,7 +267,7 @@ void PluginAudioProcessor::receiveGlobals (const juce::MidiMessage& message)
         const juce::ScopedLock editorGuard (editorLock);
 
         if (editor != nullptr)
-            editor->startEditorTimer (2, 60);
+            editor->startEditorTimer (EditorTimer::recall, 60);
     }
 }
 
@@ -318,7 +318,7 @@ void PluginAudioProcessor::receiveOneGlobal (const juce::MidiMessage& message)
         const juce::ScopedLock editorGuard (editorLock);
 
         if (editor != nullptr)
-            editor->startEditorTimer (2, 60);
+            editor->startEditorTimer (EditorTimer::recall, 60);
     }
 }
 
@@ -362,7 +362,7 @@ void PluginAudioProcessor::receiveCcMap (const juce::MidiMessage& message)
     if (editor != nullptr)
     {
         editor->setMappingReceived (true);
-        editor->startEditorTimer (2, 10);
+        editor->startEditorTimer (EditorTimer::recall, 10);
     }
 }
 
@@ -404,7 +404,7 @@ void PluginAudioProcessor::receiveSequence (const juce::MidiMessage& message)
         const juce::ScopedLock editorGuard (editorLock);
 
         if (editor != nullptr)
-            editor->postEditorCommand (105);
+            editor->postEditorCommand (EditorCommand::sequenceReceived);
     }
 }
 

@@ -463,7 +463,7 @@ void PluginAudioProcessor::runPortWatch()
         const juce::ScopedLock editorGuard (editorLock);
 
         if (editor != nullptr)
-            editor->postEditorCommand (104);
+            editor->postEditorCommand (EditorCommand::portsRescanned);
     }
 }
 

@@ -172,7 +172,7 @@ void HardwareSync::handleIncomingMidiMessage (juce::MidiInput*, const juce::Midi
     {
         case protocol::globalsDump:
             connected = true;
-            postLibrarianCommand (202);
+            postLibrarianCommand (LibrarianCommand::instrumentConnected);
 
             if (size != SysexReader::globalsMessageSize)
             {
@@ -197,7 +197,7 @@ void HardwareSync::handleIncomingMidiMessage (juce::MidiInput*, const juce::Midi
             if (d[4] == 0x05)
             {
                 connected = true;
-                postLibrarianCommand (202);
+                postLibrarianCommand (LibrarianCommand::instrumentConnected);
             }
             return;
 
@@ -205,7 +205,7 @@ void HardwareSync::handleIncomingMidiMessage (juce::MidiInput*, const juce::Midi
             if (size >= 6 && d[4] == 0x06 && d[5] == 0x07)
             {
                 connected = true;
-                postLibrarianCommand (202);
+                postLibrarianCommand (LibrarianCommand::instrumentConnected);
             }
             return;
 
@@ -243,8 +243,8 @@ void HardwareSync::handleCommand (int commandId)
 {
     switch (commandId)
     {
-        case 201:
-            // The rewrite of the mirror ends with a 201 of its own; until then its window stays.
+        case LibrarianCommand::reloadHardwareBank:
+            // The rewrite of the mirror ends with a reload of its own; until then its window stays.
             if (writing)
             {
                 display.statusVisible = false;
@@ -258,16 +258,16 @@ void HardwareSync::handleCommand (int commandId)
             rescanMirror();
             break;
 
-        case 202:
+        case LibrarianCommand::instrumentConnected:
             display.statusVisible = false;
             displayChanged();
             break;
 
-        case 204:
+        case LibrarianCommand::writeMirror:
             writeHeldBankToMirror();
             break;
 
-        case 205:
+        case LibrarianCommand::warnAboutSync:
             view.warnAboutSync();
             break;
 
@@ -366,7 +366,7 @@ void HardwareSync::timerCallback (int timerId)
             {
                 timers->stopTimer (syncWarningTimer);
                 syncRequested = true;
-                handleCommand (205);
+                handleCommand (LibrarianCommand::warnAboutSync);
             }
             break;
 
@@ -450,7 +450,7 @@ void HardwareSync::invalidBankArrived (int size)
 {
     if (cancelled)
     {
-        handleCommand (201);
+        handleCommand (LibrarianCommand::reloadHardwareBank);
     }
     else
     {
@@ -472,7 +472,7 @@ void HardwareSync::bankArrived (juce::MemoryBlock bytes)
 {
     timers->stopTimer (dumpProgressTimer);
     heldBank = std::move (bytes);
-    handleCommand (204);
+    handleCommand (LibrarianCommand::writeMirror);
 }
 
 void HardwareSync::writeHeldBankToMirror()
@@ -526,7 +526,7 @@ void HardwareSync::mirrorWritten (const juce::Array<int>& failedSlots)
     bankSynced = true;
     libraryListChanged = true;
     bankWritten = true;
-    handleCommand (201);
+    handleCommand (LibrarianCommand::reloadHardwareBank);
     timers->stopTimer (dumpProgressTimer);
     bankListChanged = true;
     processor.requestGlobal();

@@ -127,8 +127,9 @@ public:
     /** Sends the preset into the instrument's edit buffer. */
     void sendToPanelSound (const SysexReader& preset);
     void sendToPanelSound (const juce::File& presetFile);
-    /** The page's commands: 201 hide the status and progress and rescan, 202 connected, 204 write the held bank
-        into the mirror, 205 warn about sync. */
+    /** The page's commands (LibrarianCommand): reloadHardwareBank hides the status and progress and rescans,
+        instrumentConnected hides the status, writeMirror writes the held bank into the mirror, warnAboutSync warns
+        about sync. */
     void handleCommand (int commandId);
 
     //==============================================================================

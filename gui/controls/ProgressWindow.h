@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorVocabulary.h"
 #include "ProcessorLink.h"
 
 class PluginAudioProcessor;
@@ -21,7 +22,7 @@ public:
     void buttonClicked (juce::Button*) override;
 
     // The librarian page's command that hides its status and this overlay and reloads the bank view.
-    static constexpr int cancelCommand = 201;
+    static constexpr int cancelCommand = LibrarianCommand::reloadHardwareBank;
 
     // Height of the Cancel button for an overlay of this width.
     static int cancelButtonHeight (int overlayWidth);

@@ -3,6 +3,7 @@
 #include "ComboboxQuartzMonoFont.h"
 #include "ComboboxQuartzMonoFontRed.h"
 #include "Dizoda_NumSlider.h"
+#include "EditorVocabulary.h"
 #include "PreferencesFile.h"
 #include "SettingsBinding.h"
 #include "SetupSliderThumbLookAndFeel.h"
@@ -56,7 +57,8 @@ public:
 
     // The page's timers: the grace period after a slider edit, the one-shot globals request, and the globals
     // request that follows a restore of the factory settings.
-    static constexpr int graceTimer = 1, globalsRequestTimer = 2, restoreFollowUpTimer = 3;
+    static constexpr int graceTimer = SetupPageTimer::grace, globalsRequestTimer = SetupPageTimer::globalsRequest,
+                         restoreFollowUpTimer = SetupPageTimer::restoreFollowUp;
     static constexpr int restoreFollowUpMs = 10;
 
     // The 54 controls in their creation order (the layout table's order).

@@ -114,7 +114,7 @@ public:
     // Shows a problem the engine reported (a port that will not open, an unreachable port handler).
     void engineProblemReported (const EngineProblem& problem) override;
 
-    // Shows the "not synchronized" overlay; its OK button posts command 101 to the editor.
+    // Shows the "not synchronized" overlay; its OK button posts EditorCommand::getAllPresets to the editor.
     void warnAboutSync();
 
     // Unfolds (true) or folds (false) the window when the editor sits in its container.
@@ -144,17 +144,17 @@ public:
     static constexpr std::uint32_t handOverMagic = 0xf2b49e2c;
     static const char* const handOverPipeName;
 
-    // Timer numbers.
+    // The editor's timers by their names here; the numbers are the ones the engine knows (EditorTimer).
     enum TimerIds
     {
-        startupTimer = 1,
-        recallTimer = 2,
-        probeTimer = 3,
-        selectorTimer = 4,
-        hoverTimer = 5,
-        saveTimer = 6,
-        initTimer = 7,
-        repaintTimer = 11
+        startupTimer = EditorTimer::startup,
+        recallTimer = EditorTimer::recall,
+        probeTimer = EditorTimer::probe,
+        selectorTimer = EditorTimer::selectors,
+        hoverTimer = EditorTimer::hover,
+        saveTimer = EditorTimer::save,
+        initTimer = EditorTimer::init,
+        repaintTimer = EditorTimer::repaint
     };
 
     //==============================================================================

@@ -208,23 +208,24 @@ void PluginAudioProcessorEditor::handleCommandMessage (int commandId)
 {
     switch (commandId)
     {
-        case 101:
+        case EditorCommand::getAllPresets:
+            // The sync warning's OK presses the librarian's GET button, as the musician would.
             if (panelLibrarian != nullptr && panelLibrarian->getAllPresetsButton != nullptr)
                 panelLibrarian->getAllPresetsButton->triggerClick();
             break;
 
-        case 103:
+        case EditorCommand::instrumentAnswered:
             // The instrument answered: the no-connection warning has nothing left to say. The inactive
             // overlay stays whatever arrives.
             if (noConnectionWindow != nullptr && processor->pluginInstanceIsActive && ! showsInactiveOverlay)
                 noConnectionWindow->setVisible (false);
             break;
 
-        case 104:
+        case EditorCommand::portsRescanned:
             panelSetup->fillMidiPortCombos();
             break;
 
-        case 105:
+        case EditorCommand::sequenceReceived:
             panelSequencer->updateSequencer();
             break;
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "EditorVocabulary.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A translucent overlay over the main editor with a message and an OK button. Kind 1 tells that the editor and
-// the instrument are out of step; its OK button posts command 101 to the parent and hides the overlay.
+// the instrument are out of step; its OK button posts EditorCommand::getAllPresets to the parent and hides the overlay.
 class WarningWindow : public juce::Component,
                       public juce::Button::Listener
 {
@@ -19,7 +21,7 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     static constexpr int syncWarning = 1;
-    static constexpr int getAllPresetsCommand = 101;
+    static constexpr int getAllPresetsCommand = EditorCommand::getAllPresets;
 
     juce::Component* parent = nullptr;
     std::unique_ptr<juce::TextButton> okButton;
