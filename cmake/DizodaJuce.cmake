@@ -121,6 +121,11 @@ function(dizoda_add_test_program target)
     add_executable(${target} ${ARGN})
     dizoda_target_defaults(${target})
     target_link_libraries(${target} PRIVATE dizoda_test_main)
+    dizoda_register_tests(${target})
+endfunction()
+
+# Registers a test program's tests with CTest, labelled with the program's name.
+function(dizoda_register_tests target)
     # The programs the test command runs again under ThreadSanitizer carry the label "tsan".
     set(labels ${target})
     if(target IN_LIST DIZODA_TSAN_TEST_PROGRAMS)

@@ -3,8 +3,6 @@
 #include "DataFolder.h"
 #include "PipeConnection.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <cerrno>
 #include <ctime>
 #include <mutex>

@@ -1,0 +1,50 @@
+# The link graph of the project's targets, written into the build folder once every folder is configured, for the
+# architecture test (tests/architecture/), which fails on a cycle. One line per target:
+#     <target>: <dependency> <dependency> ...
+# naming, of what the target links (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES, generator expressions included),
+# only the project's own targets.
+set(DIZODA_LINK_GRAPH_FILE "${CMAKE_BINARY_DIR}/link-graph.txt")
+
+function(dizoda_collect_targets dir out)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        dizoda_collect_targets("${subdir}" subdir_targets)
+        list(APPEND targets ${subdir_targets})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(dizoda_write_link_graph)
+    dizoda_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+    set(content "# The project's targets and the project targets each links, written by CMake at configure time.\n")
+    string(APPEND content "# <target>: <dependency> <dependency> ...\n")
+    foreach(target IN LISTS targets)
+        get_property(direct TARGET ${target} PROPERTY LINK_LIBRARIES)
+        get_property(interface TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES)
+        set(dependencies)
+        foreach(item IN LISTS direct interface)
+            # Every name in the item, "$<LINK_ONLY:dizoda_x>" and the like included; "::" stays inside a name.
+            string(REPLACE "::" "@@" item "${item}")
+            string(REGEX MATCHALL "[A-Za-z0-9_.+@-]+" names "${item}")
+            foreach(name IN LISTS names)
+                string(REPLACE "@@" "::" name "${name}")
+                if(TARGET "${name}")
+                    get_property(aliased TARGET "${name}" PROPERTY ALIASED_TARGET)
+                    if(aliased)
+                        set(name "${aliased}")
+                    endif()
+                endif()
+                if(name IN_LIST targets)
+                    list(APPEND dependencies "${name}")
+                endif()
+            endforeach()
+        endforeach()
+        list(REMOVE_DUPLICATES dependencies)
+        list(JOIN dependencies " " dependency_text)
+        string(APPEND content "${target}: ${dependency_text}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${DIZODA_LINK_GRAPH_FILE}" CONTENT "${content}" @ONLY)
+endfunction()
+
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL dizoda_write_link_graph)
