@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -461,8 +462,37 @@ bool factoryPresetsNeedExtraction (const juce::File& factoryFolder)
     if (! factoryFolder.isDirectory())
         return true;
 
-    // The first sub-folder found settles it (hidden ones count).
-    return ! factoryFolder.containsSubDirectories();
+    // The first sub-folder found settles it (hidden ones count). Read as juce::File::containsSubDirectories()
+    // reads it, without a stat of every plain file: names made of dots only are skipped, links are followed, and
+    // an entry counts when its mode carries the directory bit.
+    DIR* folder = ::opendir (factoryFolder.getFullPathName().toRawUTF8());
+
+    if (folder == nullptr)
+        return true;
+
+    bool found = false;
+
+    while (! found)
+    {
+        const auto* entry = ::readdir (folder);
+
+        if (entry == nullptr)
+            break;
+
+        if (std::strspn (entry->d_name, ".") == std::strlen (entry->d_name) || entry->d_type == DT_REG)
+            continue;
+
+        struct stat info
+        {
+        };
+
+        found = entry->d_type == DT_DIR
+                || (::stat ((juce::File::addTrailingSeparator (factoryFolder.getFullPathName()) + juce::String (juce::CharPointer_UTF8 (entry->d_name))).toRawUTF8(), &info) == 0
+                    && (info.st_mode & S_IFDIR) != 0);
+    }
+
+    ::closedir (folder);
+    return ! found;
 }
 
 bool extractFactoryPresets (const void* zipData, size_t zipSize, const juce::File& presetsLibraryFolder, StartupLog& log)

@@ -1,6 +1,9 @@
 #include "HostChangeQueue.h"
 
 #include <cerrno>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace dizoda
 {
@@ -15,7 +18,68 @@ struct HostChangeQueue::Cell
 namespace
 {
 constexpr juce::uint8 pendingBit = 1, sendBit = 2;
+
+// Blocks given back and not taken yet; a few processors' worth, the rest go back to the allocator.
+struct ByteBlockStore
+{
+    ByteBlockStore() { blocks.reserve (maxKept); } // giving a block back never allocates
+
+    ~ByteBlockStore()
+    {
+        for (auto& block : blocks)
+            delete[] block.second;
+    }
+
+    static constexpr size_t maxKept = 16;
+    std::mutex lock;
+    std::vector<std::pair<size_t, juce::uint8*>> blocks;
+};
+
+ByteBlockStore& byteBlockStore()
+{
+    static ByteBlockStore store;
+    return store;
+}
 } // namespace
+
+ReusedByteBlock::Ptr ReusedByteBlock::take (size_t size)
+{
+    auto& store = byteBlockStore();
+
+    {
+        const std::lock_guard<std::mutex> l (store.lock);
+
+        for (auto i = store.blocks.begin(); i != store.blocks.end(); ++i)
+            if (i->first == size)
+            {
+                auto* bytes = i->second;
+                store.blocks.erase (i);
+                return Ptr (bytes, GiveBack { size });
+            }
+    }
+
+    return Ptr (new juce::uint8[size], GiveBack { size });
+}
+
+void ReusedByteBlock::GiveBack::operator() (juce::uint8* bytes) const noexcept
+{
+    if (bytes == nullptr)
+        return;
+
+    auto& store = byteBlockStore();
+
+    {
+        const std::lock_guard<std::mutex> l (store.lock);
+
+        if (store.blocks.size() < ByteBlockStore::maxKept)
+        {
+            store.blocks.emplace_back (size, bytes);
+            return;
+        }
+    }
+
+    delete[] bytes;
+}
 
 HostChangeQueue::HostChangeQueue (int parameters, int cap, int bytes)
     : numParameters (juce::jmax (0, parameters)),
@@ -24,7 +88,7 @@ HostChangeQueue::HostChangeQueue (int parameters, int cap, int bytes)
       cells (std::make_unique<Cell[]> ((size_t) capacity)),
       pending (std::make_unique<std::atomic<juce::uint8>[]> ((size_t) numParameters)),
       // Not cleared: a byte is read only after it was written, and clearing would touch every page of it.
-      byteRing (new juce::uint8[(size_t) byteCapacity])
+      byteRing (ReusedByteBlock::take ((size_t) byteCapacity))
 {
     for (int i = 0; i < capacity; ++i)
         cells[(size_t) i].sequence.store ((size_t) i, std::memory_order_relaxed);
@@ -231,7 +295,7 @@ void HostChangeWorker::start()
         return;
 
     exitRequested.store (false, std::memory_order_release);
-    thread = std::thread ([this] { run(); });
+    thread.start ([this] { run(); });
 }
 
 void HostChangeWorker::stop()

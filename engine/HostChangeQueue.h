@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "ReusableThread.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -12,6 +14,25 @@
 
 namespace dizoda
 {
+/** Large byte blocks (a queue's SysEx ring, the engine's scratch space for it) that go back to a small store of the
+    process when their owner goes, and are handed to the next owner that asks for the same size. A host creates and
+    destroys processors in a row (a project load, a plug-in scan): freeing half a megabyte each time makes the
+    allocator give memory back to the system (which stops every core this process ran on to flush its mappings),
+    and the next processor then takes it again page by page. The bytes are not cleared. Taken and given back on the
+    message thread, never the audio thread. */
+struct ReusedByteBlock
+{
+    struct GiveBack
+    {
+        size_t size = 0;
+        void operator() (juce::uint8* bytes) const noexcept;
+    };
+
+    using Ptr = std::unique_ptr<juce::uint8[], GiveBack>;
+
+    static Ptr take (size_t size);
+};
+
 /** What the host's threads hand to the engine's own thread: parameter changes and host MIDI, in the order given.
     Pushing neither locks nor allocates, so it is safe on the host's audio thread; several host threads may push at
     once (a bounded multi-producer queue of fixed-size records). One consumer at a time pops.
@@ -85,7 +106,7 @@ private:
     std::unique_ptr<std::atomic<juce::uint8>[]> pending;
     std::atomic<bool> anyPending { false };
 
-    std::unique_ptr<juce::uint8[]> byteRing;
+    ReusedByteBlock::Ptr byteRing;
     std::atomic<juce::int64> bytesWritten { 0 }; // changed by the one producer of long messages only
     std::atomic<juce::int64> bytesRead { 0 };
 
@@ -94,7 +115,8 @@ private:
 
 /** The engine's own thread that empties a HostChangeQueue: it sleeps on a semaphore, which notify() posts without
     a lock or an allocation, and runs its drain function once per wake-up. Stopping wakes it and joins it, so a
-    stop returns as soon as the thread has ended (a juce::Thread would be polled for that every 2 ms). */
+    stop returns as soon as the thread has ended (a juce::Thread would be polled for that every 2 ms). The thread is
+    a ReusableThread: the next processor's worker runs on it instead of starting one of its own. */
 class HostChangeWorker
 {
 public:
@@ -113,7 +135,7 @@ private:
     std::function<void()> drain;
     sem_t wake;
     std::atomic<bool> notified { false }, exitRequested { false };
-    std::thread thread;
+    ReusableThread thread;
 
     JUCE_DECLARE_NON_COPYABLE (HostChangeWorker)
 };

@@ -230,7 +230,7 @@ PendingOpens::Ticket PendingOpens::add (const juce::String& okText, const juce::
 
     // The clock's thread is started by the first command: a transport whose ports are never opened has none.
     if (! clock.joinable())
-        clock = std::thread ([this] { runClock(); });
+        clock.start ([this] { runClock(); });
 
     commands.push_back ({ nextTicket++, okText, failText, std::move (answer), {}, false, false, false });
     return commands.back().ticket;
@@ -401,8 +401,8 @@ void OrderedWriter::start (const char* threadName, Write write, std::function<vo
         stopping = false;
     }
 
-    thread = std::thread ([this, threadName, write = std::move (write), first = std::move (first)]
-                          {
+    thread.start ([this, threadName, write = std::move (write), first = std::move (first)]
+                  {
         juce::Thread::setCurrentThreadName (threadName);
 
         if (first)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MidiPortLayer.h"
+#include "ReusableThread.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -192,7 +193,7 @@ private:
     std::deque<Command> commands;
     Ticket nextTicket = 1;
     bool stopping = false;
-    std::thread clock;
+    ReusableThread clock;
 };
 
 //==============================================================================
@@ -246,7 +247,7 @@ private:
     std::condition_variable changed;
     std::deque<Frame> frames;
     bool running = false, stopping = false;
-    std::thread thread;
+    ReusableThread thread;
 };
 
 //==============================================================================

@@ -401,7 +401,7 @@ private:
     std::unique_ptr<dizoda::HostChangeWorker> hostWorker;
 
     alignas (64) std::recursive_mutex hostWorkLock;
-    std::unique_ptr<juce::uint8[]> hostMidiScratch; // not cleared: pop() writes what is read
+    dizoda::ReusedByteBlock::Ptr hostMidiScratch; // not cleared: pop() writes what is read
 
     dizoda::StartupLog startupLog;
     dizoda::DataFolderPaths paths;

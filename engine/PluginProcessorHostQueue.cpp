@@ -30,7 +30,7 @@ void PluginAudioProcessor::startHostChanges()
         messageThreadId = messageManager->getCurrentMessageThread();
 
     hostChanges = std::make_unique<dizoda::HostChangeQueue> (parametersManager.getNumParameters());
-    hostMidiScratch.reset (new juce::uint8[(size_t) hostChanges->getByteCapacity()]);
+    hostMidiScratch = dizoda::ReusedByteBlock::take ((size_t) hostChanges->getByteCapacity());
     hostWorker = std::make_unique<dizoda::HostChangeWorker> ([this] { flushHostChanges(); });
     hostWorker->start();
 }

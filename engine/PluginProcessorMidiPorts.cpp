@@ -112,8 +112,11 @@ void PluginAudioProcessor::rescanMidiPorts()
     if (transport != nullptr && transportMode != dizoda::MidiTransport::direct)
         transport->sendRescanNotice();
 
-    // A plug-in scanner loads the plug-in only to list it: no ports for it.
-    if (juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName().contains ("vst2xscanner"))
+    // A plug-in scanner loads the plug-in only to list it: no ports for it. (The program a process runs never
+    // changes, so it is looked up once.)
+    static const bool loadedByScanner = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName().contains ("vst2xscanner");
+
+    if (loadedByScanner)
         return;
 
     auto number = [] (juce::Array<juce::MidiDeviceInfo> devices)

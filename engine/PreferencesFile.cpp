@@ -377,6 +377,23 @@ bool PreferencesFile::readValues (const juce::XmlElement& document, juce::String
 
 PreferencesFile::ReadResult PreferencesFile::read (const juce::MemoryBlock& bytes)
 {
+    // What a document reads as depends on its bytes only: every processor of a process opens the same file, so the
+    // last document read is kept with what it gave, and the same bytes again are compared instead of parsed.
+    static std::mutex lastReadLock;
+    static juce::MemoryBlock lastBytes;
+    static ReadResult lastResult;
+    static bool haveLast = false;
+
+    const bool kept = ! bytes.isEmpty();
+
+    if (kept)
+    {
+        const std::lock_guard<std::mutex> l (lastReadLock);
+
+        if (haveLast && lastBytes.getSize() == bytes.getSize() && std::memcmp (lastBytes.getData(), bytes.getData(), bytes.getSize()) == 0)
+            return lastResult;
+    }
+
     ReadResult result;
     auto parsed = outside::xml (bytes, kind);
 
@@ -384,6 +401,14 @@ PreferencesFile::ReadResult PreferencesFile::read (const juce::MemoryBlock& byte
         result.error = parsed.error.isNotEmpty() ? parsed.error : "Preferences file: no document element.";
     else
         result.holdsSettings = readValues (*parsed.xml, result.values);
+
+    if (kept)
+    {
+        const std::lock_guard<std::mutex> l (lastReadLock);
+        lastBytes = bytes;
+        lastResult = result;
+        haveLast = true;
+    }
 
     return result;
 }

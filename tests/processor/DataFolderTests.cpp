@@ -4,6 +4,9 @@
 #include <DataFolder.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <functional>
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -488,6 +491,54 @@ TEST (FactoryPresets, ExtractionIsNeededWhenTheFolderIsMissingOrHasNoSubFolder)
     ASSERT_TRUE (factory.getChildFile (".hidden").deleteRecursively());
     ASSERT_TRUE (factory.getChildFile ("Mine").createDirectory().wasOk());
     EXPECT_FALSE (factoryPresetsNeedExtraction (factory));
+}
+
+// The folder is read as juce::File::containsSubDirectories() reads it, for every kind of entry a folder can hold.
+TEST (FactoryPresets, ASubFolderIsFoundAsJuceFindsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File& folder, const juce::File& elsewhere)> make;
+        bool needsExtraction;
+    };
+
+    const auto link = [] (const juce::File& target, const juce::File& at) { return ::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0; };
+
+    const std::vector<Case> cases {
+        { "nothing", [] (const juce::File&, const juce::File&) { return true; }, true },
+        { "plain files only", [] (const juce::File& f, const juce::File&) { return f.getChildFile ("a.syx").replaceWithText ("x") && f.getChildFile (".b").replaceWithText ("x"); }, true },
+        { "a folder named with dots only", [] (const juce::File& f, const juce::File&) { return ::mkdir (f.getChildFile ("...").getFullPathName().toRawUTF8(), 0700) == 0; }, true },
+        { "a link to a folder", [link] (const juce::File& f, const juce::File& e) { return e.createDirectory().wasOk() && link (e, f.getChildFile ("linked")); }, false },
+        { "a link to a file", [link] (const juce::File& f, const juce::File& e) { return e.replaceWithText ("x") && link (e, f.getChildFile ("linked")); }, true },
+        { "a dangling link", [link] (const juce::File& f, const juce::File& e) { return link (e.getChildFile ("gone"), f.getChildFile ("linked")); }, true },
+        { "a named pipe", [] (const juce::File& f, const juce::File&) { return ::mkfifo (f.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600) == 0; }, true },
+        { "a folder among files", [] (const juce::File& f, const juce::File&) { return f.getChildFile ("a.syx").replaceWithText ("x") && f.getChildFile ("Mine").createDirectory().wasOk(); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::TempFolder tmp;
+        const auto factory = tmp.folder.getChildFile ("Zelk Music");
+        ASSERT_TRUE (factory.createDirectory().wasOk());
+        ASSERT_TRUE (c.make (factory, tmp.folder.getChildFile ("elsewhere"))) << c.what;
+
+        EXPECT_EQ (factoryPresetsNeedExtraction (factory), c.needsExtraction) << c.what;
+        EXPECT_EQ (factoryPresetsNeedExtraction (factory), ! factory.containsSubDirectories()) << c.what;
+    }
+
+    // A folder that cannot be listed holds nothing found, as for JUCE.
+    test::TempFolder tmp;
+    const auto closed = tmp.folder.getChildFile ("Zelk Music");
+    ASSERT_TRUE (closed.getChildFile ("Mine").createDirectory().wasOk());
+    ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0), 0);
+
+    if (auto* listed = ::opendir (closed.getFullPathName().toRawUTF8()))
+        ::closedir (listed); // root lists any folder: nothing to compare
+    else
+        EXPECT_EQ (factoryPresetsNeedExtraction (closed), ! closed.containsSubDirectories());
+
+    ::chmod (closed.getFullPathName().toRawUTF8(), 0700);
 }
 
 TEST (FactoryPresets, ExtractionKeepsExistingFilesAndRefusesEntriesOutsideTheLibrary)

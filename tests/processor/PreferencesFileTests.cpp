@@ -326,3 +326,51 @@ TEST (PreferencesFile, ContentTooLargeToBeReadBackIsNotWrittenAndTheOldFileStays
     EXPECT_TRUE (prefs.getLastSaveError().contains ("larger than")) << prefs.getLastSaveError();
     EXPECT_EQ (bytesOf (file), before);
 }
+
+// A document read again is not parsed again, but what a read gives always belongs to the bytes given: documents that
+// differ in one byte (same length), a refused one and an empty one, read in turns, each give their own values.
+TEST (PreferencesFile, EachReadGivesWhatItsOwnBytesSayWhenDocumentsAlternate)
+{
+    const auto document = [] (const char* value)
+    {
+        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"KnobBehavior\" val=\"");
+        text << value << "\"/>\n</PROPERTIES>\n";
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    };
+
+    struct Case
+    {
+        juce::MemoryBlock bytes;
+        juce::String knobBehavior;
+        bool ok, holdsSettings;
+    };
+
+    const juce::String broken ("<PROPERTIES><VALUE name=\"KnobBehavior\" val=\"Vertical\"");
+    const std::vector<Case> cases {
+        { document ("Vertical"), "Vertical", true, true },
+        { document ("Verticam"), "Verticam", true, true },
+        { document ("Vertical"), "Vertical", true, true },
+        { juce::MemoryBlock (broken.toRawUTF8(), broken.getNumBytesAsUTF8()), {}, false, false },
+        { document ("Vertical"), "Vertical", true, true },
+        { juce::MemoryBlock(), {}, false, false },
+        { document ("Rotary"), "Rotary", true, true },
+        { document ("Rotary"), "Rotary", true, true },
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto result = PreferencesFile::read (cases[i].bytes);
+        EXPECT_EQ (result.ok(), cases[i].ok) << "read " << i;
+        EXPECT_EQ (result.holdsSettings, cases[i].holdsSettings) << "read " << i;
+        EXPECT_EQ (result.values["KnobBehavior"], cases[i].knobBehavior) << "read " << i;
+        EXPECT_EQ (result.values.size(), cases[i].ok ? 1 : 0) << "read " << i;
+    }
+
+    // What a caller does with its result is its own: the next read of the same bytes is untouched by it.
+    auto first = PreferencesFile::read (document ("Vertical"));
+    first.values.set ("KnobBehavior", "changed by the caller");
+    first.values.set ("Extra", "1");
+    const auto again = PreferencesFile::read (document ("Vertical"));
+    EXPECT_EQ (again.values["KnobBehavior"], "Vertical");
+    EXPECT_FALSE (again.values.containsKey ("Extra"));
+}

@@ -157,3 +157,45 @@ TEST (HostChangeQueue, SeveralHostThreadsLoseNothingAndKeepTheirOwnOrder)
 
     EXPECT_EQ (queued + q.getNumCoalesced(), (juce::int64) threads * perThread);
 }
+
+// A ring given back goes to the next queue of its size, never to two owners at once, and its old bytes never reach
+// the new owner's messages.
+TEST (HostChangeQueue, RingsGivenBackAreReusedByOneOwnerAtATime)
+{
+    using dizoda::ReusedByteBlock;
+
+    const juce::uint8* first = nullptr;
+    {
+        auto block = ReusedByteBlock::take (4096);
+        first = block.get();
+        auto held = ReusedByteBlock::take (4096);
+        EXPECT_NE (held.get(), first) << "a block still held was handed out again";
+    }
+
+    auto again = ReusedByteBlock::take (4096);
+    auto other = ReusedByteBlock::take (4097);
+    EXPECT_NE (other.get(), first) << "a block went to a taker of another size";
+    again.reset();
+    other.reset();
+
+    // Two queues of one size alive together, after others of that size came and went: each gives back exactly
+    // what was pushed into it.
+    for (int round = 0; round < 3; ++round)
+    {
+        HostChangeQueue a (4, 16, 100), b (4, 16, 100);
+        std::vector<juce::uint8> scratch (100);
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto ma = sysex (30 + i, (juce::uint8) (0x10 + round)), mb = sysex (40 - i, (juce::uint8) (0x20 + round));
+            ASSERT_TRUE (a.pushHostMidi (ma.data(), (int) ma.size(), true, false));
+            ASSERT_TRUE (b.pushHostMidi (mb.data(), (int) mb.size(), true, false));
+
+            HostChangeQueue::Record r;
+            ASSERT_TRUE (a.pop (r, scratch.data()));
+            EXPECT_EQ (std::vector<juce::uint8> (scratch.begin(), scratch.begin() + r.size), ma) << "round " << round;
+            ASSERT_TRUE (b.pop (r, scratch.data()));
+            EXPECT_EQ (std::vector<juce::uint8> (scratch.begin(), scratch.begin() + r.size), mb) << "round " << round;
+        }
+    }
+}
