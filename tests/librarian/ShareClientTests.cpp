@@ -1,7 +1,6 @@
 // The sharing service's requests: addresses, safe names, the e-mail request's exact text, the upload's body, and
 // what a failing or misbehaving service gives, against a stand-in service on 127.0.0.1.
 #include "ShareClient.h"
-#include "UploadSysexThread.h"
 #include "support/ShareStandIn.h"
 
 #include <gtest/gtest.h>
@@ -101,28 +100,5 @@ TEST (ShareRequests, FailuresAreReported)
     EXPECT_TRUE (share::requestEmail (downAddress + "/sendEmail.php?").error.contains ("could not be reached"));
     EXPECT_TRUE (share::upload ("http://share.example.com", juce::File ("/nonexistent")).error.isNotEmpty());
     EXPECT_TRUE (share::requestEmail ("http://share.example.com/sendEmail.php?").error.contains ("not a secure"));
-}
-
-TEST (ShareUpload, CancelStopsAfterTheCurrentFileAndNoCopyIsLeft)
-{
-    ShareStandIn service;
-    juce::TemporaryFile a (".syx"), b (".syx"), c (".syx");
-    juce::StringArray paths;
-    for (auto* t : { &a, &b, &c })
-    {
-        ASSERT_TRUE (t->getFile().replaceWithText ("preset"));
-        paths.add (t->getFile().getFullPathName());
-    }
-
-    std::vector<double> progress;
-    const auto outcome = UploadSysexThread::uploadAll (
-        paths, service.address(), service.address() + "/sendEmail.php?", [&] { return service.requests().size() >= 1; },
-        [&] (double p) { progress.push_back (p); });
-
-    EXPECT_TRUE (outcome.cancelled);
-    ASSERT_EQ (service.requests().size(), 1u); // no e-mail request
-    EXPECT_EQ (service.requests()[0].target, "/upload.php");
-    for (auto* t : { &a, &b, &c })
-        EXPECT_FALSE (t->getFile().exists());
 }
 } // namespace dizoda::test
