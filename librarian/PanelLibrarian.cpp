@@ -4,13 +4,12 @@
 #include "CategoriesEditor.h"
 #include "PanelShare.h"
 #include "HardwareBank.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
 #include "VerticalScrollBarLookAndFeel.h"
 #include "ZelkConverters.h"
-#include "pages/LibrarianPageLayout.h"
+#include "LibrarianPageLayout.h"
 
 namespace
 {
@@ -24,8 +23,8 @@ std::unique_ptr<juce::ImageButton> makeImageButton (const char* name, const juce
 }
 } // namespace
 
-PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
-    : processor (p)
+PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p, PageContext c)
+    : processor (p), context (std::move (c))
 {
     HardwareSync::View& view = *this;
     sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
@@ -504,19 +503,17 @@ void PanelLibrarian::activeRowsChanged (int bankSlot, int libraryRow)
 
 void PanelLibrarian::warnAboutSync()
 {
-    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
-        editor->warnAboutSync();
+    context.events().syncWarningRequested();
 }
 
 EditorDialogs& PanelLibrarian::getDialogs()
 {
-    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
-        return editor->dialogs;
+    return context.dialogs();
+}
 
-    if (ownDialogs == nullptr)
-        ownDialogs = std::make_unique<EditorDialogs> (EditorDialogs::makeDefault());
-
-    return *ownDialogs;
+void PanelLibrarian::showInputDisconnected()
+{
+    sync->showInputDisconnected();
 }
 
 void PanelLibrarian::alert (const juce::String& title, const juce::String& text)
@@ -541,8 +538,7 @@ void PanelLibrarian::chooseBankFileToLoad (const juce::File& folder, std::functi
 
 void PanelLibrarian::showShareForm()
 {
-    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
-        editor->setExpandView (true);
+    context.events().expandRequested();
 
     // A form that is sending keeps the presets it sends.
     if (panelShare->isSending())

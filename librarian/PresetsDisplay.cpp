@@ -2,10 +2,10 @@
 
 #include "CategoryFile.h"
 #include "DragDescription.h"
+#include "EditorDialogs.h"
 #include "EmbeddedFonts.h"
 #include "HardwareBank.h"
 #include "PanelLibrarian.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>

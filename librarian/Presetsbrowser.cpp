@@ -1,8 +1,8 @@
 #include "Presetsbrowser.h"
 
+#include "EditorDialogs.h"
 #include "LibraryFiles.h"
 #include "PanelLibrarian.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 
