@@ -281,7 +281,7 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     }
     else if (button == clearSearchButton.get())
     {
-        searchField->setText ({}, true);
+        clearSearch();
     }
     else if (button == closeButton.get())
     {
@@ -338,12 +338,30 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     }
     else if (button == headerHitArea1.get())
     {
-        sortButton1->triggerClick();
+        flipSortOrderLater (1, *sortButton1);
     }
     else if (button == headerHitArea2.get())
     {
-        sortButton2->triggerClick();
+        flipSortOrderLater (2, *sortButton2);
     }
+}
+
+void PanelLibrarian::flipSortOrderLater (int column, juce::Button& sortButton)
+{
+    juce::Component::SafePointer<PanelLibrarian> page (this);
+    juce::Component::SafePointer<juce::Button> arrow (&sortButton);
+    juce::MessageManager::callAsync ([page, arrow, column] {
+        if (page == nullptr || arrow == nullptr)
+            return;
+
+        arrow->setToggleState (! arrow->getToggleState(), juce::dontSendNotification);
+        page->presetsDisplay->sortOrderChanged (column, arrow->getToggleState());
+    });
+}
+
+void PanelLibrarian::clearSearch()
+{
+    searchField->setText ({}, true);
 }
 
 void PanelLibrarian::textEditorTextChanged (juce::TextEditor&)

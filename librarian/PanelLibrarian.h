@@ -79,6 +79,11 @@ public:
 
     // The new-folder dialog for a folder of the tree (its menu): the new folder goes into `parent`.
     void askForNewFolderIn (const juce::File& parent);
+    // The new-folder dialog of the new-folder button: the folder selected in the tree takes the new folder.
+    void askForNewFolder();
+
+    // Empties the search field (the clear button); the preset table then shows every preset again.
+    void clearSearch();
 
     // New-folder names: a name that would leave the library or name its folder itself is refused.
     static bool isAcceptableFolderName (const juce::String& legalName);
@@ -133,7 +138,9 @@ private:
     void chooseBankFileToLoad (const juce::File& folder, std::function<void (const juce::File&)> chosen) override;
 
     void showShareForm();
-    void askForNewFolder();
+    // A column's header clicked: once the click is handled, its sort arrow turns and the table sorts that way, as
+    // a click on the arrow does.
+    void flipSortOrderLater (int column, juce::Button& sortButton);
     // Without a parent (or one outside the library) the folder selected in the tree takes the new folder.
     void createFolder (const juce::String& typedName, const juce::File& parent);
     // The folder selected in the tree, else the library root.
