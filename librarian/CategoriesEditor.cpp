@@ -2,8 +2,8 @@
 
 #include "DataFolder.h"
 #include "DragDescription.h"
+#include "EditorDialogs.h"
 #include "PanelLibrarian.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 

@@ -1,10 +1,10 @@
 #include "FileTreeBrowser.h"
 
 #include "DragDescription.h"
+#include "EditorDialogs.h"
 #include "HardwareBank.h"
 #include "LibraryFiles.h"
 #include "PanelLibrarian.h"
-#include "PluginEditor.h"
 #include "PresetsDisplay.h"
 
 namespace library = dizoda::library;

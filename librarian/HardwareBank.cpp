@@ -1,10 +1,10 @@
 #include "HardwareBank.h"
 
 #include "DragDescription.h"
+#include "EditorDialogs.h"
 #include "EmbeddedFonts.h"
 #include "HardwareSync.h"
 #include "PanelLibrarian.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 namespace

@@ -4,13 +4,12 @@
 #include "CategoriesEditor.h"
 #include "PanelShare.h"
 #include "HardwareBank.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
 #include "VerticalScrollBarLookAndFeel.h"
 #include "ZelkConverters.h"
-#include "pages/LibrarianPageLayout.h"
+#include "LibrarianPageLayout.h"
 
 namespace
 {
@@ -24,8 +23,8 @@ std::unique_ptr<juce::ImageButton> makeImageButton (const char* name, const juce
 }
 } // namespace
 
-PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
-    : processor (p)
+PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p, PageContext c)
+    : processor (p), context (std::move (c))
 {
     HardwareSync::View& view = *this;
     sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
@@ -282,7 +281,7 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     }
     else if (button == clearSearchButton.get())
     {
-        searchField->setText ({}, true);
+        clearSearch();
     }
     else if (button == closeButton.get())
     {
@@ -339,12 +338,30 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     }
     else if (button == headerHitArea1.get())
     {
-        sortButton1->triggerClick();
+        flipSortOrderLater (1, *sortButton1);
     }
     else if (button == headerHitArea2.get())
     {
-        sortButton2->triggerClick();
+        flipSortOrderLater (2, *sortButton2);
     }
+}
+
+void PanelLibrarian::flipSortOrderLater (int column, juce::Button& sortButton)
+{
+    juce::Component::SafePointer<PanelLibrarian> page (this);
+    juce::Component::SafePointer<juce::Button> arrow (&sortButton);
+    juce::MessageManager::callAsync ([page, arrow, column] {
+        if (page == nullptr || arrow == nullptr)
+            return;
+
+        arrow->setToggleState (! arrow->getToggleState(), juce::dontSendNotification);
+        page->presetsDisplay->sortOrderChanged (column, arrow->getToggleState());
+    });
+}
+
+void PanelLibrarian::clearSearch()
+{
+    searchField->setText ({}, true);
 }
 
 void PanelLibrarian::textEditorTextChanged (juce::TextEditor&)
@@ -504,19 +521,17 @@ void PanelLibrarian::activeRowsChanged (int bankSlot, int libraryRow)
 
 void PanelLibrarian::warnAboutSync()
 {
-    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
-        editor->warnAboutSync();
+    context.events().syncWarningRequested();
 }
 
 EditorDialogs& PanelLibrarian::getDialogs()
 {
-    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
-        return editor->dialogs;
+    return context.dialogs();
+}
 
-    if (ownDialogs == nullptr)
-        ownDialogs = std::make_unique<EditorDialogs> (EditorDialogs::makeDefault());
-
-    return *ownDialogs;
+void PanelLibrarian::showInputDisconnected()
+{
+    sync->showInputDisconnected();
 }
 
 void PanelLibrarian::alert (const juce::String& title, const juce::String& text)
@@ -541,8 +556,7 @@ void PanelLibrarian::chooseBankFileToLoad (const juce::File& folder, std::functi
 
 void PanelLibrarian::showShareForm()
 {
-    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
-        editor->setExpandView (true);
+    context.events().expandRequested();
 
     // A form that is sending keeps the presets it sends.
     if (panelShare->isSending())

@@ -2,6 +2,7 @@
 
 #include "EditorServices.h"
 #include "HardwareSync.h"
+#include "PageContext.h"
 #include "ProgressWindow.h"
 
 #include <atomic>
@@ -13,12 +14,11 @@ class CategoriesEditor;
 class PanelShare;
 class Presetsbrowser;
 class SysexReader;
-struct EditorDialogs;
 
 // The librarian page: the mirror of the instrument's 256 hardware slots, the preset library with its folder
 // browser, and the sync with the instrument. While the processor holds a pointer to it, it sees every incoming
 // MIDI message first. The sync itself (its state, its timers, the mirror) is the page's HardwareSync; the page
-// shows it, hands it the buttons and answers its questions with the editor's dialogs.
+// shows it, hands it the buttons and answers its questions with the dialogs of its context.
 class PanelLibrarian : public juce::Component,
                        public juce::MultiTimer,
                        public juce::DragAndDropContainer,
@@ -28,7 +28,8 @@ class PanelLibrarian : public juce::Component,
                        private HardwareSync::View
 {
 public:
-    explicit PanelLibrarian (PluginAudioProcessor* processor);
+    // The editor hands the page its context; without one the page has JUCE's own dialogs and tells nobody.
+    explicit PanelLibrarian (PluginAudioProcessor* processor, PageContext context = {});
     ~PanelLibrarian() override;
 
     void paint (juce::Graphics& g) override;
@@ -70,11 +71,19 @@ public:
     HardwareSync& getSync() { return *sync; }
     const HardwareSync& getSync() const { return *sync; }
 
-    // The editor's dialogs (JUCE's own when the page is not inside an editor).
+    // The editor's dialogs (JUCE's own when the page was built without an editor).
     EditorDialogs& getDialogs();
+
+    // The setup page lost the instrument's input port: the bank table says "HARDWARE DISCONNECTED".
+    void showInputDisconnected();
 
     // The new-folder dialog for a folder of the tree (its menu): the new folder goes into `parent`.
     void askForNewFolderIn (const juce::File& parent);
+    // The new-folder dialog of the new-folder button: the folder selected in the tree takes the new folder.
+    void askForNewFolder();
+
+    // Empties the search field (the clear button); the preset table then shows every preset again.
+    void clearSearch();
 
     // New-folder names: a name that would leave the library or name its folder itself is refused.
     static bool isAcceptableFolderName (const juce::String& legalName);
@@ -129,7 +138,9 @@ private:
     void chooseBankFileToLoad (const juce::File& folder, std::function<void (const juce::File&)> chosen) override;
 
     void showShareForm();
-    void askForNewFolder();
+    // A column's header clicked: once the click is handled, its sort arrow turns and the table sorts that way, as
+    // a click on the arrow does.
+    void flipSortOrderLater (int column, juce::Button& sortButton);
     // Without a parent (or one outside the library) the folder selected in the tree takes the new folder.
     void createFolder (const juce::String& typedName, const juce::File& parent);
     // The folder selected in the tree, else the library root.
@@ -143,7 +154,7 @@ private:
 
     juce::Image background;
     bool reselectingFolder = false;
-    std::unique_ptr<EditorDialogs> ownDialogs;
+    PageContext context;
     std::unique_ptr<juce::LookAndFeel> scrollBarLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelLibrarian)

@@ -1,7 +1,7 @@
 #include "PanelShare.h"
 
+#include "EditorDialogs.h"
 #include "PanelLibrarian.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "ShareClient.h"
 

@@ -2,10 +2,10 @@
 
 #include "CategoryFile.h"
 #include "DragDescription.h"
+#include "EditorDialogs.h"
 #include "EmbeddedFonts.h"
 #include "HardwareBank.h"
 #include "PanelLibrarian.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -734,8 +734,11 @@ void PresetsDisplay::itemDropped (const juce::DragAndDropTarget::SourceDetails& 
     if (dizoda::drag::kindOf (description) != dizoda::drag::Kind::hardwareBank)
         return;
 
-    // The new files must show: the search is emptied first.
-    panelLibrarian->clearSearchButton->triggerClick();
+    // The new files must show: the search is emptied (once the drop is handled, as a click on its clear button).
+    juce::MessageManager::callAsync ([page = juce::Component::SafePointer<PanelLibrarian> (panelLibrarian)] {
+        if (page != nullptr)
+            page->clearSearch();
+    });
     auto& mirror = panelLibrarian->getSync().getMirror();
 
     for (int slot : dizoda::drag::hardwareRows (description))

@@ -1,8 +1,8 @@
 #include "Presetsbrowser.h"
 
+#include "EditorDialogs.h"
 #include "LibraryFiles.h"
 #include "PanelLibrarian.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 
@@ -65,7 +65,10 @@ void Presetsbrowser::mouseDown (const juce::MouseEvent& event)
         panelLibrarian->getDialogs().showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), [self] (int chosen)
                                                {
                                                    if (self != nullptr && chosen == 1)
-                                                       self->panelLibrarian->newFolderButton->triggerClick(); });
+                                                       juce::MessageManager::callAsync ([page = juce::Component::SafePointer<PanelLibrarian> (self->panelLibrarian)] {
+                                                           if (page != nullptr)
+                                                               page->askForNewFolder();
+                                                       }); });
         return;
     }
 

@@ -136,29 +136,46 @@ void PresetSelector::handOverKeyboardFocus()
 
 void PresetSelector::buttonClicked (juce::Button* button)
 {
-    const auto p = idToPosition[currentId] - 1;
     if (button == presetDecrement_k.get())
-    {
-        if (p < positionToId.size() - 1)
-            setId (positionToId[p + 1], juce::sendNotificationAsync);
-    }
+        selectNextPreset();
     else if (button == presetIncrement_k.get())
-    {
-        if (p > 0)
-            setId (positionToId[p - 1], juce::sendNotificationAsync);
-    }
+        selectPreviousPreset();
+}
+
+void PresetSelector::selectNextPreset()
+{
+    const auto p = idToPosition[currentId] - 1;
+    if (p < positionToId.size() - 1)
+        setId (positionToId[p + 1], juce::sendNotificationAsync);
+}
+
+void PresetSelector::selectPreviousPreset()
+{
+    const auto p = idToPosition[currentId] - 1;
+    if (p > 0)
+        setId (positionToId[p - 1], juce::sendNotificationAsync);
+}
+
+void PresetSelector::runLater (void (PresetSelector::*step)())
+{
+    juce::Component::SafePointer<PresetSelector> self (this);
+    juce::MessageManager::callAsync ([self, step] {
+        if (auto* selector = self.getComponent())
+            (selector->*step)();
+    });
 }
 
 bool PresetSelector::keyPressed (const juce::KeyPress& key)
 {
+    // The keys do what the arrows do, after the key press (as a click on the arrow would).
     if (key == juce::KeyPress::upKey)
     {
-        presetIncrement_k->triggerClick();
+        runLater (&PresetSelector::selectPreviousPreset);
         return true;
     }
     if (key == juce::KeyPress::downKey)
     {
-        presetDecrement_k->triggerClick();
+        runLater (&PresetSelector::selectNextPreset);
         return true;
     }
     return false;

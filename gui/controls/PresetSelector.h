@@ -51,6 +51,12 @@ public:
 
 private:
     void handOverKeyboardFocus();
+    // What the arrows do: the down arrow (and the down key) picks the next preset of the list, the up arrow the
+    // one before; nothing at either end.
+    void selectNextPreset();
+    void selectPreviousPreset();
+    // Runs one of those once the current message is handled, as the arrow's own click would.
+    void runLater (void (PresetSelector::*step)());
 
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
 

@@ -7,7 +7,6 @@
 #include "MappingEdits.h"
 #include "MappingLayout.h"
 #include "MappingMap.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "SysexReader.h"
 
@@ -81,8 +80,8 @@ const char* parameterOf (const juce::String& key)
 }
 } // namespace
 
-PanelMapping::PanelMapping (PluginAudioProcessor* p)
-    : processor (p)
+PanelMapping::PanelMapping (PluginAudioProcessor* p, PageContext c)
+    : processor (p), context (std::move (c))
 {
     auto makeList = [this] (const char* name)
     {
@@ -521,13 +520,10 @@ void PanelMapping::toggleClicked (juce::Button& button)
     }
 }
 
-EditorDialogs PanelMapping::dialogs() const
+EditorDialogs& PanelMapping::dialogs() const
 {
-    // The open editor's dialogs (tests answer them there); JUCE's own while the page has no editor.
-    if (auto* editor = dynamic_cast<PluginAudioProcessorEditor*> (processor->editor))
-        return editor->dialogs;
-
-    return EditorDialogs::makeDefault();
+    // The editor's dialogs (tests answer them there); JUCE's own while the page has no editor.
+    return context.dialogs();
 }
 
 void PanelMapping::restoreMappings()

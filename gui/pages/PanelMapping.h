@@ -2,6 +2,7 @@
 
 #include "ComboboxQuartzMonoFont.h"
 #include "ComboboxQuartzMonoFontSmall.h"
+#include "PageContext.h"
 #include "SettingsBinding.h"
 #include "VerticalScrollBarLookAndFeel.h"
 
@@ -12,7 +13,6 @@
 class PluginAudioProcessor;
 class MappingCV;
 class MappingMap;
-struct EditorDialogs;
 
 // The mapping page: what the instrument's CV inputs control, the CV and gate output routing panel, and the grid
 // that assigns a sound parameter to each MIDI controller 1 to 119.
@@ -23,7 +23,8 @@ class PanelMapping : public juce::Component,
                      public juce::Button::Listener
 {
 public:
-    explicit PanelMapping (PluginAudioProcessor* processor);
+    // The editor hands the page its context; without one the page has JUCE's own dialogs.
+    explicit PanelMapping (PluginAudioProcessor* processor, PageContext context = {});
     ~PanelMapping() override;
 
     void paint (juce::Graphics& g) override;
@@ -90,7 +91,9 @@ private:
     void toggleClicked (juce::Button& button);
     void restoreMappings();
     void startGracePeriod();
-    EditorDialogs dialogs() const;
+    EditorDialogs& dialogs() const;
+
+    PageContext context;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelMapping)
 };

@@ -68,8 +68,9 @@ void setUpRotary (juce::Slider& slider, double minimum, double maximum)
 }
 } // namespace
 
-PanelSequencer::PanelSequencer (PluginAudioProcessor* p)
+PanelSequencer::PanelSequencer (PluginAudioProcessor* p, PageContext c)
     : processor (p),
+      context (std::move (c)),
       link (p != nullptr ? std::make_unique<PluginProcessorLink> (*p) : nullptr),
       sequenceSender ([this] {
           if (processor != nullptr)
@@ -471,13 +472,6 @@ void PanelSequencer::updateParametersFromFilter()
 
 //==============================================================================
 // Sequence files.
-EditorDialogs& PanelSequencer::dialogs()
-{
-    if (auto* editor = findParentComponentOfClass<PluginAudioProcessorEditor>())
-        return editor->dialogs;
-    return dialogsWithoutEditor;
-}
-
 juce::String PanelSequencer::editorVersion() const
 {
     return processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone ? "1.1.1" : "1.1.0";

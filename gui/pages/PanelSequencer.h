@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Dizoda_NumSlider.h"
-#include "PluginEditor.h"
+#include "PageContext.h"
 #include "ProcessorLink.h"
 #include "SequenceFile.h"
 #include "SequenceSendCoalescer.h"
@@ -22,7 +22,8 @@ class PanelSequencer : public juce::Component,
                        public juce::Slider::Listener
 {
 public:
-    explicit PanelSequencer (PluginAudioProcessor* processor);
+    // The editor hands the page its context; without one the page has JUCE's own dialogs.
+    explicit PanelSequencer (PluginAudioProcessor* processor, PageContext context = {});
     ~PanelSequencer() override;
 
     void paint (juce::Graphics& g) override;
@@ -70,9 +71,9 @@ public:
     // Randomize draws from here; tests seed it.
     juce::Random randomizer;
 
-    // The dialogs the page opens while it is not inside an editor (tests answer them here); inside an editor the
-    // editor's own dialogs are used.
-    EditorDialogs dialogsWithoutEditor = EditorDialogs::makeDefault();
+    // The dialogs the page opens: the editor's, or the context's own when the page was built without an editor
+    // (tests answer them there).
+    EditorDialogs& dialogs() const { return context.dialogs(); }
 
     static const char* const sequencer_background_png;
     static const int sequencer_background_pngSize;
@@ -90,7 +91,6 @@ public:
 private:
     static constexpr const char* sequenceFolderKey = "CurrentWorkingDirectorySequence";
 
-    EditorDialogs& dialogs();
     juce::String editorVersion() const;
     dizoda::SequenceSettings shownSettings() const;
     juce::File sequenceFolder() const;
@@ -104,6 +104,7 @@ private:
     void randomize();
     void discard();
 
+    PageContext context;
     std::unique_ptr<ProcessorLink> link;
     SequenceSendCoalescer sequenceSender;
 

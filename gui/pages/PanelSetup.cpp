@@ -1,9 +1,6 @@
 #include "PanelSetup.h"
 
-#include "HardwareBank.h"
-#include "PanelLibrarian.h"
 #include "PanelSetupLayout.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "SetupPortLists.h"
 
@@ -44,8 +41,8 @@ const char* const noteCalibrationStopText = "F0 04 0C 13 F7";
 constexpr int pressureStep = 128;
 } // namespace
 
-PanelSetup::PanelSetup (PluginAudioProcessor* p)
-    : processor (p)
+PanelSetup::PanelSetup (PluginAudioProcessor* p, PageContext c)
+    : processor (p), context (std::move (c))
 {
     auto slider = [this] (juce::Slider& s, double max)
     {
@@ -603,23 +600,12 @@ void PanelSetup::buttonClicked (juce::Button* button)
 //==============================================================================
 void PanelSetup::showHardwareDisconnected()
 {
-    auto* editor = dynamic_cast<PluginAudioProcessorEditor*> (processor->editor);
-
-    if (editor == nullptr || editor->panelLibrarian == nullptr || editor->panelLibrarian->hardwareBank == nullptr)
-        return;
-
-    if (auto* status = editor->panelLibrarian->hardwareBank->statusLabel.get())
-    {
-        status->setText (TRANS ("HARDWARE DISCONNECTED"), juce::dontSendNotification);
-        status->setVisible (true);
-    }
+    // The librarian's bank table says so (through the editor, which knows the librarian).
+    context.events().instrumentInputDisconnected();
 }
 
-EditorDialogs PanelSetup::dialogs() const
+EditorDialogs& PanelSetup::dialogs() const
 {
-    // The open editor's dialogs (tests answer them there); JUCE's own while the page has no editor.
-    if (auto* editor = dynamic_cast<PluginAudioProcessorEditor*> (processor->editor))
-        return editor->dialogs;
-
-    return EditorDialogs::makeDefault();
+    // The editor's dialogs (tests answer them there); JUCE's own while the page has no editor.
+    return context.dialogs();
 }

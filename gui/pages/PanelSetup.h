@@ -4,6 +4,7 @@
 #include "ComboboxQuartzMonoFontRed.h"
 #include "Dizoda_NumSlider.h"
 #include "EditorVocabulary.h"
+#include "PageContext.h"
 #include "PreferencesFile.h"
 #include "SettingsBinding.h"
 #include "SetupSliderThumbLookAndFeel.h"
@@ -22,7 +23,6 @@
 #include <functional>
 
 class PluginAudioProcessor;
-struct EditorDialogs;
 
 // The setup page: the instrument's global settings (each control named after its row of the global-settings
 // table), the MIDI input, output and keyboard-controller ports, and the editor's own options.
@@ -33,7 +33,8 @@ class PanelSetup : public juce::Component,
                    public juce::Button::Listener
 {
 public:
-    explicit PanelSetup (PluginAudioProcessor* processor);
+    // The editor hands the page its context; without one the page has JUCE's own dialogs and tells nobody.
+    explicit PanelSetup (PluginAudioProcessor* processor, PageContext context = {});
     ~PanelSetup() override;
 
     void paint (juce::Graphics& g) override;
@@ -157,7 +158,9 @@ private:
     void writePreference (const juce::String& key, const juce::var& value);
     void showHardwareDisconnected();
 
-    EditorDialogs dialogs() const;
+    EditorDialogs& dialogs() const;
+
+    PageContext context;
 
     dizoda::SettingsBinding binding;
     // A port that the engine could not open stays marked on its list until it opens or another is chosen.

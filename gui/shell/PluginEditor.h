@@ -5,6 +5,7 @@
 #include "EditorServices.h"
 #include "MidiLed.h"
 #include "NoConnectionWindow.h"
+#include "PageContext.h"
 #include "PipeConnection.h"
 #include "PresetSelector.h"
 #include "ProgressWindow.h"
@@ -26,44 +27,6 @@ class PanelExtended;
 class WarningWindow;
 class SysexReader;
 
-// The asynchronous dialogs the editor opens. The defaults show JUCE's asynchronous windows and menus; tests put
-// their own answers here. No function blocks: each one calls its continuation later, or never when cancelled.
-struct EditorDialogs
-{
-    // A message with one OK button; `closed` runs when it has been dismissed.
-    std::function<void (const juce::String& title, const juce::String& text, std::function<void()> closed)> showMessage;
-
-    // A question with OK and Cancel; `answered` gets true for OK and false for Cancel.
-    std::function<void (const juce::String& title, const juce::String& text, std::function<void (bool)> answered)> askOkCancel;
-
-    // Asks for a line of text; `accepted` gets the text on OK, nothing happens on Cancel.
-    std::function<void (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
-                        std::function<void (juce::String)> accepted)>
-        askForText;
-
-    // Asks for a file to save to; `chosen` gets the file (never called when cancelled).
-    std::function<void (const juce::String& title, const juce::File& startingPoint, const juce::String& pattern,
-                        std::function<void (juce::File)> chosen)>
-        chooseFileToSave;
-
-    // Asks for an existing file to open; `chosen` gets the file (never called when cancelled).
-    std::function<void (const juce::String& title, const juce::File& startingPoint, const juce::String& pattern,
-                        std::function<void (juce::File)> chosen)>
-        chooseFileToOpen;
-
-    // Shows a pop-up menu; `chosen` gets the result (0 when dismissed).
-    std::function<void (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen)>
-        showMenu;
-
-    // Asks a yes/no question; `confirmed` runs only when the user agrees.
-    std::function<void (const juce::String& title, const juce::String& question, std::function<void()> confirmed)> confirm;
-
-    // Asks the application to quit (the standalone's hand-over).
-    std::function<void()> quitApplication;
-
-    static EditorDialogs makeDefault();
-};
-
 // The main editor: owns the six pages, the header (page buttons, preset and category selectors, commands, MIDI
 // light), the looks they are drawn with and the warning overlays. Its work is spread over several sources:
 // PluginEditor.cpp (construction, destruction, layout, painting), PluginEditorTimers.cpp (timers, command
@@ -77,7 +40,8 @@ class PluginAudioProcessorEditor : public juce::Component,
                                    public juce::ComboBox::Listener,
                                    public juce::Button::Listener,
                                    public EditorServices,
-                                   public EngineProblemListener
+                                   public EngineProblemListener,
+                                   private EditorEvents
 {
 public:
     explicit PluginAudioProcessorEditor (PluginAudioProcessor* processor);
@@ -209,7 +173,7 @@ public:
     // The standalone editor's rendering context (none in the plug-ins, or where the application gave no maker).
     std::unique_ptr<RenderingContext> renderingContext;
 
-    // The dialogs and menus the editor opens; tests replace them.
+    // The dialogs and menus the editor and its pages open; tests replace them.
     EditorDialogs dialogs;
 
     // Set by the engine when a CC-map dump arrived; the mapping page reloads at the next recall.
@@ -228,6 +192,14 @@ public:
     juce::Random random;
 
 private:
+    // What the pages raise (EditorEvents): the sync warning, unfolding for the share form, the librarian told of a
+    // lost input port.
+    void syncWarningRequested() override;
+    void expandRequested() override;
+    void instrumentInputDisconnected() override;
+    // What the editor hands each page it builds: its dialogs and itself for the events.
+    PageContext pageContext();
+
     void createChildren();
     void configureImageButton (juce::ImageButton& button, const char* normalImage, const char* downImage);
     void configureArrowButton (juce::ImageButton& button, const char* offImage, const char* onImage);

@@ -287,6 +287,13 @@ void HardwareSync::pressGet()
     displayChanged();
 }
 
+void HardwareSync::showInputDisconnected()
+{
+    display.statusText = disconnectedText;
+    display.statusVisible = true;
+    displayChanged();
+}
+
 void HardwareSync::connectToHardware()
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())

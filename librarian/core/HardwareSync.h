@@ -131,6 +131,8 @@ public:
         instrumentConnected hides the status, writeMirror writes the held bank into the mirror, warnAboutSync warns
         about sync. */
     void handleCommand (int commandId);
+    /** The editor lost the instrument's input port: the status says "HARDWARE DISCONNECTED". */
+    void showInputDisconnected();
 
     //==============================================================================
     // The bank table's gestures.

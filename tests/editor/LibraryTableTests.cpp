@@ -181,6 +181,34 @@ TEST (LibraryTable, ListsSearchesAndSorts)
     EXPECT_EQ (r.table.getNumRows(), 2);
 }
 
+TEST (LibraryTable, AColumnHeaderSortsAsItsArrowDoes)
+{
+    LibraryRig r;
+    writePreset (r.folder.getChildFile ("Pad.syx"), "Pad", 14);
+    writePreset (r.folder.getChildFile ("Bass.syx"), "Bass", 5);
+    writePreset (r.folder.getChildFile ("Odd.syx"), "Odd", 30);
+    r.show (r.folder);
+    ASSERT_EQ (r.column ("name"), juce::StringArray ({ "Bass", "Odd", "Pad" }));
+
+    // A click on the category header turns the category arrow and sorts by category; a second turns it back.
+    const bool arrowBefore = r.page.sortButton1->getToggleState();
+    r.click (*r.page.headerHitArea1);
+    EXPECT_NE (r.page.sortButton1->getToggleState(), arrowBefore);
+    EXPECT_EQ (r.column ("category"), juce::StringArray ({ "BASS", "MISC", "PADS" }));
+    EXPECT_FLOAT_EQ (r.page.sortButton1->getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (r.page.sortButton2->getAlpha(), 0.4f);
+    r.click (*r.page.headerHitArea1);
+    EXPECT_EQ (r.page.sortButton1->getToggleState(), arrowBefore);
+    EXPECT_EQ (r.column ("category"), juce::StringArray ({ "PADS", "MISC", "BASS" }));
+
+    // The name header does the same for the name column.
+    r.click (*r.page.headerHitArea2);
+    EXPECT_FLOAT_EQ (r.page.sortButton2->getAlpha(), 1.0f);
+    EXPECT_EQ (r.column ("name"), juce::StringArray ({ "Pad", "Odd", "Bass" }));
+    r.click (*r.page.headerHitArea2);
+    EXPECT_EQ (r.column ("name"), juce::StringArray ({ "Bass", "Odd", "Pad" }));
+}
+
 TEST (LibraryTable, TheCategoryFileNamesTheCategories)
 {
     LibraryRig r;
@@ -615,6 +643,28 @@ TEST (LibraryPage, NewFolderGoesIntoTheFolderSelectedInTheTree)
     r.answers.nextText = "Inside";
     r.click (*r.page.newFolderButton);
     EXPECT_EQ (r.answers.messages, juce::StringArray ({ "Error / The folder name you are using already exists.\nPlease choose a different name." }));
+}
+
+TEST (LibraryPage, TheFolderTreesOwnMenuMakesANewFolderAsTheButtonDoes)
+{
+    LibraryRig r;
+    ASSERT_TRUE (r.treeLoaded());
+    r.browser.mouseDown (mouseEvent (&r.browser)); // nothing selected: the new folder goes into the library root
+
+    r.answers.nextMenuItem = 1;
+    r.answers.nextText = "From The Tree";
+    r.browser.mouseDown (mouseEvent (&r.browser, juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::popupMenuClickModifier));
+    ASSERT_FALSE (r.answers.menus.empty());
+    EXPECT_EQ (r.answers.menus.back(), juce::StringArray ({ "New Folder" }));
+    ASSERT_TRUE (pumpUntil ([&] { return r.root.getChildFile ("From The Tree").isDirectory(); }));
+    EXPECT_TRUE (r.answers.questions.contains ("New Folder"));
+
+    // Dismissed, the menu makes nothing.
+    r.answers.nextMenuItem = 0;
+    r.answers.nextText = "Not Made";
+    r.browser.mouseDown (mouseEvent (&r.browser, juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::popupMenuClickModifier));
+    drainMessages();
+    EXPECT_FALSE (r.root.getChildFile ("Not Made").exists());
 }
 
 TEST (LibraryPage, TheCategoriesEditorTurnsSharingOffWhileItShows)

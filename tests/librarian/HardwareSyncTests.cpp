@@ -45,6 +45,26 @@ TEST (HardwareSync, GetWithNoInstrumentSaysDisconnected)
     EXPECT_EQ (countRequests (rig.instrument->getReceived(), 0x03), 0);
 }
 
+TEST (HardwareSync, ALostInputPortShowsDisconnectedUntilTheInstrumentIsAskedAgain)
+{
+    // The setup page lost the instrument's input: the status says so through the display the page draws.
+    SyncRig rig;
+    rig.sync->pressGet();
+    rig.settle();
+    ASSERT_FALSE (rig.sync->getDisplay().statusVisible);
+    const auto changesBefore = rig.view.displayChanges;
+
+    rig.sync->showInputDisconnected();
+    EXPECT_TRUE (rig.sync->getDisplay().statusVisible);
+    EXPECT_EQ (rig.sync->getDisplay().statusText, "HARDWARE DISCONNECTED");
+    EXPECT_EQ (rig.view.displayChanges, changesBefore + 1);
+    EXPECT_FALSE (rig.sync->getDisplay().progressVisible);
+
+    rig.sync->pressGet();
+    rig.settle();
+    EXPECT_FALSE (rig.sync->getDisplay().statusVisible);
+}
+
 TEST (HardwareSync, FullBankDumpWritesTheMirror)
 {
     SyncRig rig;

@@ -330,7 +330,7 @@ struct ScriptedDialogs
 {
     explicit ScriptedDialogs (PanelSequencer& page)
     {
-        auto& d = page.dialogsWithoutEditor;
+        auto& d = page.dialogs();
         d.chooseFileToSave = [this] (const juce::String& title, const juce::File& start, const juce::String& pattern, std::function<void (juce::File)> chosen)
         {
             titles.add (title);

@@ -2,7 +2,7 @@
 // the page's own layout table, and its close and clear-search crosses (the sort buttons use the shared small
 // arrows).
 #include "ArtKit.h"
-#include "pages/LibrarianPageLayout.h"
+#include "librarian/LibrarianPageLayout.h"
 
 namespace
 {
