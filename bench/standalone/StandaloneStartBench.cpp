@@ -1,8 +1,8 @@
 // Cold start of "Dizoda Editor Standalone" to its first paint with a warm data folder (a first run has laid it out
 // and extracted the factory presets), and its resident memory at that moment, next to a bare JUCE application with
 // one window, both on an Xvfb server of this program's own (no window manager). Each iteration starts a fresh
-// process, and closes its window with the close request a window manager sends; a program that does not end by
-// itself within thirty seconds fails the benchmark.
+// process, and closes its window with the close request a window manager sends (again every two seconds until it
+// ends); a program that does not end within thirty seconds fails the benchmark.
 //
 // The standalone editor draws through OpenGL where the display offers it (Xvfb does, through Mesa's software
 // GL), so the bare window is timed both ways: painted by JUCE's software renderer, and through an OpenGL context
@@ -112,8 +112,19 @@ StartResult startOnce (const juce::StringArray& command, const juce::String& tit
     if (! result.ok)
         result.problem = "the window was not painted";
 
+    // A request that reaches a native window JUCE has just replaced is lost (the standalone's tests saw it), so the
+    // request goes again every two seconds to whichever window holds the title then.
     int code = 0;
-    if (! process.waitForExit (30000, code))
+    bool ended = false;
+    for (int wait = 0; wait < 15 && ! ended; ++wait)
+    {
+        ended = process.waitForExit (2000, code);
+        if (! ended)
+            for (const auto& window : findWindows (s.server.getDisplayName(), title))
+                requestClose (s.server.getDisplayName(), window.id);
+    }
+
+    if (! ended)
     {
         process.terminate();
         result.ok = false;
