@@ -4,7 +4,8 @@
 // like with like: the standalone draws through OpenGL wherever the display offers it.
 //
 // With "--opengl" the program ends with code 3 when its content was never painted through OpenGL, so that a
-// benchmark never times the software renderer in its place.
+// benchmark never times the software renderer in its place. (On a display without GLX, JUCE's context takes the
+// program down before that: the run fails either way.)
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if DIZODA_BARE_WINDOW_OPENGL
