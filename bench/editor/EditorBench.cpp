@@ -5,7 +5,7 @@
 // - switching the lower page (the click and the repaint of what it uncovers) next to one full repaint of the editor
 //   (aim: at most 1.5 times);
 // - a knob turned on the instrument (an NRPN at the MIDI input) to its knob's repaint, next to the change poll's
-//   period plus one repaint of the knob (aim: within);
+//   period plus one repaint of the knob (aim: within), split at the poll's tick that showed it;
 // - the heap one open editor holds, next to the twin's.
 // Each benchmark fails when its work did not happen. Take figures from a build without sanitizers.
 #include "EditorShell.h"
@@ -345,8 +345,19 @@ void pageSwitch (benchmark::State& state)
 }
 
 // A knob turned on the instrument: the NRPN's four control changes at the editor's MIDI input, the message loop
-// run until the knob shows the new value, then the knob's repaint. The aim is the change poll's period (50 ms)
-// plus one repaint of the knob, measured in the same loop.
+// run until the knob shows the new value, then the knob's repaint. The aim: the change reaches its knob's repaint
+// within one change poll (50 ms) plus one repaint.
+//
+// Each change is sent just after the tick that showed the one before, the worst moment for it: it waits a whole
+// period for the next tick, so its latency is one poll period as the timer ran plus the repaint, whatever the
+// editor does. What the editor decides is whether that next tick shows it; so the change poll's ticks are counted
+// (the editor's tick counter) and each latency is split at the tick that showed it:
+// - polls_to_show_max: ticks from the send to the tick that showed the change (1 = within one poll, the aim);
+// - wait_for_poll_ms: from the send to that tick's start (one period as the timer ran; under load a late timer);
+// - poll_to_screen_ms: from that tick's start to the end of the knob's repaint (the refresh and the repaint);
+// - poll_period_ms / worst_poll_period_ms: the poll's period between consecutive ticks while the loop ran;
+// - latency_ms / worst_ms next to aim_ms (50 ms plus one knob repaint).
+// A tick is seen within about a millisecond of its start (the loop sleeps a millisecond when no message waits).
 void knobToScreen (benchmark::State& state)
 {
     auto& b = bench();
@@ -361,14 +372,30 @@ void knobToScreen (benchmark::State& state)
         if (control->getName() == "p_Filter_Cutoff")
             knob = dynamic_cast<juce::Slider*> (control.get());
 
-    const auto pumpUntil = [] (const std::function<bool()>& condition, double timeoutMs) {
+    // The change poll's ticks as the message loop runs them: when the last one started, and the periods between.
+    int lastTick = editor.startupTick;
+    double lastTickAt = 0, periodTotalMs = 0, worstPeriodMs = 0;
+    int periods = 0;
+    const auto pumpUntil = [&] (const std::function<bool()>& condition, double timeoutMs) {
         const auto end = nowMs() + timeoutMs;
         while (! condition())
         {
             if (nowMs() >= end)
                 return false;
+            const auto before = nowMs();
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
+            if (editor.startupTick != lastTick)
+            {
+                if (editor.startupTick == lastTick + 1 && lastTickAt > 0)
+                {
+                    periodTotalMs += before - lastTickAt;
+                    worstPeriodMs = juce::jmax (worstPeriodMs, before - lastTickAt);
+                    ++periods;
+                }
+                lastTick = editor.startupTick;
+                lastTickAt = before;
+            }
         }
         return true;
     };
@@ -379,14 +406,15 @@ void knobToScreen (benchmark::State& state)
         state.SkipWithError ("the editor did not start its change poll");
         return;
     }
+    periodTotalMs = worstPeriodMs = 0;
+    periods = 0;
 
-    // Each change is sent just after the tick that showed the one before, so the ticks that show two changes in
-    // a row lie one poll period apart: the longest such gap says how late the poll itself ran.
-    double latencyMs = 0, worstMs = 0, repaintMs = 0, worstPeriodMs = 0, previousShownAt = 0;
-    int runs = 0;
+    double latencyMs = 0, worstMs = 0, repaintMs = 0, waitMs = 0, worstWaitMs = 0, pathMs = 0, worstPathMs = 0;
+    int runs = 0, pollsToShowMax = 0;
     for (auto _ : state)
     {
         const int value = (runs % 2) == 0 ? 4096 : 12288;
+        const int tickAtSend = editor.startupTick;
         const auto t0 = nowMs();
         bool delivered = true;
         for (auto [controller, data] : { std::pair { 99, row->nrpnMsb }, { 98, row->nrpnLsb }, { 6, value >> 7 }, { 38, value & 127 } })
@@ -399,6 +427,13 @@ void knobToScreen (benchmark::State& state)
                                      .toRawUTF8());
             return;
         }
+        if (editor.startupTick == tickAtSend)
+        {
+            state.SkipWithError ("the knob moved without a tick of the change poll");
+            return;
+        }
+        const auto shownByTickAt = lastTickAt;
+        const int polls = editor.startupTick - tickAtSend;
         const auto t1 = nowMs();
         auto picture = container->createComponentSnapshot (container->getLocalArea (knob, knob->getLocalBounds()));
         const auto t2 = nowMs();
@@ -407,13 +442,21 @@ void knobToScreen (benchmark::State& state)
         latencyMs += t2 - t0;
         worstMs = juce::jmax (worstMs, t2 - t0);
         repaintMs += t2 - t1;
-        if (runs > 0)
-            worstPeriodMs = juce::jmax (worstPeriodMs, t1 - previousShownAt);
-        previousShownAt = t1;
+        waitMs += shownByTickAt - t0;
+        worstWaitMs = juce::jmax (worstWaitMs, shownByTickAt - t0);
+        pathMs += t2 - shownByTickAt;
+        worstPathMs = juce::jmax (worstPathMs, t2 - shownByTickAt);
+        pollsToShowMax = juce::jmax (pollsToShowMax, polls);
         ++runs;
     }
 
     runs = juce::jmax (1, runs);
+    state.counters["polls_to_show_max"] = pollsToShowMax;
+    state.counters["wait_for_poll_ms"] = waitMs / runs;
+    state.counters["worst_wait_for_poll_ms"] = worstWaitMs;
+    state.counters["poll_to_screen_ms"] = pathMs / runs;
+    state.counters["worst_poll_to_screen_ms"] = worstPathMs;
+    state.counters["poll_period_ms"] = periodTotalMs / juce::jmax (1, periods);
     state.counters["worst_poll_period_ms"] = worstPeriodMs;
     state.counters["latency_ms"] = latencyMs / runs;
     state.counters["worst_ms"] = worstMs;

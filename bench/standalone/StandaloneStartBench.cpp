@@ -1,9 +1,14 @@
 // Cold start of "Dizoda Editor Standalone" to its first paint with a warm data folder (a first run has laid it out
 // and extracted the factory presets), and its resident memory at that moment, next to a bare JUCE application with
 // one window, both on an Xvfb server of this program's own (no window manager). Each iteration starts a fresh
-// process, and closes its window with the close request a window manager sends; a program that does not end by
-// itself within thirty seconds fails the benchmark. BM_StandaloneVsBare starts the two in turns and reports the ratio
-// of their first paints (aim: at most 2).
+// process, and closes its window with the close request a window manager sends (again every two seconds until it
+// ends); a program that does not end within thirty seconds fails the benchmark.
+//
+// The standalone editor draws through OpenGL where the display offers it (Xvfb does, through Mesa's software
+// GL), so the bare window is timed both ways: painted by JUCE's software renderer, and through an OpenGL context
+// attached as the standalone attaches its own ("--opengl"; that run fails when the bare window was never painted
+// through OpenGL). BM_StandaloneVsBare starts the three in turns and reports the standalone's first paint over
+// each bare one's: "ratio_opengl" compares like with like (aim: at most 2), "ratio" is against the software window.
 //
 //   build-run/bench/standalone/standalone_bench
 //
@@ -83,12 +88,12 @@ struct StartResult
 };
 
 // Starts the program, waits for its window to be painted, notes the time and the memory, and closes it.
-StartResult startOnce (const juce::String& program, const juce::String& title)
+StartResult startOnce (const juce::StringArray& command, const juce::String& title)
 {
     auto& s = session();
     StartResult result;
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    Process process ({ program }, s.environment());
+    Process process (command, s.environment());
 
     while (process.isRunning() && juce::Time::getMillisecondCounterHiRes() - start < 120000)
     {
@@ -107,8 +112,19 @@ StartResult startOnce (const juce::String& program, const juce::String& title)
     if (! result.ok)
         result.problem = "the window was not painted";
 
+    // A request that reaches a native window JUCE has just replaced is lost (the standalone's tests saw it), so the
+    // request goes again every two seconds to whichever window holds the title then.
     int code = 0;
-    if (! process.waitForExit (30000, code))
+    bool ended = false;
+    for (int wait = 0; wait < 15 && ! ended; ++wait)
+    {
+        ended = process.waitForExit (2000, code);
+        if (! ended)
+            for (const auto& window : findWindows (s.server.getDisplayName(), title))
+                requestClose (s.server.getDisplayName(), window.id);
+    }
+
+    if (! ended)
     {
         process.terminate();
         result.ok = false;
@@ -122,14 +138,14 @@ StartResult startOnce (const juce::String& program, const juce::String& title)
     return result;
 }
 
-void runStarts (benchmark::State& state, const juce::String& program, const juce::String& title)
+void runStarts (benchmark::State& state, const juce::StringArray& command, const juce::String& title)
 {
     double rssTotal = 0;
     int runs = 0;
 
     for (auto _ : state)
     {
-        const auto r = startOnce (program, title);
+        const auto r = startOnce (command, title);
         if (! r.ok)
         {
             state.SkipWithError (r.problem.toRawUTF8());
@@ -153,7 +169,7 @@ juce::String standaloneProgram()
 // Warms the data folder: the first start lays it out and extracts the factory presets.
 bool warmDataFolder (benchmark::State& state)
 {
-    static const auto warmed = startOnce (standaloneProgram(), "Dizoda Editor");
+    static const auto warmed = startOnce ({ standaloneProgram() }, "Dizoda Editor");
     if (! warmed.ok)
         state.SkipWithError (("the standalone editor's first start failed: " + warmed.problem).toRawUTF8());
     return warmed.ok;
@@ -162,44 +178,59 @@ bool warmDataFolder (benchmark::State& state)
 void BM_StandaloneEditorFirstPaint (benchmark::State& state)
 {
     if (warmDataFolder (state))
-        runStarts (state, standaloneProgram(), "Dizoda Editor");
+        runStarts (state, { standaloneProgram() }, "Dizoda Editor");
 }
+
+const juce::StringArray bareWindow { DIZODA_BARE_WINDOW_PROGRAM };
+const juce::StringArray bareOpenGLWindow { DIZODA_BARE_WINDOW_PROGRAM, "--opengl" };
 
 void BM_BareJuceWindowFirstPaint (benchmark::State& state)
 {
-    runStarts (state, DIZODA_BARE_WINDOW_PROGRAM, "Bare JUCE Window");
+    runStarts (state, bareWindow, "Bare JUCE Window");
 }
 
-// The two programs in turns, so that both see the same load; ratio = standalone's first paint over the bare one's.
+void BM_BareJuceOpenGLWindowFirstPaint (benchmark::State& state)
+{
+    runStarts (state, bareOpenGLWindow, "Bare JUCE Window");
+}
+
+// The three programs in turns, so that all see the same load; the ratios are the standalone's first paint over
+// each bare one's.
 void BM_StandaloneVsBare (benchmark::State& state)
 {
     if (! warmDataFolder (state))
         return;
 
-    double standalone = 0, bare = 0;
+    double standalone = 0, bare = 0, bareOpenGL = 0;
     int runs = 0;
     for (auto _ : state)
     {
-        const auto a = startOnce (standaloneProgram(), "Dizoda Editor");
-        const auto b = startOnce (DIZODA_BARE_WINDOW_PROGRAM, "Bare JUCE Window");
-        if (! a.ok || ! b.ok)
-        {
-            state.SkipWithError ((! a.ok ? a.problem : b.problem).toRawUTF8());
-            return;
-        }
-        state.SetIterationTime (a.seconds + b.seconds);
-        standalone += a.seconds;
-        bare += b.seconds;
+        const StartResult results[] = { startOnce ({ standaloneProgram() }, "Dizoda Editor"),
+                                        startOnce (bareWindow, "Bare JUCE Window"),
+                                        startOnce (bareOpenGLWindow, "Bare JUCE Window") };
+        for (const auto& r : results)
+            if (! r.ok)
+            {
+                state.SkipWithError (r.problem.toRawUTF8());
+                return;
+            }
+        state.SetIterationTime (results[0].seconds + results[1].seconds + results[2].seconds);
+        standalone += results[0].seconds;
+        bare += results[1].seconds;
+        bareOpenGL += results[2].seconds;
         ++runs;
     }
 
     runs = juce::jmax (1, runs);
     state.counters["standalone_ms"] = standalone * 1000.0 / runs;
     state.counters["bare_ms"] = bare * 1000.0 / runs;
+    state.counters["bare_opengl_ms"] = bareOpenGL * 1000.0 / runs;
     state.counters["ratio"] = standalone / juce::jmax (1.0e-9, bare);
+    state.counters["ratio_opengl"] = standalone / juce::jmax (1.0e-9, bareOpenGL);
 }
 } // namespace
 
 BENCHMARK (BM_StandaloneEditorFirstPaint)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BareJuceWindowFirstPaint)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BareJuceOpenGLWindowFirstPaint)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_StandaloneVsBare)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);

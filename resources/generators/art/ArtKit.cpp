@@ -31,17 +31,13 @@ Image blankImage (int w, int h)
 }
 
 //==============================================================================
-// PNG writers: JUCE's for 8 bits per channel, a small one of our own for 16 bits per channel.
-bool writePng8 (const Image& image, const File& file)
-{
-    file.deleteFile();
-    FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
-    PNGImageFormat png;
-    return png.writeImageToStream (image, out);
-}
-
+// PNG writers, made for the editor's opening: the editor decodes every image when it opens, so the files are
+// written to be cheap to decode rather than small. No row is filtered (a decoder's filter pass and the deflate
+// stream of filtered rows cost more than the few bytes filters save on this art: the files come out smaller than
+// with adaptive filters), and an image whose compressed pixels would still be more than a fifth of its raw pixels
+// (a film strip of finely shaded frames, where inflating is mostly literal bytes) is stored in deflate's stored
+// blocks, which inflate copies as they stand. The pixels are those JUCE's own writer writes (straight, not
+// premultiplied, alpha), so decoding gives the same image either way.
 uint32 crc32 (const uint8* data, size_t size, uint32 crc = 0xffffffffu)
 {
     static uint32 table[256] = {};
@@ -67,6 +63,69 @@ void writeChunk (OutputStream& out, const char* type, const MemoryBlock& payload
     out.writeIntBigEndian ((int) (crc32 ((const uint8*) typed.getData(), typed.getSize()) ^ 0xffffffffu));
 }
 
+MemoryBlock deflated (const MemoryOutputStream& raw, int level)
+{
+    MemoryOutputStream compressed;
+    {
+        GZIPCompressorOutputStream zlib (compressed, level); // zlib format (window bits 15)
+        zlib.write (raw.getData(), raw.getDataSize());
+    }
+    return compressed.getMemoryBlock();
+}
+
+// Writes the rows (each led by its filter byte) as a PNG of the given depth and colour type (2 RGB, 6 RGBA).
+bool writePng (const Image& image, const MemoryOutputStream& rows, int bitDepth, int colourType, const File& file)
+{
+    auto pixels = deflated (rows, 9);
+    if (pixels.getSize() * 5 > rows.getDataSize())
+        pixels = deflated (rows, 0);
+
+    file.deleteFile();
+    FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+    const uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    out.write (signature, sizeof (signature));
+    MemoryOutputStream header;
+    header.writeIntBigEndian (image.getWidth());
+    header.writeIntBigEndian (image.getHeight());
+    for (auto b : { bitDepth, colourType, 0, 0, 0 }) // deflate, no filter method, no interlace
+        header.writeByte ((char) b);
+    writeChunk (out, "IHDR", header.getMemoryBlock());
+    writeChunk (out, "IDAT", pixels);
+    writeChunk (out, "IEND", {});
+    return out.getStatus().wasOk();
+}
+
+bool writePng8 (const Image& image, const File& file)
+{
+    const Image::BitmapData pixels (image, Image::BitmapData::readOnly);
+    const bool alpha = image.hasAlphaChannel();
+    MemoryOutputStream raw;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        raw.writeByte (0); // no filter
+        const uint8* src = pixels.getLinePointer (y);
+        for (int x = 0; x < image.getWidth(); ++x, src += pixels.pixelStride)
+        {
+            if (alpha)
+            {
+                PixelARGB p (*(const PixelARGB*) src);
+                p.unpremultiply();
+                for (auto v : { p.getRed(), p.getGreen(), p.getBlue(), p.getAlpha() })
+                    raw.writeByte ((char) v);
+            }
+            else
+            {
+                const auto& p = *(const PixelRGB*) src;
+                for (auto v : { p.getRed(), p.getGreen(), p.getBlue() })
+                    raw.writeByte ((char) v);
+            }
+        }
+    }
+    return writePng (image, raw, 8, alpha ? 6 : 2, file);
+}
+
 bool writePng16 (const Image& image, const File& file)
 {
     const Image::BitmapData pixels (image, Image::BitmapData::readOnly);
@@ -84,27 +143,7 @@ bool writePng16 (const Image& image, const File& file)
             }
         }
     }
-    MemoryOutputStream compressed;
-    {
-        GZIPCompressorOutputStream zlib (compressed, 9); // zlib format (window bits 15)
-        zlib.write (raw.getData(), raw.getDataSize());
-    }
-
-    file.deleteFile();
-    FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
-    const uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    out.write (signature, sizeof (signature));
-    MemoryOutputStream header;
-    header.writeIntBigEndian (image.getWidth());
-    header.writeIntBigEndian (image.getHeight());
-    for (auto b : { 16, 6, 0, 0, 0 }) // depth 16, RGBA, deflate, no filter method, no interlace
-        header.writeByte ((char) b);
-    writeChunk (out, "IHDR", header.getMemoryBlock());
-    writeChunk (out, "IDAT", compressed.getMemoryBlock());
-    writeChunk (out, "IEND", {});
-    return out.getStatus().wasOk();
+    return writePng (image, raw, 16, 6, file);
 }
 
 
