@@ -15,6 +15,12 @@ struct HostChangeQueue::Cell
 namespace
 {
 constexpr juce::uint8 pendingBit = 1, sendBit = 2;
+
+// Not cleared: a byte is read only after it was written, and clearing would touch every page of it.
+juce::uint8* unclearedBytes (int count)
+{
+    return new juce::uint8[(size_t) count];
+}
 } // namespace
 
 HostChangeQueue::HostChangeQueue (int parameters, int cap, int bytes)
@@ -23,8 +29,7 @@ HostChangeQueue::HostChangeQueue (int parameters, int cap, int bytes)
       byteCapacity (juce::jmax (16, bytes)),
       cells (std::make_unique<Cell[]> ((size_t) capacity)),
       pending (std::make_unique<std::atomic<juce::uint8>[]> ((size_t) numParameters)),
-      // Not cleared: a byte is read only after it was written, and clearing would touch every page of it.
-      byteRing (new juce::uint8[(size_t) byteCapacity])
+      byteRing (unclearedBytes (byteCapacity))
 {
     for (int i = 0; i < capacity; ++i)
         cells[(size_t) i].sequence.store ((size_t) i, std::memory_order_relaxed);

@@ -42,7 +42,7 @@ bool writePng8 (const Image& image, const File& file)
     return png.writeImageToStream (image, out);
 }
 
-uint32 crc32 (const uint8* data, size_t size, uint32 crc = 0xffffffffu)
+static uint32 crc32 (const uint8* data, size_t size, uint32 crc = 0xffffffffu)
 {
     static uint32 table[256] = {};
     if (table[1] == 0)
@@ -58,7 +58,7 @@ uint32 crc32 (const uint8* data, size_t size, uint32 crc = 0xffffffffu)
     return crc;
 }
 
-void writeChunk (OutputStream& out, const char* type, const MemoryBlock& payload)
+static void writeChunk (OutputStream& out, const char* type, const MemoryBlock& payload)
 {
     out.writeIntBigEndian ((int) payload.getSize());
     MemoryBlock typed (type, 4);
