@@ -20,7 +20,7 @@ function(dizoda_add_editor_plugin target)
         VST3_CATEGORIES ${ARG_VST3_CATEGORIES}
         LV2URI "${ARG_LV2URI}"
         FORMATS VST3 LV2
-        VERSION 1.0.0)
+        VERSION ${DIZODA_EDITOR_VERSION})
 
     # Debian's JUCE reads JucePlugin_LV2URI before the generated LV2 defines: give it the real URI. Host controllers
     # reach a VST3 as MIDI only through JUCE's CC emulation, which the NRPN link to the instrument needs.

@@ -1,5 +1,6 @@
 #include "PanelSequencer.h"
 
+#include "DizodaVersions.h"
 #include "PanelSequencerLayout.h"
 #include "PluginProcessor.h"
 #include "PluginProcessorLink.h"
@@ -485,7 +486,8 @@ EditorDialogs& PanelSequencer::dialogs()
 
 juce::String PanelSequencer::editorVersion() const
 {
-    return processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone ? "1.1.1" : "1.1.0";
+    return processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone ? dizoda::versions::standalone
+                                                                                                           : dizoda::versions::editor;
 }
 
 dizoda::SequenceSettings PanelSequencer::shownSettings() const
