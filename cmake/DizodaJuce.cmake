@@ -47,8 +47,14 @@ foreach(module juce_core juce_events juce_data_structures juce_cryptography juce
         $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()
 
-# The project's own code gets JUCE's recommended warnings; JUCE's sources are compiled without them.
-target_link_libraries(dizoda_juce INTERFACE juce::juce_recommended_warning_flags)
+# The project's own code gets JUCE's recommended warnings, as errors with DIZODA_WERROR (the test command's builds);
+# JUCE's sources (this library, the OpenGL module, the plug-in wrappers) are compiled without them, and JUCE's headers
+# are system headers (above), so their warnings never count. Every project target links this privately.
+add_library(dizoda_warnings INTERFACE)
+target_link_libraries(dizoda_warnings INTERFACE juce::juce_recommended_warning_flags)
+if(DIZODA_WERROR)
+    target_compile_options(dizoda_warnings INTERFACE -Werror)
+endif()
 
 find_package(Threads REQUIRED)
 target_link_libraries(dizoda_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
@@ -113,7 +119,7 @@ set(DIZODA_TSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp:halt_o
 # Settings every target of the project's own code takes: JUCE, warnings, sanitizers in test builds.
 function(dizoda_target_defaults target)
     target_link_libraries(${target} PUBLIC dizoda_juce)
-    target_link_libraries(${target} PRIVATE dizoda_sanitize)
+    target_link_libraries(${target} PRIVATE dizoda_sanitize dizoda_warnings)
 endfunction()
 
 # A GoogleTest program of one subsystem, registered with CTest test by test.

@@ -20,7 +20,7 @@ function(dizoda_add_editor_plugin target)
         VST3_CATEGORIES ${ARG_VST3_CATEGORIES}
         LV2URI "${ARG_LV2URI}"
         FORMATS VST3 LV2
-        VERSION 1.0.0)
+        VERSION ${DIZODA_EDITOR_VERSION})
 
     # Debian's JUCE reads JucePlugin_LV2URI before the generated LV2 defines: give it the real URI. Host controllers
     # reach a VST3 as MIDI only through JUCE's CC emulation, which the NRPN link to the instrument needs.
@@ -30,6 +30,9 @@ function(dizoda_add_editor_plugin target)
 
     dizoda_target_defaults(${target})
     target_link_libraries(${target} PRIVATE dizoda_shell)
+    # JUCE's plug-in utilities, compiled by the plug-in target itself, are JUCE's code: their warnings never count.
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_utils.cpp"
+        PROPERTIES COMPILE_OPTIONS -w)
 
     foreach(format VST3 LV2)
         if(TARGET ${target}_${format})
@@ -49,8 +52,12 @@ function(dizoda_add_editor_plugin target)
     get_property(helper_done GLOBAL PROPERTY DIZODA_LV2_HELPER_CONFIGURED)
     if(TARGET juce_lv2_helper AND NOT helper_done)
         set_property(GLOBAL PROPERTY DIZODA_LV2_HELPER_CONFIGURED TRUE)
-        target_sources(juce_lv2_helper PRIVATE "${CMAKE_SOURCE_DIR}/cmake/LV2HelperHome.cpp")
-        target_compile_definitions(juce_lv2_helper PRIVATE DIZODA_LV2_HELPER_HOME="${CMAKE_BINARY_DIR}/lv2-helper-home")
+        # The tool is JUCE's; the one source of ours it carries is compiled on its own, with the project's warnings.
+        add_library(dizoda_lv2_helper_home OBJECT "${CMAKE_SOURCE_DIR}/cmake/LV2HelperHome.cpp")
+        target_compile_definitions(dizoda_lv2_helper_home PRIVATE
+            DIZODA_LV2_HELPER_HOME="${CMAKE_BINARY_DIR}/lv2-helper-home")
+        target_link_libraries(dizoda_lv2_helper_home PRIVATE dizoda_sanitize dizoda_warnings)
+        target_sources(juce_lv2_helper PRIVATE $<TARGET_OBJECTS:dizoda_lv2_helper_home>)
         target_link_libraries(juce_lv2_helper PRIVATE dizoda_sanitize)
     endif()
 endfunction()

@@ -13,4 +13,5 @@ const HelperHome helperHome;
 } // namespace
 
 // The tool's plug-in may carry the sanitizers; the tool itself leaks nothing worth failing a build for.
+extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }

@@ -18,6 +18,6 @@ public:
     void timerCallback (int timerID) override;
 
 private:
-    juce::AudioProcessor* processor;
+    [[maybe_unused]] juce::AudioProcessor* processor; // the processor it serves; its flags need nothing from it
     std::atomic<bool> flags[numFlags] {};
 };

@@ -208,8 +208,8 @@ public:
     {
         juce::MemoryBlock payload;
         PendingOpens::Ticket open = 0; // the port open this frame carries, if any
-        std::function<void (bool sent)> done; // told on the writer whether it went out
-        std::chrono::steady_clock::time_point given; // when it was given
+        std::function<void (bool sent)> done {}; // told on the writer whether it went out
+        std::chrono::steady_clock::time_point given {}; // when it was given
     };
 
     /** Writes one frame, on the writer; `closing` once the writer was told to stop. True when it went out. */

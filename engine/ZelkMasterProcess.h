@@ -10,7 +10,7 @@ class ZelkMasterProcess : public juce::ChildProcessCoordinator, public juce::Del
 public:
     ZelkMasterProcess() = default;
 
-    virtual void handleMessageFromSlave (const juce::MemoryBlock&) {}
+    void handleMessageFromSlave (const juce::MemoryBlock&) override {}
 
     void handleMessageFromWorker (const juce::MemoryBlock& message) override { handleMessageFromSlave (message); }
     void handleConnectionLost() override {}

@@ -26,6 +26,7 @@ const juce::File& scratchFolder()
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     const auto file = scratchFolder().getChildFile ("PresetCategories.xml");

@@ -10,6 +10,7 @@ namespace
 constexpr juce::uint8 commands[] = { 0x02, 0x04, 0x07, 0x08, 0x18, 0x23, 0x32, 0x36 };
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     auto& p = dizoda::fuzz::processor();

@@ -10,6 +10,7 @@
 
 using namespace dizoda::outside;
 
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     if (size == 0)

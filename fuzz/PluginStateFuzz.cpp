@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     auto& p = dizoda::fuzz::processor();

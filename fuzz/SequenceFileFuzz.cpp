@@ -2,6 +2,7 @@
 // that reads must write out and read back to the same steps.
 #include "SequenceFile.h"
 
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     juce::MemoryBlock bytes (data, size); // exactly the input's size

@@ -80,6 +80,7 @@ void decodeAs (int kind, const juce::MemoryBlock& message)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     if (size < 1)

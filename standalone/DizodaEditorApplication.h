@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DizodaVersions.h"
 #include "EditorWindow.h"
 #include "PluginProcessor.h"
 
@@ -16,7 +17,7 @@ public:
     ~DizodaEditorApplication() override;
 
     static constexpr const char* applicationName = "Dizoda Editor Standalone";
-    static constexpr const char* applicationVersion = "1.1.1";
+    static constexpr const char* applicationVersion = dizoda::versions::standalone;
     static constexpr const char* windowTitle = "Dizoda Editor";
 
     const juce::String getApplicationName() override { return applicationName; }

@@ -2,7 +2,7 @@
 #include "DizodaEditorApplication.h"
 #include "InstanceLock.h"
 
-juce::JUCEApplicationBase* createApplication()
+static juce::JUCEApplicationBase* createApplication()
 {
     return new DizodaEditorApplication();
 }

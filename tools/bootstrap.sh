@@ -9,10 +9,12 @@ set -euo pipefail
 mode="${1:-test}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # The test build is compiled once with clang and serves the tests and the fuzz targets alike: the same JUCE library
-# and project libraries, with AddressSanitizer, UBSan and libFuzzer's coverage (-fsanitize=fuzzer-no-link).
+# and project libraries, with AddressSanitizer, UBSan and libFuzzer's coverage (-fsanitize=fuzzer-no-link). Both test
+# builds treat a warning in the project's own code as an error (DIZODA_WERROR); the run build only shows it.
 case "$mode" in
     test) build="${DIZODA_BUILD_DIR:-$root/build}"
-          options=(-DDIZODA_SANITIZE=ON -DDIZODA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+          options=(-DDIZODA_SANITIZE=ON -DDIZODA_FUZZ=ON -DDIZODA_WERROR=ON -DCMAKE_C_COMPILER=clang
+                   -DCMAKE_CXX_COMPILER=clang++) ;;
     *)    build="${DIZODA_BUILD_DIR:-$root/build-run}"; options=(-DDIZODA_SANITIZE=OFF) ;;
 esac
 
@@ -46,7 +48,7 @@ case "$mode" in
         if [ "${DIZODA_TSAN:-ON}" != OFF ]; then
             tsan_build="${DIZODA_TSAN_BUILD_DIR:-$root/build-tsan}"
             cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIZODA_TSAN=ON \
-                -DDIZODA_BENCH=OFF
+                -DDIZODA_BENCH=OFF -DDIZODA_WERROR=ON
             cmake --build "$tsan_build" -j "$jobs" --target engine_tests midi_tests porthandler_tests
             (cd "$tsan_build" && ctest --output-on-failure -j "$jobs" --timeout 600 -L tsan)
         fi

@@ -60,6 +60,8 @@ void operator delete (void* p) noexcept
     std::free (p);
 }
 
+// <new> declares the sized forms only where the compiler uses sized deallocation; they are replaced for every one.
+void operator delete (void*, std::size_t) noexcept;
 void operator delete (void* p, std::size_t) noexcept
 {
     operator delete (p);

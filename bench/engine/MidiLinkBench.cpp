@@ -33,6 +33,8 @@ void* operator new (std::size_t size)
 }
 
 void operator delete (void* p) noexcept { std::free (p); }
+// <new> declares the sized forms only where the compiler uses sized deallocation; they are replaced for every one.
+void operator delete (void*, std::size_t) noexcept;
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace

@@ -51,6 +51,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    using juce::Slider::valueChanged;
     void valueChanged (juce::Value&) override;
     void buttonClicked (juce::Button*) override;
 

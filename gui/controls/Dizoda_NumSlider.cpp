@@ -100,7 +100,7 @@ void Dizoda_NumSlider::labelTextChanged (juce::Label* changed)
         label->setText (juce::String (getValue() + offset), juce::dontSendNotification);
         return;
     }
-    setValue (kept.getFloatValue() - offset, juce::sendNotificationAsync);
+    setValue (kept.getFloatValue() - (float) offset, juce::sendNotificationAsync);
     refresh();
 }
 

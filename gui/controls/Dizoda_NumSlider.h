@@ -22,6 +22,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    using juce::Slider::valueChanged;
     void valueChanged (juce::Value&) override;
     void sliderValueChanged (juce::Slider*) override;
     void labelTextChanged (juce::Label*) override;

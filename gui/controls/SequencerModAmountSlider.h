@@ -16,6 +16,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    using juce::Slider::valueChanged;
     void valueChanged (juce::Value&) override;
     void labelTextChanged (juce::Label*) override;
 

@@ -1,5 +1,6 @@
 #include "PanelSequencer.h"
 
+#include "DizodaVersions.h"
 #include "PanelSequencerLayout.h"
 #include "PluginProcessor.h"
 #include "PluginProcessorLink.h"
@@ -260,7 +261,10 @@ void PanelSequencer::handleCommandMessage (int commandId)
 //==============================================================================
 void PanelSequencer::setParameter (int index, float nativeValue)
 {
+    // The processor speaks the index-based host interface, as every page reaches it.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     processor->setParameterNotifyingHost (index, processor->parametersManager.convertTo01 (index, nativeValue));
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 void PanelSequencer::setStepRangeParameter (int index, int stepIndex)
@@ -341,9 +345,11 @@ void PanelSequencer::buttonClicked (juce::Button* button)
 
     if (const auto index = processor->getParameterIDFromName (button->getName()); index >= 0)
     {
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
         processor->beginParameterChangeGesture (index);
         setParameter (index, button->getToggleState() ? 1.0f : 0.0f);
         processor->endParameterChangeGesture (index);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     }
     else if (button == pageButton1.get() || button == pageButton2.get() || button == pageButton3.get() || button == pageButton4.get())
     {
@@ -474,7 +480,8 @@ void PanelSequencer::updateParametersFromFilter()
 // Sequence files.
 juce::String PanelSequencer::editorVersion() const
 {
-    return processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone ? "1.1.1" : "1.1.0";
+    return processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone ? dizoda::versions::standalone
+                                                                                                           : dizoda::versions::editor;
 }
 
 dizoda::SequenceSettings PanelSequencer::shownSettings() const

@@ -1,5 +1,6 @@
 #include "PanelSetup.h"
 
+#include "DizodaVersions.h"
 #include "PanelSetupLayout.h"
 #include "PluginProcessor.h"
 #include "SetupPortLists.h"
@@ -25,7 +26,7 @@ namespace
 {
 const juce::String editorVersion (const PluginAudioProcessor& p)
 {
-    return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone ? "1.1.1" : "1.1.0";
+    return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone ? dizoda::versions::standalone : dizoda::versions::editor;
 }
 
 juce::Image cached (const char* data, int size)

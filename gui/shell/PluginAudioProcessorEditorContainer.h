@@ -70,7 +70,10 @@ public:
     std::unique_ptr<juce::ComponentBoundsConstrainer> constrainer;
     std::unique_ptr<PluginAudioProcessorEditor> editor;
     std::unique_ptr<juce::Component> window;
+    // The design's name for it, which JUCE's editor base also gives its processor reference.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
     PluginAudioProcessor* processor = nullptr;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     bool isFolded = false;
     juce::Image frameBottomImage, frameBottomClosedImage, frameLeftImage, frameRightImage;
     std::unique_ptr<juce::TextButton> foldButton;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DizodaVersions.h"
 #include "HandlerPortLayer.h"
 #include "PipeConnection.h"
 
@@ -27,7 +28,7 @@ public:
     ~DizodaMidiPortHandlerApplication() override;
 
     const juce::String getApplicationName() override { return "Dizoda MidiPortHandler"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationVersion() override { return dizoda::versions::portHandler; }
     bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;

@@ -178,7 +178,7 @@ TEST (ShareForm, UploadsEachCopyThenAsksForTheEmail)
         EXPECT_EQ (requests[(size_t) i].target, "/upload.php");
         const auto body = requests[(size_t) i].body.toString();
         uploaded.add (body.fromFirstOccurrenceOf ("filename=\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
-        EXPECT_EQ (requests[(size_t) i].body.getSize() - body.indexOf ("\r\n\r\n") - 4, 756 + 8 + juce::String (requests[(size_t) i].headers["Content-Type"]).fromFirstOccurrenceOf ("boundary=", false, false).length());
+        EXPECT_EQ (requests[(size_t) i].body.getSize() - (size_t) body.indexOf ("\r\n\r\n") - 4, 756 + 8 + juce::String (requests[(size_t) i].headers["Content-Type"]).fromFirstOccurrenceOf ("boundary=", false, false).length());
     }
 
     // In the table's order: 01 Bass, My.Lead #2, Pad.

@@ -513,7 +513,9 @@ TEST (SequencerPage, ShowsTheParametersAndThePageOfStepsChosen)
     for (const auto& c : { DestinationCase { 0, "Off / None" }, DestinationCase { 2, "Filter Drive" }, DestinationCase { 21, "" },
                            DestinationCase { 92, "" }, DestinationCase { 94, "Mod Wheel" } })
     {
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
         rig.processor().setParameterNotifyingHost (159, rig.processor().parametersManager.convertTo01 (159, (float) c.value));
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
         page.updateParametersFromFilter();
         EXPECT_EQ (page.modDestCombo->getText(), juce::String (c.shown)) << c.value;
     }

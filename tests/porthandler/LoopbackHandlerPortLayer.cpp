@@ -54,7 +54,7 @@ namespace
                 }
 
                 int used = 0;
-                const juce::MidiMessage message (data + pos, (int) (size - pos), used, lastStatus, 0.0, false);
+                const juce::MidiMessage message (data + pos, (int) (size - pos), used, (juce::uint8) lastStatus, 0.0, false);
                 lastStatus = message.getRawData()[0];
                 callback.handleIncomingMidiMessage (this, message);
                 pos += (size_t) juce::jmax (1, used);

@@ -56,8 +56,8 @@ TEST (PipeProtocol, GoldenFrameBytes)
 
     // The rescan notice is the binary value tree: its type, a terminator, no properties, no children.
     const auto rescan = bytesOf (makeRescanNoticePayload());
-    std::vector<std::uint8_t> expected { 'r', 'e', 's', 'c', 'a', 'n', 'M', 'i', 'd', 'i', 'P', 'o', 'r', 't', 's', 0 };
-    expected.insert (expected.end(), { 0, 0 }); // compressed ints: 0 properties, 0 children
+    const std::vector<std::uint8_t> expected { 'r', 'e', 's', 'c', 'a', 'n', 'M', 'i', 'd', 'i', 'P', 'o', 'r', 't', 's', 0,
+                                               0, 0 }; // compressed ints: 0 properties, 0 children
     EXPECT_EQ (rescan, expected);
     EXPECT_TRUE (juce::ValueTree::readFromData (rescan.data(), rescan.size()).hasType ("rescanMidiPorts"));
 

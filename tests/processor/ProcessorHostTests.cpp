@@ -301,7 +301,7 @@ TEST (ProcessorEditor, ALoneInstanceRestoredInactiveBecomesActiveWhenItsEditorOp
         juce::MemoryOutputStream out (state, true);
         const juce::String xml ("<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>");
         out.writeInt (0x21324356);
-        out.writeInt (xml.getNumBytesAsUTF8());
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
         out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
         out.writeByte (0);
     }

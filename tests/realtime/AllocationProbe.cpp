@@ -40,6 +40,18 @@ extern "C"
     int __real_sem_wait (sem_t*);
     int __real_pthread_cond_wait (pthread_cond_t*, pthread_mutex_t*);
 
+    void* __wrap_malloc (std::size_t);
+    void* __wrap_calloc (std::size_t, std::size_t);
+    void* __wrap_realloc (void*, std::size_t);
+    int __wrap_posix_memalign (void**, std::size_t, std::size_t);
+    void* __wrap_aligned_alloc (std::size_t, std::size_t);
+    int __wrap_pthread_mutex_lock (pthread_mutex_t*);
+    int __wrap_pthread_mutex_trylock (pthread_mutex_t*);
+    int __wrap_pthread_rwlock_rdlock (pthread_rwlock_t*);
+    int __wrap_pthread_rwlock_wrlock (pthread_rwlock_t*);
+    int __wrap_sem_wait (sem_t*);
+    int __wrap_pthread_cond_wait (pthread_cond_t*, pthread_mutex_t*);
+
     void* __wrap_malloc (std::size_t n)
     {
         countAllocation();
@@ -122,6 +134,11 @@ void* operator new (std::size_t n, std::align_val_t a)
 void* operator new[] (std::size_t n, std::align_val_t a) { return operator new (n, a); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
+// <new> declares the sized forms only where the compiler uses sized deallocation; they are replaced for every one.
+void operator delete (void*, std::size_t) noexcept;
+void operator delete[] (void*, std::size_t) noexcept;
+void operator delete (void*, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void*, std::size_t, std::align_val_t) noexcept;
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }

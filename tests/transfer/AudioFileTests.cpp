@@ -122,7 +122,7 @@ TEST (AudioFile, EightBitSamples)
 
 TEST (AudioFile, AiffRateOnlyExponentModulo32Matters)
 {
-    for (const std::uint8_t first : { 0x40, 0x00 })
+    for (const std::uint8_t first : std::initializer_list<std::uint8_t> { 0x40, 0x00 })
     {
         Bytes rate = { first, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
         const auto file = riff ("AIFF", { aiffCommon (1, 4, 16, rate), aiffSound ({ 1, 2, 3, 4 }, 16) }, true);

@@ -3,6 +3,7 @@
 #include "FirmwareUpdater.h"
 #include "SlowInputWatch.h"
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static std::unique_ptr<FirmwareUpdater> engine = []

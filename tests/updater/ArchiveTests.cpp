@@ -9,8 +9,6 @@
 
 using namespace updater_test;
 
-int versionFromFileName (const juce::String& name);
-
 namespace
 {
 juce::String builtInDocument()

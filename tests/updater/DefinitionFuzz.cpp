@@ -2,6 +2,7 @@
 // a replacement definition.
 #include "FirmwareUpdater.h"
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const juce::File file = []

@@ -1,4 +1,5 @@
 // The "Zq" transfer tool: sends and receives SysEx files and sample dumps, converts WAV and AIFF files.
+#include "DizodaVersions.h"
 #include "MainWindow.h"
 
 #include <midi/AlsaMidiService.h>
@@ -35,7 +36,7 @@ class ZqApplication : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override { return "Zq"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationVersion() override { return dizoda::versions::transferTool; }
     bool moreThanOneInstanceAllowed() override { return false; }
 
     void initialise (const juce::String&) override

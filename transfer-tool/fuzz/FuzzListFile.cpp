@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     std::unique_ptr<std::uint8_t[]> file (new std::uint8_t[size]);

@@ -1,5 +1,6 @@
 #include "MainComponent.h"
 #include "AboutBox.h"
+#include "DizodaVersions.h"
 #include "PreferencesDialog.h"
 #include "UpdaterBinaryData.h"
 #include "UpdaterLog.h"
@@ -387,7 +388,7 @@ void MainComponent::drawPopupMenuItem (juce::Graphics& g,
 void MainComponent::showAbout()
 {
     auto* box = new AboutBox();
-    box->setVersion ("1.0.2");
+    box->setVersion (dizoda::versions::updater);
 
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (box);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DizodaVersions.h"
 #include "MainComponent.h"
 
 // The program "Dizoda Firmware Updater": one window, one instance.
@@ -7,7 +8,7 @@ class ZelkFirmwareUpdaterApplication : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override { return "Dizoda Firmware Updater"; }
-    const juce::String getApplicationVersion() override { return "1.0.2"; }
+    const juce::String getApplicationVersion() override { return dizoda::versions::updater; }
     bool moreThanOneInstanceAllowed() override { return false; }
 
     void initialise (const juce::String& commandLine) override;

@@ -13,6 +13,9 @@
 class FirmwareUpdaterCallback
 {
 public:
+    FirmwareUpdaterCallback() = default;
+    FirmwareUpdaterCallback (const FirmwareUpdaterCallback&) = default;
+    FirmwareUpdaterCallback& operator= (const FirmwareUpdaterCallback&) = default;
     virtual ~FirmwareUpdaterCallback() = default;
     virtual void stateChanged (juce::String oldStateName, juce::String newStateName) = 0;
     virtual void updateTextField (juce::String name, juce::String text, bool visible) = 0;
@@ -245,3 +248,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FirmwareUpdater)
 };
+
+// Archive names (FirmwareArchives.cpp): the name without folder and extension, the extension with its dot, and the
+// version a manifest's name carries (-1 when none).
+juce::String getFileNameWithoutExtension (const juce::String& path);
+juce::String getFileExtension (const juce::String& path);
+int versionFromFileName (const juce::String& name);

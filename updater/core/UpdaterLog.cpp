@@ -1,5 +1,7 @@
 #include "UpdaterLog.h"
 
+#include "DizodaVersions.h"
+
 namespace
 {
 juce::CriticalSection& logLock()
@@ -32,7 +34,7 @@ void vfu_log_enable (juce::String deviceName)
 {
     std::unique_ptr<juce::FileLogger> fresh (juce::FileLogger::createDefaultAppLogger (logFolderName,
                                                                                        logFileName (deviceName),
-                                                                                       "Zelk Firmware Updater for " + deviceName + " v1.0.2",
+                                                                                       "Zelk Firmware Updater for " + deviceName + " v" + dizoda::versions::updater,
                                                                                        maxInitialLogSize));
     std::unique_ptr<juce::FileLogger> old;
     {

@@ -38,7 +38,7 @@ Image blankImage (int w, int h)
 // (a film strip of finely shaded frames, where inflating is mostly literal bytes) is stored in deflate's stored
 // blocks, which inflate copies as they stand. The pixels are those JUCE's own writer writes (straight, not
 // premultiplied, alpha), so decoding gives the same image either way.
-uint32 crc32 (const uint8* data, size_t size, uint32 crc = 0xffffffffu)
+static uint32 crc32 (const uint8* data, size_t size, uint32 crc = 0xffffffffu)
 {
     static uint32 table[256] = {};
     if (table[1] == 0)
@@ -54,7 +54,7 @@ uint32 crc32 (const uint8* data, size_t size, uint32 crc = 0xffffffffu)
     return crc;
 }
 
-void writeChunk (OutputStream& out, const char* type, const MemoryBlock& payload)
+static void writeChunk (OutputStream& out, const char* type, const MemoryBlock& payload)
 {
     out.writeIntBigEndian ((int) payload.getSize());
     MemoryBlock typed (type, 4);
@@ -63,7 +63,7 @@ void writeChunk (OutputStream& out, const char* type, const MemoryBlock& payload
     out.writeIntBigEndian ((int) (crc32 ((const uint8*) typed.getData(), typed.getSize()) ^ 0xffffffffu));
 }
 
-MemoryBlock deflated (const MemoryOutputStream& raw, int level)
+static MemoryBlock deflated (const MemoryOutputStream& raw, int level)
 {
     MemoryOutputStream compressed;
     {
@@ -74,7 +74,7 @@ MemoryBlock deflated (const MemoryOutputStream& raw, int level)
 }
 
 // Writes the rows (each led by its filter byte) as a PNG of the given depth and colour type (2 RGB, 6 RGBA).
-bool writePng (const Image& image, const MemoryOutputStream& rows, int bitDepth, int colourType, const File& file)
+static bool writePng (const Image& image, const MemoryOutputStream& rows, int bitDepth, int colourType, const File& file)
 {
     auto pixels = deflated (rows, 9);
     if (pixels.getSize() * 5 > rows.getDataSize())
