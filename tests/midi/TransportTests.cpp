@@ -765,7 +765,8 @@ TEST (PipeTransport, AHandlerLeftRunningServesTheNextTransportOfTheSameIdentityO
 
     // Left running: told nothing, and nothing more goes out through the transport that left.
     leaving->send (juce::MidiMessage::controllerEvent (1, 7, 1));
-    EXPECT_TRUE (eventually ([&] { return ! handler.isPeerAttached(); }));
+    // The handler reads on a thread of its own: the probe can still be on its way when the peer has gone.
+    EXPECT_TRUE (eventually ([&] { return ! handler.isPeerAttached() && ! handler.received().empty(); }));
     EXPECT_EQ (handler.received(), std::vector<juce::String> { "init" });
     leaving.reset();
 
