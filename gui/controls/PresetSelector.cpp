@@ -160,8 +160,8 @@ void PresetSelector::runLater (void (PresetSelector::*step)())
 {
     juce::Component::SafePointer<PresetSelector> self (this);
     juce::MessageManager::callAsync ([self, step] {
-        if (auto* selector = self.getComponent())
-            (selector->*step)();
+        if (auto* owner = self.getComponent())
+            (owner->*step)();
     });
 }
 

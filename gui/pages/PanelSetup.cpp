@@ -42,8 +42,8 @@ const char* const noteCalibrationStopText = "F0 04 0C 13 F7";
 constexpr int pressureStep = 128;
 } // namespace
 
-PanelSetup::PanelSetup (PluginAudioProcessor* p, PageContext c)
-    : processor (p), context (std::move (c))
+PanelSetup::PanelSetup (PluginAudioProcessor* p, PageContext pageContext)
+    : processor (p), context (std::move (pageContext))
 {
     auto slider = [this] (juce::Slider& s, double max)
     {
