@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /**
@@ -87,9 +88,15 @@ public:
         thread: now; elsewhere: by an update the message thread runs). Not for the audio thread. */
     void publishToTree();
 
-    /** Handles on the store's own trees: changes made through them are changes of the store. */
-    juce::ValueTree getParameterTree() const { return parameterTree; }
+    /** Handles on the store's own trees: changes made through them are changes of the store. The parameter tree
+        is copied from the table's when it is first asked for (on any thread but the audio thread), with every value
+        stored until then, so a store nobody asks for its tree never copies it. */
+    juce::ValueTree getParameterTree() const;
     juce::ValueTree getProgramBankTree() const { return programTree; }
+
+    /** The type of the row's child in the parameter tree (its unique table name); empty for an index outside the
+        table. Read from the table, so it makes no tree. */
+    juce::String getParameterIdentifier (int index) const;
 
     /** Kept for callers that write "Value" through the tree; the store itself no longer needs it. */
     const juce::CriticalSection& getLock() const noexcept { return treeLock; }
@@ -109,6 +116,7 @@ private:
         float min = 0.0f, max = 0.0f, defaultValue = 0.0f;
         Kind kind = Kind::other;
         juce::String type, description, label, unit;
+        juce::String identifier; // the type of the row's child in the tree
         int decimals = 2;
         int presetFieldMaximum = 65535;
         float firstValue = 0.0f; // the table's "Value"
@@ -136,7 +144,12 @@ private:
     void handleAsyncUpdate() override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-    juce::ValueTree parameterTree, programTree;
+    void makeParameterTree() const;
+
+    mutable juce::ValueTree parameterTree; // made by makeParameterTree(), once
+    mutable std::once_flag parameterTreeOnce;
+    mutable std::atomic<bool> parameterTreeMade { false };
+    juce::ValueTree programTree;
     const std::shared_ptr<const Prototype> prototype;
     const std::vector<Row>& rows; // the prototype's
     std::unique_ptr<std::atomic<float>[]> values;

@@ -309,7 +309,7 @@ int PluginAudioProcessor::getNumParameters() { return parametersManager.getNumPa
 // distinct name per parameter, which the bare index is not.
 juce::String PluginAudioProcessor::getParameterID (int index)
 {
-    return parametersManager.getParameterTree().getChild (index).getType().toString();
+    return parametersManager.getParameterIdentifier (index);
 }
 
 const juce::String PluginAudioProcessor::getParameterName (int index) { return parametersManager.getParameterName (index); }
