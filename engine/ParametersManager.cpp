@@ -143,7 +143,7 @@ ParametersManager::ParametersManager (const void* data, int size, ReadOnce)
 }
 
 ParametersManager::ParametersManager (std::shared_ptr<const Prototype> p)
-    : programTree (p->programTree.createCopy()), prototype (std::move (p)), rows (prototype->rows)
+    : prototype (std::move (p)), rows (prototype->rows)
 {
     values = std::make_unique<std::atomic<float>[]> (rows.size());
     treeIsBehind = std::make_unique<std::atomic<bool>[]> (rows.size());
@@ -183,6 +183,32 @@ void ParametersManager::makeParameterTree() const
 
     parameterTree.addListener (const_cast<ParametersManager*> (this));
     parameterTreeMade.store (true, std::memory_order_release);
+}
+
+juce::ValueTree ParametersManager::getProgramBankTree() const
+{
+    if (! programTreeMade.load (std::memory_order_acquire))
+        std::call_once (programTreeOnce, [this]
+                        {
+                            programTree = prototype->programTree.createCopy();
+                            programTreeMade.store (true, std::memory_order_release); });
+
+    return programTree;
+}
+
+int ParametersManager::getNumPrograms() const
+{
+    return (programTreeMade.load (std::memory_order_acquire) ? programTree : prototype->programTree).getNumChildren();
+}
+
+juce::String ParametersManager::getProgramName (int index) const
+{
+    const auto& tree = programTreeMade.load (std::memory_order_acquire) ? programTree : prototype->programTree;
+
+    if (juce::isPositiveAndBelow (index, tree.getNumChildren()))
+        return tree.getChild (index).getType().toString();
+
+    return {};
 }
 
 juce::String ParametersManager::getParameterIdentifier (int index) const

@@ -92,7 +92,13 @@ public:
         is copied from the table's when it is first asked for (on any thread but the audio thread), with every value
         stored until then, so a store nobody asks for its tree never copies it. */
     juce::ValueTree getParameterTree() const;
-    juce::ValueTree getProgramBankTree() const { return programTree; }
+    /** The same for the program tree. */
+    juce::ValueTree getProgramBankTree() const;
+
+    /** The program tree's children (the programs) and a program's name, its child's type (empty for an index
+        outside): read from the table's tree until the store's own is made, as both are the same until then. */
+    int getNumPrograms() const;
+    juce::String getProgramName (int index) const;
 
     /** The type of the row's child in the parameter tree (its unique table name); empty for an index outside the
         table. Read from the table, so it makes no tree. */
@@ -149,7 +155,9 @@ private:
     mutable juce::ValueTree parameterTree; // made by makeParameterTree(), once
     mutable std::once_flag parameterTreeOnce;
     mutable std::atomic<bool> parameterTreeMade { false };
-    juce::ValueTree programTree;
+    mutable juce::ValueTree programTree; // made on the first getProgramBankTree(), once
+    mutable std::once_flag programTreeOnce;
+    mutable std::atomic<bool> programTreeMade { false };
     const std::shared_ptr<const Prototype> prototype;
     const std::vector<Row>& rows; // the prototype's
     std::unique_ptr<std::atomic<float>[]> values;

@@ -342,6 +342,35 @@ TEST (ParametersManagerTree, ThreadsAskingAtOnceGetOneTree)
     EXPECT_EQ (seen.front().getNumChildren(), 196);
 }
 
+// The programs a host lists are the program tree's children, whether or not the store's own tree was made yet, and
+// follow that tree once it is; each store's program tree stays its own.
+TEST (ParametersManagerTree, ProgramsAreTheProgramTreesChildrenBeforeAndAfterItIsMade)
+{
+    ParametersManager store (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+    const ParametersManager other (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+
+    auto expectPrograms = [] (const ParametersManager& s, const juce::StringArray& names)
+    {
+        EXPECT_EQ (s.getNumPrograms(), names.size());
+
+        for (int i = -1; i <= names.size(); ++i)
+            EXPECT_EQ (s.getProgramName (i), names[i]) << i; // names[] is empty outside
+    };
+
+    expectPrograms (store, { "Default" });
+
+    auto programs = store.getProgramBankTree();
+    EXPECT_EQ (store.getProgramBankTree(), programs);
+    ASSERT_EQ (programs.getNumChildren(), 1);
+    EXPECT_EQ (programs.getChild (0).getNumProperties(), 196);
+    expectPrograms (store, { "Default" });
+
+    programs.appendChild (juce::ValueTree ("Second"), nullptr);
+    expectPrograms (store, { "Default", "Second" });
+    expectPrograms (other, { "Default" });
+    EXPECT_EQ (other.getProgramBankTree().getNumChildren(), 1);
+}
+
 // A row's identifier (the host's parameter ID) is its child's type in the tree, read without making the tree.
 TEST_F (ParametersManagerTest, IdentifiersAreTheTreesChildTypes)
 {
