@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace dizoda
 {
 juce::StringArray MidiPortLayer::numberDuplicateNames (juce::StringArray names)
@@ -50,11 +52,26 @@ void MidiPortLayer::setLayerForNewProcessorsForTesting (std::shared_ptr<MidiPort
 //==============================================================================
 namespace
 {
+    // ALSA's sequencer is only ever opened through its device file, or through the file that makes the kernel
+    // load it: with neither there, every open fails (after loading the card's configuration and printing why), so
+    // the list is empty without asking.
+    bool sequencerDeviceIsMissing()
+    {
+        return ::access ("/dev/snd/seq", F_OK) != 0 && ::access ("/dev/aloadSEQ", F_OK) != 0;
+    }
+
     class SystemLayer final : public MidiPortLayer
     {
     public:
-        juce::Array<juce::MidiDeviceInfo> getInputs() override { return juce::MidiInput::getAvailableDevices(); }
-        juce::Array<juce::MidiDeviceInfo> getOutputs() override { return juce::MidiOutput::getAvailableDevices(); }
+        juce::Array<juce::MidiDeviceInfo> getInputs() override
+        {
+            return sequencerDeviceIsMissing() ? juce::Array<juce::MidiDeviceInfo>() : juce::MidiInput::getAvailableDevices();
+        }
+
+        juce::Array<juce::MidiDeviceInfo> getOutputs() override
+        {
+            return sequencerDeviceIsMissing() ? juce::Array<juce::MidiDeviceInfo>() : juce::MidiOutput::getAvailableDevices();
+        }
 
         std::unique_ptr<InputPort> openInput (const juce::String& identifier, InputListener& listener) override
         {

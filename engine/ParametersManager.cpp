@@ -72,6 +72,7 @@ std::shared_ptr<const ParametersManager::Prototype> ParametersManager::makeProto
         row.description = child[idDescription].toString();
         row.label = child[idLabel].toString();
         row.unit = child[idUnit].toString();
+        row.identifier = child.getType().toString();
         row.decimals = child.hasProperty (idDecimal) ? (int) child[idDecimal] : 2;
 
         if (row.type == "float")
@@ -142,7 +143,7 @@ ParametersManager::ParametersManager (const void* data, int size, ReadOnce)
 }
 
 ParametersManager::ParametersManager (std::shared_ptr<const Prototype> p)
-    : parameterTree (p->parameterTree.createCopy()), programTree (p->programTree.createCopy()), prototype (std::move (p)), rows (prototype->rows)
+    : prototype (std::move (p)), rows (prototype->rows)
 {
     values = std::make_unique<std::atomic<float>[]> (rows.size());
     treeIsBehind = std::make_unique<std::atomic<bool>[]> (rows.size());
@@ -152,14 +153,67 @@ ParametersManager::ParametersManager (std::shared_ptr<const Prototype> p)
         values[i] = rows[i].firstValue;
         treeIsBehind[i] = false;
     }
-
-    parameterTree.addListener (this);
 }
 
 ParametersManager::~ParametersManager()
 {
-    parameterTree.removeListener (this);
+    if (parameterTreeMade.load())
+        parameterTree.removeListener (this);
+
     cancelPendingUpdate();
+}
+
+juce::ValueTree ParametersManager::getParameterTree() const
+{
+    if (! parameterTreeMade.load (std::memory_order_acquire))
+        std::call_once (parameterTreeOnce, [this] { makeParameterTree(); });
+
+    return parameterTree;
+}
+
+void ParametersManager::makeParameterTree() const
+{
+    // No one holds the tree yet, so it may be written here on any thread: it starts with every value stored so
+    // far, as the message thread's update would have written it, and those values' flags are taken.
+    parameterTree = prototype->parameterTree.createCopy();
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (treeIsBehind[i].load() && treeIsBehind[i].exchange (false))
+            parameterTree.getChild ((int) i).setProperty (idValue, (double) values[i].load(), nullptr);
+
+    parameterTree.addListener (const_cast<ParametersManager*> (this));
+    parameterTreeMade.store (true, std::memory_order_release);
+}
+
+juce::ValueTree ParametersManager::getProgramBankTree() const
+{
+    if (! programTreeMade.load (std::memory_order_acquire))
+        std::call_once (programTreeOnce, [this]
+                        {
+                            programTree = prototype->programTree.createCopy();
+                            programTreeMade.store (true, std::memory_order_release); });
+
+    return programTree;
+}
+
+int ParametersManager::getNumPrograms() const
+{
+    return (programTreeMade.load (std::memory_order_acquire) ? programTree : prototype->programTree).getNumChildren();
+}
+
+juce::String ParametersManager::getProgramName (int index) const
+{
+    const auto& tree = programTreeMade.load (std::memory_order_acquire) ? programTree : prototype->programTree;
+
+    if (juce::isPositiveAndBelow (index, tree.getNumChildren()))
+        return tree.getChild (index).getType().toString();
+
+    return {};
+}
+
+juce::String ParametersManager::getParameterIdentifier (int index) const
+{
+    return isInTable (index) ? rows[(size_t) index].identifier : juce::String();
 }
 
 juce::ValueTree ParametersManager::createValueTreeFromCsvBinary (const void* data, int size)
@@ -235,7 +289,11 @@ void ParametersManager::publishToTree()
 
 void ParametersManager::handleAsyncUpdate()
 {
-    // Message thread: tree listeners run here, and no lock of the store is held while they do.
+    // Message thread: tree listeners run here, and no lock of the store is held while they do. Before the tree is
+    // made the values wait in their flags, which making it takes.
+    if (! parameterTreeMade.load (std::memory_order_acquire))
+        return;
+
     anyTreeBehind.store (false);
     const juce::ScopedValueSetter<bool> writing (writingTree, true);
 

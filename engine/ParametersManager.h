@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /**
@@ -87,9 +88,21 @@ public:
         thread: now; elsewhere: by an update the message thread runs). Not for the audio thread. */
     void publishToTree();
 
-    /** Handles on the store's own trees: changes made through them are changes of the store. */
-    juce::ValueTree getParameterTree() const { return parameterTree; }
-    juce::ValueTree getProgramBankTree() const { return programTree; }
+    /** Handles on the store's own trees: changes made through them are changes of the store. The parameter tree
+        is copied from the table's when it is first asked for (on any thread but the audio thread), with every value
+        stored until then, so a store nobody asks for its tree never copies it. */
+    juce::ValueTree getParameterTree() const;
+    /** The same for the program tree. */
+    juce::ValueTree getProgramBankTree() const;
+
+    /** The program tree's children (the programs) and a program's name, its child's type (empty for an index
+        outside): read from the table's tree until the store's own is made, as both are the same until then. */
+    int getNumPrograms() const;
+    juce::String getProgramName (int index) const;
+
+    /** The type of the row's child in the parameter tree (its unique table name); empty for an index outside the
+        table. Read from the table, so it makes no tree. */
+    juce::String getParameterIdentifier (int index) const;
 
     /** Kept for callers that write "Value" through the tree; the store itself no longer needs it. */
     const juce::CriticalSection& getLock() const noexcept { return treeLock; }
@@ -109,6 +122,7 @@ private:
         float min = 0.0f, max = 0.0f, defaultValue = 0.0f;
         Kind kind = Kind::other;
         juce::String type, description, label, unit;
+        juce::String identifier; // the type of the row's child in the tree
         int decimals = 2;
         int presetFieldMaximum = 65535;
         float firstValue = 0.0f; // the table's "Value"
@@ -136,7 +150,14 @@ private:
     void handleAsyncUpdate() override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-    juce::ValueTree parameterTree, programTree;
+    void makeParameterTree() const;
+
+    mutable juce::ValueTree parameterTree; // made by makeParameterTree(), once
+    mutable std::once_flag parameterTreeOnce;
+    mutable std::atomic<bool> parameterTreeMade { false };
+    mutable juce::ValueTree programTree; // made on the first getProgramBankTree(), once
+    mutable std::once_flag programTreeOnce;
+    mutable std::atomic<bool> programTreeMade { false };
     const std::shared_ptr<const Prototype> prototype;
     const std::vector<Row>& rows; // the prototype's
     std::unique_ptr<std::atomic<float>[]> values;

@@ -114,7 +114,6 @@ PluginAudioProcessor::PluginAudioProcessor()
     // Folders, the category file and both default preferences files.
     categoriesFile = paths.categoriesFile;
     dizoda::layOutDataFolder (paths, startupLog);
-    programsTree = parametersManager.getProgramBankTree();
 
     // The build's own preferences, with every absent key given its default.
     propertiesFile = dizoda::openPreferences (paths, isStandaloneBuild(), startupLog);
@@ -309,7 +308,7 @@ int PluginAudioProcessor::getNumParameters() { return parametersManager.getNumPa
 // distinct name per parameter, which the bare index is not.
 juce::String PluginAudioProcessor::getParameterID (int index)
 {
-    return parametersManager.getParameterTree().getChild (index).getType().toString();
+    return parametersManager.getParameterIdentifier (index);
 }
 
 const juce::String PluginAudioProcessor::getParameterName (int index) { return parametersManager.getParameterName (index); }
@@ -322,7 +321,7 @@ float PluginAudioProcessor::getParameterDefaultValue (int index) { return parame
 const juce::String PluginAudioProcessor::getParameterText (int index) { return parametersManager.getParameterText (index); }
 
 //==============================================================================
-int PluginAudioProcessor::getNumPrograms() { return programsTree.getNumChildren(); }
+int PluginAudioProcessor::getNumPrograms() { return parametersManager.getNumPrograms(); }
 
 int PluginAudioProcessor::getCurrentProgram() { return currentProgram; }
 
@@ -330,10 +329,7 @@ void PluginAudioProcessor::setCurrentProgram (int index) { currentProgram = inde
 
 const juce::String PluginAudioProcessor::getProgramName (int index)
 {
-    if (juce::isPositiveAndBelow (index, programsTree.getNumChildren()))
-        return programsTree.getChild (index).getType().toString();
-
-    return {};
+    return parametersManager.getProgramName (index);
 }
 
 void PluginAudioProcessor::changeProgramName (int, const juce::String&) {}

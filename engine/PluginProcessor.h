@@ -277,7 +277,6 @@ public:
     std::unique_ptr<AbletonVSTAutomationLoopFixer> automationLoopFixer;
     int transportMode = 0;
     std::unique_ptr<Messagehandler> messageHandler;
-    juce::ValueTree programsTree;
 
     // The engine's locks, always taken in this order (a thread holding one never asks for one above it):
     //   1. hostWorkLock (private): whoever applies queued host changes and host MIDI (the engine thread, and

@@ -261,8 +261,8 @@ bool PipeConnection::createPipe (const juce::String& pipeName, int timeoutMs)
 
     callbacks = std::make_shared<Callbacks> (this);
     open = true;
-    reader = std::thread ([this]
-                          { runServer(); });
+    reader.start ([this]
+                  { runServer(); });
 
     // Like a server pipe on the original platform, the connection counts as made as soon as the pipe exists.
     postConnectionMade();
@@ -303,8 +303,8 @@ bool PipeConnection::connectToRunningPipe (const juce::String& pipeName, int tim
 
     callbacks = std::make_shared<Callbacks> (this);
     open = true;
-    reader = std::thread ([this]
-                          { runClient(); });
+    reader.start ([this]
+                  { runClient(); });
     return true;
 }
 
@@ -326,7 +326,7 @@ void PipeConnection::disconnect()
 
     if (reader.joinable())
     {
-        if (reader.get_id() == std::this_thread::get_id())
+        if (reader.isCurrentThread())
         {
             jassertfalse; // a reader-thread callback must not end its own connection
             reader.detach();

@@ -6,7 +6,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "ReusableThread.h"
 
 namespace dizoda::pipe
 {
@@ -135,7 +136,7 @@ private:
     juce::File socketFile;
     std::atomic<bool> open { false }, stopping { false };
     std::atomic<int> numDroppedFrames { 0 }, numPeersLeft { 0 };
-    std::thread reader;
+    ReusableThread reader;
 
     JUCE_DECLARE_NON_COPYABLE (PipeConnection)
 };

@@ -278,6 +278,117 @@ TEST_F (ParametersManagerTest, TreeHandleIsTheStoresOwnTree)
     EXPECT_TRUE (store.getParameterTree().getChild (filterCutoff)["Value"].isDouble());
 }
 
+// The tree is copied when it is first asked for: what was stored before then, on the message thread (published at
+// once) or on another thread (not yet published), is in it from the start, unstored rows keep the table's text, and
+// the tree then stays the store's own tree both ways.
+TEST (ParametersManagerTree, ATreeAskedForLateHoldsEveryValueStoredBefore)
+{
+    const ParametersManager table (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize);
+    const auto untouched = table.getParameterTree();
+    ParametersManager store (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+
+    store.setValue (filterCutoff, 1234.0f); // the message thread
+    std::thread ([&] { store.setHostValue (lfo1Range, 1.0f); }).join(); // another thread, not published
+    const auto lfo1Value = store.getValue (lfo1Range);
+
+    const auto tree = store.getParameterTree();
+    ASSERT_EQ (tree.getNumChildren(), 196);
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+    {
+        const auto row = tree.getChild (i);
+
+        if (i == filterCutoff || i == lfo1Range)
+        {
+            EXPECT_TRUE (row["Value"].isDouble()) << i;
+            EXPECT_EQ ((float) (double) row["Value"], i == filterCutoff ? 1234.0f : lfo1Value) << i;
+        }
+        else
+        {
+            EXPECT_TRUE (row.isEquivalentTo (untouched.getChild (i))) << i;
+        }
+    }
+
+    // The same tree every time, and still the store's own.
+    EXPECT_EQ (store.getParameterTree(), tree);
+    store.getParameterTree().getChild (lfo2Range).setProperty ("Value", 3.0, nullptr);
+    EXPECT_EQ (store.getValue (lfo2Range), 3.0f);
+    store.setValue (filterCutoff, 10.0f);
+    EXPECT_EQ ((double) tree.getChild (filterCutoff)["Value"], 10.0);
+}
+
+// Threads asking for the tree at once all get the one tree.
+TEST (ParametersManagerTree, ThreadsAskingAtOnceGetOneTree)
+{
+    ParametersManager store (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+    constexpr int count = 6;
+    std::vector<juce::ValueTree> seen ((size_t) count);
+    std::atomic<int> ready { 0 };
+    std::vector<std::thread> threads;
+
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back ([&, i]
+                              {
+                                  ++ready;
+                                  while (ready.load() < count) {}
+                                  seen[(size_t) i] = store.getParameterTree(); });
+
+    for (auto& t : threads)
+        t.join();
+
+    for (const auto& tree : seen)
+        EXPECT_EQ (tree, seen.front());
+
+    EXPECT_EQ (seen.front().getNumChildren(), 196);
+}
+
+// The programs a host lists are the program tree's children, whether or not the store's own tree was made yet, and
+// follow that tree once it is; each store's program tree stays its own.
+TEST (ParametersManagerTree, ProgramsAreTheProgramTreesChildrenBeforeAndAfterItIsMade)
+{
+    ParametersManager store (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+    const ParametersManager other (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+
+    auto expectPrograms = [] (const ParametersManager& s, const juce::StringArray& names)
+    {
+        EXPECT_EQ (s.getNumPrograms(), names.size());
+
+        for (int i = -1; i <= names.size(); ++i)
+            EXPECT_EQ (s.getProgramName (i), names[i]) << i; // names[] is empty outside
+    };
+
+    expectPrograms (store, { "Default" });
+
+    auto programs = store.getProgramBankTree();
+    EXPECT_EQ (store.getProgramBankTree(), programs);
+    ASSERT_EQ (programs.getNumChildren(), 1);
+    EXPECT_EQ (programs.getChild (0).getNumProperties(), 196);
+    expectPrograms (store, { "Default" });
+
+    programs.appendChild (juce::ValueTree ("Second"), nullptr);
+    expectPrograms (store, { "Default", "Second" });
+    expectPrograms (other, { "Default" });
+    EXPECT_EQ (other.getProgramBankTree().getNumChildren(), 1);
+}
+
+// A row's identifier (the host's parameter ID) is its child's type in the tree, read without making the tree.
+TEST_F (ParametersManagerTest, IdentifiersAreTheTreesChildTypes)
+{
+    const ParametersManager other (BinaryData::PARAMETERS_csv, BinaryData::PARAMETERS_csvSize, ParametersManager::ReadOnce {});
+    const auto tree = store.getParameterTree();
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+    {
+        EXPECT_EQ (store.getParameterIdentifier (i), tree.getChild (i).getType().toString()) << i;
+        EXPECT_EQ (other.getParameterIdentifier (i), tree.getChild (i).getType().toString()) << i;
+    }
+
+    EXPECT_EQ (store.getParameterIdentifier (filterCutoff), "p_Filter_Cutoff");
+
+    for (int outside : { -1, 196, 100000 })
+        EXPECT_EQ (store.getParameterIdentifier (outside), juce::String()) << outside;
+}
+
 TEST_F (ParametersManagerTest, EightBitPresetFieldsNeverWrap)
 {
     // The CV outputs' scale and offset and the external maps are declared 0..16383, but their preset fields hold

@@ -143,3 +143,62 @@ TEST (ReusableThread, AFunctionJoiningItsOwnThreadGetsTheErrorStdThreadGives)
 
     EXPECT_EQ (error, std::errc::resource_deadlock_would_occur);
 }
+
+// A function that lets go of its own thread (as a connection ending itself from one of its callbacks does) runs
+// to its end, and its thread is given back to run the next function; detaching one that has returned gives it back
+// at once.
+TEST (ReusableThread, ADetachedFunctionRunsOnAndItsThreadIsGivenBack)
+{
+    Gate started, detached, finish;
+    std::atomic<bool> returned { false }, wasCurrent { false };
+    std::thread::id first, second;
+
+    {
+        ReusableThread thread;
+        EXPECT_FALSE (thread.isCurrentThread());
+        thread.start ([&]
+                      {
+                          first = std::this_thread::get_id();
+                          started.waitUntilOpen();
+                          wasCurrent = thread.isCurrentThread();
+                          thread.detach();
+                          detached.open();
+                          finish.waitUntilOpen();
+                          returned = true; });
+        EXPECT_FALSE (thread.isCurrentThread());
+        started.open();
+        ASSERT_TRUE (detached.waitUntilOpen());
+        EXPECT_FALSE (thread.joinable());
+    } // destroying a detached owner waits for nothing
+
+    EXPECT_TRUE (wasCurrent.load());
+    EXPECT_FALSE (returned.load());
+    const auto waitingBefore = ReusableThread::getNumWaitingForTesting();
+    finish.open();
+
+    // Its thread comes back to the waiting ones once the function returned, last, and runs the next start.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+    while (ReusableThread::getNumWaitingForTesting() <= waitingBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (returned.load());
+    ASSERT_EQ (ReusableThread::getNumWaitingForTesting(), waitingBefore + 1);
+
+    ReusableThread next;
+    next.start ([&] { second = std::this_thread::get_id(); });
+    next.join();
+    EXPECT_EQ (second, first);
+
+    // A thread whose function has already returned when it is detached is given back then.
+    ReusableThread done;
+    std::atomic<bool> ran { false };
+    done.start ([&] { ran = true; });
+
+    while (! ran.load())
+        std::this_thread::yield();
+
+    done.detach();
+    EXPECT_FALSE (done.joinable());
+    EXPECT_THROW (done.detach(), std::system_error);
+}

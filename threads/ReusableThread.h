@@ -33,6 +33,13 @@ public:
         std::system_error (resource_deadlock_would_occur) as std::thread::join() does. */
     void join();
 
+    /** Lets the function run on without an owner, as std::thread::detach() does: its thread waits for the next
+        start() once the function returns. For a function that ends its own owner's work from within. */
+    void detach();
+
+    /** True on the thread that runs the function, from start() until join() or detach(). */
+    bool isCurrentThread() const noexcept;
+
     /** Threads waiting for a start() now (for tests). */
     static int getNumWaitingForTesting();
 

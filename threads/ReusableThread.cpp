@@ -14,7 +14,7 @@ struct ReusableThread::Worker
 {
     std::condition_variable changed; // with the pool's lock
     std::function<void()> function;
-    bool hasFunction = false, finished = false, waiting = false, leaving = false;
+    bool hasFunction = false, finished = false, waiting = false, leaving = false, detached = false;
     std::thread thread;
 };
 
@@ -100,7 +100,34 @@ namespace
 
             w->changed.wait (l, [&] { return w->finished; });
             w->finished = false;
+            giveBack (w);
+        }
 
+        void detach (const std::shared_ptr<Worker>& w)
+        {
+            const std::lock_guard<std::mutex> l (lock);
+
+            if (w->finished)
+            {
+                w->finished = false;
+                giveBack (w);
+            }
+            else
+            {
+                w->detached = true; // given back by its own thread once the function returns
+            }
+        }
+
+        int getNumWaiting()
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            return (int) waitingWorkers.size();
+        }
+
+    private:
+        // With the lock held: a thread whose function returned waits for the next start, or ends.
+        void giveBack (const std::shared_ptr<Worker>& w)
+        {
             if (closing || waitingWorkers.size() >= maxWaiting)
             {
                 w->leaving = true;
@@ -116,13 +143,6 @@ namespace
             w->changed.notify_all();
         }
 
-        int getNumWaiting()
-        {
-            const std::lock_guard<std::mutex> l (lock);
-            return (int) waitingWorkers.size();
-        }
-
-    private:
         void run (Worker& w)
         {
             std::unique_lock<std::mutex> l (lock);
@@ -141,8 +161,19 @@ namespace
                     juce::Thread::setCurrentThreadName ("Dizoda waiting");
 
                     l.lock();
-                    w.finished = true;
-                    w.changed.notify_all();
+
+                    if (w.detached)
+                    {
+                        w.detached = false;
+                        const auto self = *std::find_if (all.begin(), all.end(), [&] (const auto& p) { return p.get() == &w; });
+                        giveBack (self);
+                    }
+                    else
+                    {
+                        w.finished = true;
+                        w.changed.notify_all();
+                    }
+
                     continue;
                 }
 
@@ -214,6 +245,20 @@ void ReusableThread::join()
 
     pool().join (worker);
     worker = nullptr;
+}
+
+void ReusableThread::detach()
+{
+    if (worker == nullptr)
+        throw std::system_error (std::make_error_code (std::errc::invalid_argument));
+
+    pool().detach (worker);
+    worker = nullptr;
+}
+
+bool ReusableThread::isCurrentThread() const noexcept
+{
+    return worker != nullptr && worker->thread.get_id() == std::this_thread::get_id();
 }
 
 int ReusableThread::getNumWaitingForTesting() { return pool().getNumWaiting(); }
