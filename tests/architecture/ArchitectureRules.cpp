@@ -152,7 +152,7 @@ const std::vector<IncludeRule>& projectRules()
 {
     static const std::vector<IncludeRule> rules {
         { "the engine includes no GUI",
-          { { "engine/", "outside/", "alsa/" }, {} },
+          { { "engine/", "outside/", "alsa/", "threads/" }, {} },
           { { "gui/", "librarian/" }, {} },
           true },
         { "the controls include no page, shell or librarian",
@@ -181,7 +181,7 @@ const std::vector<IncludeRule>& projectRules()
 
 const std::vector<std::string>& checkedFolders()
 {
-    static const std::vector<std::string> folders { "engine", "outside", "alsa", "gui", "librarian", "porthandler",
+    static const std::vector<std::string> folders { "engine", "outside", "alsa", "threads", "gui", "librarian", "porthandler",
                                                     "transfer-tool", "updater", "standalone", "plugin-FX", "plugin-VI" };
     return folders;
 }
