@@ -129,8 +129,9 @@ TEST (PipeConnection, ClientWaitsForTheServerAndBothDirectionsWork)
 
     ASSERT_TRUE (server.createPipe (name, 50));
     EXPECT_EQ (server.made.load(), 1); // made as soon as the pipe exists
+    // The reader attaches the peer, then tells of it: wait for both before counting.
     ASSERT_TRUE (waitFor ([&]
-                          { return client.isPeerAttached(); }));
+                          { return client.isPeerAttached() && client.made.load() > 0; }));
     EXPECT_EQ (client.made.load(), 1);
 
     EXPECT_TRUE (client.sendMessage (makeTextPayload ("init")));
