@@ -1,5 +1,6 @@
 #include <PluginProcessor.h>
 #include <PortHandlerDeployment.h>
+#include "BareProcessor.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <malloc.h>
@@ -56,37 +57,7 @@ void chooseTransport (const char* value)
 
 //==============================================================================
 // A bare JUCE plug-in processor: the same number of host parameters, nothing else.
-class BareProcessor final : public juce::AudioProcessor
-{
-public:
-    BareProcessor()
-        : juce::AudioProcessor (BusesProperties()
-                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    {
-        for (int i = 0; i < numParameters; ++i)
-            addParameter (new juce::AudioParameterFloat ({ "p" + juce::String (i), 1 }, "Parameter " + juce::String (i), 0.0f, 1.0f, 0.5f));
-    }
-
-    static constexpr int numParameters = 196;
-
-    const juce::String getName() const override { return "Bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using dizoda::bench::BareProcessor;
 
 // What a VST3 wrapper builds around every processor it instantiates: a host-side record of each parameter (name,
 // default, text) and, with the MIDI-controller emulation, one hidden parameter per channel and controller
@@ -195,7 +166,7 @@ void constructAndDestroyBareProcessors (benchmark::State& state, int together)
 
         for (int i = 0; i < together; ++i)
         {
-            processors.push_back (std::make_unique<BareProcessor>());
+            processors.push_back (std::make_unique<BareProcessor> ("Bare"));
             wrappers.push_back (std::make_unique<WrapperEmulation> (*processors.back()));
             seen += wrappers.back()->hostParameters.size();
         }
