@@ -6,6 +6,7 @@
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
+#include "ReusedCell.h"
 
 CategoriesEditor::CategoriesEditor (PanelLibrarian* o)
     : owner (o)
@@ -123,16 +124,7 @@ juce::Component* CategoriesEditor::refreshComponentForCell (int row, int column,
         return nullptr;
     }
 
-    auto* cell = dynamic_cast<LabelCustomComponent*> (existing);
-
-    if (cell == nullptr)
-    {
-        delete existing;
-        cell = new LabelCustomComponent (*this);
-    }
-
-    cell->setRowAndColumn (row, column);
-    return cell;
+    return reuseCell<LabelCustomComponent> (existing, *this, row, column);
 }
 
 CategoriesEditor::LabelCustomComponent* CategoriesEditor::getCell (int row) const

@@ -6,6 +6,7 @@
 #include "HardwareSync.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
+#include "ReusedCell.h"
 
 namespace
 {
@@ -110,16 +111,7 @@ juce::Component* HardwareBank::refreshComponentForCell (int row, int column, boo
         return nullptr;
     }
 
-    auto* cell = dynamic_cast<ValueCustomComponent*> (existing);
-
-    if (cell == nullptr)
-    {
-        delete existing;
-        cell = new ValueCustomComponent (*this);
-    }
-
-    cell->setRowAndColumn (row, column);
-    return cell;
+    return reuseCell<ValueCustomComponent> (existing, *this, row, column);
 }
 
 void HardwareBank::cellClicked (int row, int column, const juce::MouseEvent& event)

@@ -7,6 +7,7 @@
 #include "HardwareBank.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
+#include "ReusedCell.h"
 
 #include <algorithm>
 
@@ -346,29 +347,12 @@ juce::Component* PresetsDisplay::refreshComponentForCell (int row, int column, b
 
     if (column == 1)
     {
-        auto* cell = dynamic_cast<CategoryColumnCustomComponent*> (existing);
-
-        if (cell == nullptr)
-        {
-            delete existing;
-            cell = new CategoryColumnCustomComponent (*this);
-        }
-
-        cell->setRowAndColumn (row, column);
+        auto* cell = reuseCell<CategoryColumnCustomComponent> (existing, *this, row, column);
         cell->comboBox.setColour (juce::ComboBox::arrowColourId, selected ? editColour : juce::Colours::transparentBlack);
         return cell;
     }
 
-    auto* cell = dynamic_cast<ValueCustomComponent*> (existing);
-
-    if (cell == nullptr)
-    {
-        delete existing;
-        cell = new ValueCustomComponent (*this);
-    }
-
-    cell->setRowAndColumn (row, column);
-    return cell;
+    return reuseCell<ValueCustomComponent> (existing, *this, row, column);
 }
 
 int PresetsDisplay::getColumnAutoSizeWidth (int columnId) { return columnId == 1 ? 180 : columnId == 2 ? 400 : 20; }

@@ -1,21 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "DisplayFaceComboLook.h"
 
 // Amber display face for combo boxes: arrow and text only, text scaled to the box.
-class ComboboxQuartzMonoFont : public juce::LookAndFeel_V2
+class ComboboxQuartzMonoFont : public DisplayFaceComboLook
 {
 public:
-    ComboboxQuartzMonoFont();
-    ~ComboboxQuartzMonoFont() override;
-
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
-    juce::Font getComboBoxFont (juce::ComboBox&) override;
-    void drawLabel (juce::Graphics&, juce::Label&) override;
-
-    juce::Font font;
-    juce::Colour textColour;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxQuartzMonoFont)
+    ComboboxQuartzMonoFont() : DisplayFaceComboLook ({ juce::Colour (200, 150, 50), 0.65f, 0.35f, 1.0f, 0.5f, false }) {}
 };

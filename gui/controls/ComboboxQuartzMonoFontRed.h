@@ -1,21 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "DisplayFaceComboLook.h"
 
 // Display face in red for warnings in combo boxes (the arrow stays amber).
-class ComboboxQuartzMonoFontRed : public juce::LookAndFeel_V2
+class ComboboxQuartzMonoFontRed : public DisplayFaceComboLook
 {
 public:
-    ComboboxQuartzMonoFontRed();
-    ~ComboboxQuartzMonoFontRed() override;
-
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
-    juce::Font getComboBoxFont (juce::ComboBox&) override;
-    void drawLabel (juce::Graphics&, juce::Label&) override;
-
-    juce::Font font;
-    juce::Colour textColour;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxQuartzMonoFontRed)
+    ComboboxQuartzMonoFontRed() : DisplayFaceComboLook ({ juce::Colours::red, 0.65f, 0.35f, 0.6f, 0.4f, false }) {}
 };

@@ -236,3 +236,57 @@ TEST (DisplayFace, TickedMenuItems)
     }
     EXPECT_LE (maxAlpha (inactive, inactive.getBounds()), 80);
 }
+
+// The three display faces share one drawing class and differ in its settings: each draws its arrow, its text
+// colour, its text strength and its baseline as it always has.
+TEST (DisplayFace, TheThreeComboFacesKeepTheirArrowColourStrengthAndBaseline)
+{
+    ComboboxQuartzMonoFont mono;
+    ComboboxQuartzMonoFontRed red;
+    ComboboxQuartzMonoFontSmall small;
+    const auto amber = juce::Colour (200, 150, 50);
+    struct Case
+    {
+        DisplayFaceComboLook* look;
+        juce::Colour text;
+        int arrowTop, arrowBottom; // rows the arrow covers in a 40-pixel button
+        float enabled, disabled; // text strength
+        bool inkOnBottomRow;
+    };
+    for (auto c : { Case { &mono, amber, 14, 26, 1.0f, 0.5f, false }, Case { &red, juce::Colours::red, 14, 26, 0.6f, 0.4f, false },
+                    Case { &small, amber, 20, 32, 1.0f, 0.5f, true } })
+    {
+        SCOPED_TRACE (c.text.toString() + (c.inkOnBottomRow ? " small" : ""));
+        juce::ComboBox box;
+        juce::Image button (juce::Image::ARGB, 40, 40, true);
+        {
+            juce::Graphics g (button);
+            c.look->drawComboBox (g, 40, 40, false, 0, 0, 40, 40, box);
+        }
+        int top = -1, bottom = -1;
+        for (int y = 0; y < 40; ++y)
+            if (maxAlpha (button, { 0, y, 40, 1 }) > 100)
+                bottom = (top < 0 ? (top = y) : y);
+        EXPECT_NEAR (top, c.arrowTop, 1);
+        EXPECT_NEAR (bottom, c.arrowBottom - 1, 1);
+        EXPECT_TRUE (hasColourNear (button, { 0, 0, 40, 40 }, amber, 8)) << "the arrow is amber in every face";
+
+        juce::Label label;
+        label.setSize (60, 20);
+        label.setText ("8888", juce::dontSendNotification);
+        auto draw = [&]
+        {
+            juce::Image canvas (juce::Image::ARGB, 60, 20, true);
+            juce::Graphics g (canvas);
+            c.look->drawLabel (g, label);
+            return canvas;
+        };
+        auto enabled = draw();
+        label.setEnabled (false);
+        auto disabled = draw();
+        EXPECT_NEAR (maxAlpha (enabled, { 0, 0, 60, 20 }), 255.0f * c.enabled, 12.0f);
+        EXPECT_NEAR (maxAlpha (disabled, { 0, 0, 60, 20 }), 255.0f * c.disabled, 12.0f);
+        EXPECT_TRUE (hasColourNear (enabled, { 0, 0, 60, 20 }, c.text, 8)) << "text colour";
+        EXPECT_EQ (maxAlpha (enabled, { 0, 19, 60, 1 }) > 0, c.inkOnBottomRow) << "baseline";
+    }
+}

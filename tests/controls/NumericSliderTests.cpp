@@ -173,3 +173,33 @@ TEST (NumericSliders, ValueFromElsewhereWaitsWhileTyping)
     pumpMessages (5);
     EXPECT_EQ (number.getLabel()->getText(), "21");
 }
+
+// Both sliders are labels on one base: each keeps its own label face and its own way into typing.
+TEST (NumericSliders, EachLabelSliderKeepsItsFaceAndHowTypingOpens)
+{
+    SequencerModAmountSlider amount ("p_Seq_Mod_Amt");
+    SetupVarianceSlider variance ("pitch_variance_int");
+    struct Case
+    {
+        ValueLabelSlider* slider;
+        float fontHeight;
+        juce::Justification justification;
+        bool opensOnDoubleClick;
+    };
+    for (auto c : { Case { &amount, 13.0f, juce::Justification::centredLeft, true }, Case { &variance, 12.5f, juce::Justification::centredRight, false } })
+    {
+        auto* label = c.slider->getLabel();
+        SCOPED_TRACE (label->getName().toStdString());
+        c.slider->setSize (c.slider->getWidth(), 20);
+        c.slider->resized();
+        EXPECT_EQ (label->getBounds(), c.slider->getLocalBounds());
+        EXPECT_FLOAT_EQ (label->getFont().getHeight(), c.fontHeight);
+        EXPECT_EQ (label->getJustificationType(), c.justification);
+        EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colour (0xfffb9532));
+        EXPECT_FALSE (c.slider->isScrollWheelEnabled());
+        const juce::Point<float> centre (10.0f, 10.0f);
+        c.slider->mouseDoubleClick (dizoda::test::mouseEvent (*c.slider, centre, centre, {}, 2));
+        EXPECT_EQ (label->isBeingEdited(), c.opensOnDoubleClick);
+        label->hideEditor (true);
+    }
+}
