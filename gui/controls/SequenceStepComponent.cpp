@@ -1,5 +1,6 @@
 #include "SequenceStepComponent.h"
 
+#include "KnobGestures.h"
 #include "PluginProcessorLink.h"
 #include "SysexReader.h"
 #include <BinaryData.h>
@@ -220,11 +221,7 @@ void SequenceStepComponent::sliderValueChanged (juce::Slider* slider)
 {
     if (slider == nullptr)
         return;
-    if (juce::ModifierKeys::getCurrentModifiers().isShiftDown())
-        slider->setVelocityBasedMode (true);
-    for (auto& source : juce::Desktop::getInstance().getMouseSources())
-        if (source.isDragging())
-            source.enableUnboundedMouseMovement (true);
+    KnobGestures::stepNumber.valueChanged (*slider, slider->getDoubleClickReturnValue());
 
     const auto amount = (juce::uint16) juce::jlimit (0, 255, (int) slider->getValue());
     bool changed = false;

@@ -1,5 +1,7 @@
 #include "DizodaSlider.h"
 
+#include "KnobGestures.h"
+
 namespace
 {
 // The desktop's pointer. Without a screen (a machine with no display) there is no pointer to read or move.
@@ -37,23 +39,13 @@ DizodaSlider::ScreenPointer& DizodaSlider::screenPointer()
     return pointerInUse != nullptr ? *pointerInUse : desktop;
 }
 
-bool DizodaSlider::isAltHeld (const juce::MouseEvent& e)
-{
-    // The keys as they are now, and as the event saw them: a synthesised or replayed event carries its own.
-    return juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown() || e.mods.isAltDown();
-}
-
 void DizodaSlider::mouseDown (const juce::MouseEvent& e)
 {
     pressPosition = screenPointer().getPosition();
 
-    if (isAltHeld (e))
-    {
-        // Alt or Ctrl+Alt: back to the default, later, on the message loop; no drag starts for this press.
-        if (isDoubleClickReturnEnabled())
-            setValue (getDoubleClickReturnValue(), juce::sendNotificationAsync);
+    // Alt or Ctrl+Alt: back to the default; no drag starts for this press.
+    if (KnobGestures::soundKnob.pressResets (*this, KnobGestures::heldKeys (e)))
         return;
-    }
 
     e.source.enableUnboundedMouseMovement (true, false);
     juce::Slider::mouseDown (e);
@@ -61,7 +53,7 @@ void DizodaSlider::mouseDown (const juce::MouseEvent& e)
 
 void DizodaSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    if (isAltHeld (e))
+    if (KnobGestures::soundKnob.dragFrozen (KnobGestures::heldKeys (e)))
         return;
 
     juce::Slider::mouseDrag (e);
@@ -78,8 +70,7 @@ void DizodaSlider::mouseDoubleClick (const juce::MouseEvent& e)
 {
     // Not the base's double click, which would put the knob back to its default: the sound's value would be lost
     // even when the typed-value editor is then left with Escape. The reset is Alt+click (or Ctrl+Alt+click).
-    if (auto* page = getParentComponent())
-        page->mouseDoubleClick (e.getEventRelativeTo (page));
+    KnobGestures::soundKnob.handDoubleClickOn (*this, e);
 }
 
 void DizodaSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -36,7 +36,6 @@ public:
     juce::Point<int> getPressPosition() const noexcept { return pressPosition; }
 
 private:
-    static bool isAltHeld (const juce::MouseEvent& e);
     static ScreenPointer& screenPointer();
 
     juce::Point<int> pressPosition;

@@ -10,6 +10,7 @@
 #include "Mod_Pitch_Dest_k.h"
 #include "Osc2_KB_Ctrl_k.h"
 #include "PanelEditorLayout.h"
+#include "ParameterRoad.h"
 #include "ParameterRows.h"
 #include "PluginProcessor.h"
 
@@ -249,8 +250,7 @@ void PanelEditor::sliderValueChanged (juce::Slider* slider)
     {
         if (processor->getParameter (link->sync) != 0.0f)
         {
-            processor->sendingEnabled = true;
-            processor->setParameter (link->clockDivision, processor->getParameter (link->rate));
+            ParameterRoad::instrumentOnly.set (*processor, link->clockDivision, processor->getParameter (link->rate));
         }
     }
 }

@@ -1,12 +1,13 @@
 #include "PanelMapping.h"
 
-#include "AutomationTimers.h"
 #include "DataFolder.h"
+#include "KnobGestures.h"
 #include "Dizoda_NumSlider.h"
 #include "MappingCV.h"
 #include "MappingEdits.h"
 #include "MappingLayout.h"
 #include "MappingMap.h"
+#include "ParameterRoad.h"
 #include "PluginProcessor.h"
 #include "SysexReader.h"
 
@@ -62,14 +63,6 @@ struct CvInput
 
 constexpr CvInput cvInputs[] = { { "ext_vol_map", "Ext_Vol_Map" }, { "ext_pitch_map", "Ext_Pitch_Map" },
                                  { "ext_gate_map", "Ext_Gate_Map" }, { "ext_gate_invert", "Ext_Gate_Invert" } };
-
-// The page's one road into a host parameter (the processor still speaks the index-based host interface).
-void setParameter (PluginAudioProcessor& p, int index, float hostValue)
-{
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    p.setParameterNotifyingHost (index, hostValue);
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-}
 
 const char* parameterOf (const juce::String& key)
 {
@@ -430,7 +423,7 @@ void PanelMapping::cvInputChosen (juce::ComboBox& combo)
     {
         const int index = processor->getParameterIDFromName (parameter);
         if (index >= 0)
-            setParameter (*processor, index, processor->parametersManager.convertTo01 (index, (float) code));
+            ParameterRoad::hostOnly.setNative (*processor, index, (float) code);
     }
 }
 
@@ -455,12 +448,7 @@ void PanelMapping::ccTargetChosen (juce::ComboBox& combo)
 
 void PanelMapping::routingListChosen (juce::ComboBox& combo, int index)
 {
-    if (processor->automationTimers != nullptr)
-        processor->automationTimers->startAutomation (index);
-
-    const auto value = processor->parametersManager.convertTo01 (index, (float) (combo.getSelectedId() - 1));
-    processor->sendingEnabled = true;
-    setParameter (*processor, index, value);
+    ParameterRoad::timedGesture.setNative (*processor, index, (float) (combo.getSelectedId() - 1));
 }
 
 void PanelMapping::sliderValueChanged (juce::Slider* slider)
@@ -472,18 +460,8 @@ void PanelMapping::sliderValueChanged (juce::Slider* slider)
     if (index < 0)
         return;
 
-    const auto mods = juce::ModifierKeys::getCurrentModifiers();
-
-    if (mods.isAltDown())
-        slider->setValue (processor->parametersManager.getDefaultValue (index), juce::sendNotificationAsync);
-
-    slider->setMouseDragSensitivity (mods.isShiftDown() ? 400 : 100);
-
-    if (mods.isCtrlDown())
-        if (auto* source = juce::Desktop::getInstance().getDraggingMouseSource (0))
-            source->enableUnboundedMouseMovement (true, false);
-
-    setParameter (*processor, index, processor->parametersManager.convertTo01 (index, (float) slider->getValue()));
+    KnobGestures::mappingNumber.valueChanged (*slider, processor->parametersManager.getDefaultValue (index));
+    ParameterRoad::hostOnly.setNative (*processor, index, (float) slider->getValue());
 }
 
 void PanelMapping::buttonClicked (juce::Button* button)
@@ -510,7 +488,7 @@ void PanelMapping::toggleClicked (juce::Button& button)
     {
         const int index = processor->getParameterIDFromName (parameter);
         if (index >= 0)
-            setParameter (*processor, index, (float) state);
+            ParameterRoad::hostOnly.set (*processor, index, (float) state);
     }
 
     if (auto* prefs = processor->getPropertiesFile())

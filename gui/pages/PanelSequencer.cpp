@@ -1,7 +1,9 @@
 #include "PanelSequencer.h"
 
 #include "DizodaVersions.h"
+#include "KnobGestures.h"
 #include "PanelSequencerLayout.h"
+#include "ParameterRoad.h"
 #include "PluginProcessor.h"
 #include "PluginProcessorLink.h"
 #include "SendingSuppression.h"
@@ -261,10 +263,7 @@ void PanelSequencer::handleCommandMessage (int commandId)
 //==============================================================================
 void PanelSequencer::setParameter (int index, float nativeValue)
 {
-    // The processor speaks the index-based host interface, as every page reaches it.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    processor->setParameterNotifyingHost (index, processor->parametersManager.convertTo01 (index, nativeValue));
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    ParameterRoad::hostOnly.setNative (*processor, index, nativeValue);
 }
 
 void PanelSequencer::setStepRangeParameter (int index, int stepIndex)
@@ -309,12 +308,7 @@ void PanelSequencer::sliderValueChanged (juce::Slider* slider)
     const auto index = processor->getParameterIDFromName (slider->getName());
     if (index >= 0)
     {
-        const auto modifiers = juce::ModifierKeys::getCurrentModifiers();
-        if (modifiers.isAltDown())
-            slider->setValue (processor->parametersManager.getDefaultValue (index), juce::sendNotificationAsync);
-        slider->setMouseDragSensitivity (modifiers.isShiftDown() ? 400 : 100);
-        if (modifiers.isCtrlDown())
-            juce::Desktop::getInstance().getMainMouseSource().enableUnboundedMouseMovement (true);
+        KnobGestures::sequencerNumber.valueChanged (*slider, processor->parametersManager.getDefaultValue (index));
         setParameter (index, (float) slider->getValue());
     }
 
@@ -345,11 +339,7 @@ void PanelSequencer::buttonClicked (juce::Button* button)
 
     if (const auto index = processor->getParameterIDFromName (button->getName()); index >= 0)
     {
-        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-        processor->beginParameterChangeGesture (index);
-        setParameter (index, button->getToggleState() ? 1.0f : 0.0f);
-        processor->endParameterChangeGesture (index);
-        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        ParameterRoad::oneGestureHost.setNative (*processor, index, button->getToggleState() ? 1.0f : 0.0f);
     }
     else if (button == pageButton1.get() || button == pageButton2.get() || button == pageButton3.get() || button == pageButton4.get())
     {

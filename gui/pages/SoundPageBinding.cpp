@@ -1,7 +1,7 @@
 #include "SoundPageBinding.h"
 
-#include "AutomationTimers.h"
 #include "DizodaPopValue.h"
+#include "ParameterRoad.h"
 #include "ParameterRows.h"
 #include "PluginProcessor.h"
 
@@ -38,12 +38,12 @@ float limitTo01 (double x)
 
 SoundPageBinding::Options SoundPageBinding::mainPanel()
 {
-    return { Options::VelocityShift::atEveryChange, Options::ButtonRounding::halfToEven, true };
+    return { &KnobGestures::mainPanel, Options::ButtonRounding::halfToEven, true };
 }
 
 SoundPageBinding::Options SoundPageBinding::extendedPage()
 {
-    return { Options::VelocityShift::atDragStart, Options::ButtonRounding::halfAwayFromZero, false };
+    return { &KnobGestures::extendedPage, Options::ButtonRounding::halfAwayFromZero, false };
 }
 
 SoundPageBinding::SoundPageBinding (PluginAudioProcessor& p, juce::Component& pageComponent, juce::Slider::Listener& listener,
@@ -64,12 +64,7 @@ juce::Label* SoundPageBinding::popupLabel() const
 
 void SoundPageBinding::setWithHostGesture (int index, float value01)
 {
-    processor.sendingEnabled = true;
-
-    if (processor.automationTimers != nullptr)
-        processor.automationTimers->startAutomation (index);
-
-    processor.setParameterNotifyingHost (index, value01);
+    ParameterRoad::timedGesture.set (processor, index, value01);
 }
 
 //==============================================================================
@@ -80,9 +75,7 @@ int SoundPageBinding::sliderValueChanged (juce::Slider& slider)
     if (index < 0)
         return -1;
 
-    if (options.velocityShift == Options::VelocityShift::atEveryChange && juce::ModifierKeys::getCurrentModifiers().isShiftDown())
-        slider.setVelocityBasedMode (true);
-
+    options.gestures->valueChanged (slider, slider.getDoubleClickReturnValue());
     setWithHostGesture (index, processor.parametersManager.convertTo01 (index, (float) slider.getValue()));
     return index;
 }
@@ -94,23 +87,8 @@ int SoundPageBinding::buttonClicked (juce::Button& button)
     if (index < 0)
         return -1;
 
-    const float value01 = processor.parametersManager.convertTo01 (index, button.getToggleState() ? 1.0f : 0.0f);
-    processor.sendingEnabled = true;
-
-    if (options.timedButtonGestureUnderLive && processor.hostKind == dizoda::HostKind::abletonLive)
-    {
-        if (processor.automationTimers != nullptr)
-            processor.automationTimers->startAutomation (index);
-
-        processor.setParameterNotifyingHost (index, value01);
-    }
-    else
-    {
-        processor.beginParameterChangeGesture (index);
-        processor.setParameterNotifyingHost (index, value01);
-        processor.endParameterChangeGesture (index);
-    }
-
+    const bool timed = options.timedButtonGestureUnderLive && processor.hostKind == dizoda::HostKind::abletonLive;
+    (timed ? ParameterRoad::timedGesture : ParameterRoad::oneGesture).setNative (processor, index, button.getToggleState() ? 1.0f : 0.0f);
     return index;
 }
 
@@ -136,8 +114,7 @@ void SoundPageBinding::sliderDragStarted (juce::Slider& slider)
 
     if (index >= 0)
     {
-        if (options.velocityShift == Options::VelocityShift::atDragStart && juce::ModifierKeys::getCurrentModifiers().isShiftDown())
-            slider.setVelocityBasedMode (true);
+        options.gestures->dragStarted (slider);
 
         state.currentParamId = index;
         pageListener.sliderValueChanged (&slider);
@@ -153,7 +130,7 @@ void SoundPageBinding::sliderDragStarted (juce::Slider& slider)
 
 void SoundPageBinding::sliderDragEnded (juce::Slider& slider)
 {
-    slider.setVelocityBasedMode (false);
+    KnobGestures::dragEnded (slider);
     state.isDragging = false;
 }
 
@@ -200,7 +177,7 @@ bool SoundPageBinding::openValueEditor (juce::Point<int> positionInPage)
     auto* popup = state.valuePopup.get();
     auto* slider = dynamic_cast<juce::Slider*> (page.getComponentAt (positionInPage));
 
-    if (popup == nullptr || slider == nullptr || juce::ModifierKeys::getCurrentModifiers().isAltDown())
+    if (popup == nullptr || slider == nullptr || ! options.gestures->valueEditorMayOpen())
         return false;
 
     const int index = indexOf (*slider);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KnobGestures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -39,13 +41,6 @@ class SoundPageBinding
 public:
     struct Options
     {
-        // When Shift switches a slider to velocity-based dragging (until that slider's next drag ends).
-        enum class VelocityShift
-        {
-            atEveryChange, // main panel: read at every value change
-            atDragStart // extended page: read when a drag starts
-        };
-
         // How a refresh turns a button's stored value into its state.
         enum class ButtonRounding
         {
@@ -53,7 +48,9 @@ public:
             halfAwayFromZero // extended page: 0.5 shows on
         };
 
-        VelocityShift velocityShift = VelocityShift::atEveryChange;
+        // What the modifier keys do to the page's sliders (when Shift switches to velocity-based dragging, until
+        // that slider's next drag ends: at every change on the main panel, at a drag start on the extended page).
+        const KnobGestures* gestures = &KnobGestures::mainPanel;
         ButtonRounding buttonRounding = ButtonRounding::halfToEven;
         // Under Ableton Live a button click keeps the 750 ms gesture (main panel); otherwise, and under every other
         // host, the gesture begins and ends around the change.
