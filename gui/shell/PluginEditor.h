@@ -6,6 +6,7 @@
 #include "MidiLed.h"
 #include "NoConnectionWindow.h"
 #include "PageContext.h"
+#include "PageSwitch.h"
 #include "PipeConnection.h"
 #include "PresetSelector.h"
 #include "ProgressWindow.h"
@@ -204,6 +205,7 @@ private:
     void configureImageButton (juce::ImageButton& button, const char* normalImage, const char* downImage);
     void configureArrowButton (juce::ImageButton& button, const char* offImage, const char* onImage);
     void choosePageFromPreferences();
+    juce::Button* pageButton (dizoda::pages::PageButton page) const;
     void startUpActive();
 
     // Timers (PluginEditorTimers.cpp).
@@ -216,6 +218,9 @@ private:
 
     // Commands (PluginEditorCommands.cpp).
     void showPageOfButton (juce::Button* button);
+    juce::Component* pageComponent (dizoda::pages::Page page) const;
+    void styleOnFirstShowing (dizoda::pages::PageButton page);
+    void performPageStep (const dizoda::pages::PageSwitch& row, dizoda::pages::PageStep step);
     void save();
     void writeSavedPreset();
     void saveAs();
