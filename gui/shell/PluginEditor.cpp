@@ -376,7 +376,7 @@ void PluginAudioProcessorEditor::startUpActive()
 
     // Step 21: timers.
     startupTick = 0;
-    startTimer (startupTimer, 500);
+    startTimer (startupTimer, dizoda::startup::firstTickPeriodMs);
     startTimer (hoverTimer, 250);
     startTimer (repaintTimer, 1000);
 

@@ -11,6 +11,7 @@
 #include "PresetSelector.h"
 #include "ProgressWindow.h"
 #include "Pushbutton_rectangle_LookAndFeel.h"
+#include "StartupSchedule.h"
 
 #include "DizodaPopValue.h"
 #include "SysexReader.h"
@@ -210,6 +211,7 @@ private:
 
     // Timers (PluginEditorTimers.cpp).
     void startupTimerTick();
+    void performStartupStep (const dizoda::startup::StartupStep& step);
     bool isNoConnectionWarningDue() const;
     void refreshPagesFromParameters();
     void updateHoverPopup (juce::Component& page, int& hoverTime, juce::String& hoverName, bool isDragging,
