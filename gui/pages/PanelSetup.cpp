@@ -3,6 +3,7 @@
 #include "DizodaVersions.h"
 #include "PanelSetupLayout.h"
 #include "PluginProcessor.h"
+#include "SetupPortChoice.h"
 #include "SetupPortLists.h"
 
 #include <BinaryData.h>
@@ -458,11 +459,16 @@ void PanelSetup::applyPortLooks()
 
 void PanelSetup::choosePort (juce::ComboBox& portList)
 {
+    namespace ports = dizoda::setup_ports;
+
     const auto name = portList.getText();
-    // An inactive instance opens nothing, and switching the keyboard controller off is no failure: neither marks
-    // the list.
-    const bool isNone = &portList == kbControllerCombo.get() && portList.getSelectedId() == dizoda::setup_ports::noneItemId;
-    const bool failureShows = processor->pluginInstanceIsActive && ! isNone;
+    const auto list = &portList == midiInputCombo.get()    ? ports::PortList::midiInput
+                      : &portList == midiOutputCombo.get() ? ports::PortList::midiOutput
+                                                           : ports::PortList::kbController;
+    const bool isNone = &portList == kbControllerCombo.get() && portList.getSelectedId() == ports::noneItemId;
+    const auto choice = ports::choosePort (list, name, midiInputCombo->getText(), kbControllerCombo->getText(), isNone,
+                                           processor->pluginInstanceIsActive);
+    const bool failureShows = choice.failureShows;
     juce::Component::SafePointer<PanelSetup> page (this);
 
     // The engine says what the open came to, at once or when the port handler answers: the page never waits.
@@ -472,32 +478,16 @@ void PanelSetup::choosePort (juce::ComboBox& portList)
             page->portAnswered (portList, name, opened, failureShows);
     };
 
-    if (&portList == midiInputCombo.get())
+    if (choice.releasesKbController)
     {
-        if (name == kbControllerCombo->getText())
-        {
-            // The main input takes the port: the keyboard controller lets it go before the input opens.
-            processor->closeKbControllerInput();
-            resetKbControllerAfterClash (TRANS ("MIDI port was already selected as KB Controller.") + "\n" + TRANS ("This will replace the KB Controller input."));
-        }
-
-        processor->openMidiIn (name, true, 1, whenAnswered);
+        processor->closeKbControllerInput();
+        resetKbControllerAfterClash (choice.warning);
     }
-    else if (&portList == midiOutputCombo.get())
-    {
+
+    if (choice.opensInput)
+        processor->openMidiIn (name, true, choice.inputNumber, whenAnswered);
+    else if (choice.opensOutput)
         processor->openMidiOut (name, true, whenAnswered);
-    }
-    else if (&portList == kbControllerCombo.get())
-    {
-        if (name == midiInputCombo->getText())
-        {
-            processor->closeKbControllerInput();
-            resetKbControllerAfterClash (TRANS ("MIDI port already selected as MIDI input."));
-            return;
-        }
-
-        processor->openMidiIn (name, true, 2, whenAnswered);
-    }
 }
 
 void PanelSetup::portAnswered (juce::ComboBox& portList, const juce::String& name, bool opened, bool failureShows)

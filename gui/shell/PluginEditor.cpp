@@ -30,19 +30,19 @@ namespace
 {
 const juce::Colour amber (200, 150, 50);
 
-// The five page buttons, in the order of the preference values that choose them.
+// The five page buttons; the preference value that chooses each is its page switch's.
 struct PageChoice
 {
-    const char* preference;
+    dizoda::pages::PageButton page;
     std::unique_ptr<juce::ImageButton> PluginAudioProcessorEditor::*button;
 };
 
 const PageChoice pageChoices[] = {
-    { "Editor", &PluginAudioProcessorEditor::showEditor_k },
-    { "Sequencer", &PluginAudioProcessorEditor::showSequencer_k },
-    { "Setup", &PluginAudioProcessorEditor::showSetup_k },
-    { "Mapping", &PluginAudioProcessorEditor::showMapping_k },
-    { "Librarian", &PluginAudioProcessorEditor::showLibrarian_k },
+    { dizoda::pages::PageButton::editor, &PluginAudioProcessorEditor::showEditor_k },
+    { dizoda::pages::PageButton::sequencer, &PluginAudioProcessorEditor::showSequencer_k },
+    { dizoda::pages::PageButton::setup, &PluginAudioProcessorEditor::showSetup_k },
+    { dizoda::pages::PageButton::mapping, &PluginAudioProcessorEditor::showMapping_k },
+    { dizoda::pages::PageButton::librarian, &PluginAudioProcessorEditor::showLibrarian_k },
 };
 
 std::unique_ptr<juce::ImageButton> makeImageButton (const char* componentName)
@@ -257,13 +257,22 @@ void PluginAudioProcessorEditor::choosePageFromPreferences()
 {
     const auto* prefs = processor->getPropertiesFile();
     const auto panel = prefs != nullptr ? prefs->getValue ("currentPanel") : juce::String();
-    auto* chosen = showEditor_k.get();
+    juce::Button* chosen = showEditor_k.get();
 
-    for (const auto& choice : pageChoices)
-        if (panel == choice.preference)
-            chosen = (this->*choice.button).get();
+    for (const auto& row : dizoda::pages::pageSwitches())
+        if (panel == row.preferenceValue)
+            chosen = pageButton (row.button);
 
     chosen->setToggleState (true, juce::sendNotificationSync);
+}
+
+juce::Button* PluginAudioProcessorEditor::pageButton (dizoda::pages::PageButton page) const
+{
+    for (const auto& choice : pageChoices)
+        if (choice.page == page)
+            return (this->*choice.button).get();
+
+    return nullptr;
 }
 
 void PluginAudioProcessorEditor::startUpActive()
@@ -367,7 +376,7 @@ void PluginAudioProcessorEditor::startUpActive()
 
     // Step 21: timers.
     startupTick = 0;
-    startTimer (startupTimer, 500);
+    startTimer (startupTimer, dizoda::startup::firstTickPeriodMs);
     startTimer (hoverTimer, 250);
     startTimer (repaintTimer, 1000);
 

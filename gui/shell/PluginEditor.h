@@ -6,10 +6,12 @@
 #include "MidiLed.h"
 #include "NoConnectionWindow.h"
 #include "PageContext.h"
+#include "PageSwitch.h"
 #include "PipeConnection.h"
 #include "PresetSelector.h"
 #include "ProgressWindow.h"
 #include "Pushbutton_rectangle_LookAndFeel.h"
+#include "StartupSchedule.h"
 
 #include "DizodaPopValue.h"
 #include "SysexReader.h"
@@ -204,10 +206,12 @@ private:
     void configureImageButton (juce::ImageButton& button, const char* normalImage, const char* downImage);
     void configureArrowButton (juce::ImageButton& button, const char* offImage, const char* onImage);
     void choosePageFromPreferences();
+    juce::Button* pageButton (dizoda::pages::PageButton page) const;
     void startUpActive();
 
     // Timers (PluginEditorTimers.cpp).
     void startupTimerTick();
+    void performStartupStep (const dizoda::startup::StartupStep& step);
     bool isNoConnectionWarningDue() const;
     void refreshPagesFromParameters();
     void updateHoverPopup (juce::Component& page, int& hoverTime, juce::String& hoverName, bool isDragging,
@@ -216,6 +220,9 @@ private:
 
     // Commands (PluginEditorCommands.cpp).
     void showPageOfButton (juce::Button* button);
+    juce::Component* pageComponent (dizoda::pages::Page page) const;
+    void styleOnFirstShowing (dizoda::pages::PageButton page);
+    void performPageStep (const dizoda::pages::PageSwitch& row, dizoda::pages::PageStep step);
     void save();
     void writeSavedPreset();
     void saveAs();

@@ -67,90 +67,93 @@ void PluginAudioProcessorEditor::buttonClicked (juce::Button* button)
 
 void PluginAudioProcessorEditor::showPageOfButton (juce::Button* button)
 {
-    PanelEditor* const main = panelEditor.get();
-    PanelExtended* const extended = panelExtended.get();
-    PanelSequencer* const sequencer = panelSequencer.get();
-    PanelSetup* const setup = panelSetup.get();
-    PanelMapping* const mapping = panelMapping.get();
-    PanelLibrarian* const librarian = panelLibrarian.get();
+    for (const auto& row : dizoda::pages::pageSwitches())
+        if (pageButton (row.button) == button)
+        {
+            for (const auto step : row.steps)
+                performPageStep (row, step);
+            return;
+        }
+}
 
-    std::vector<juce::Component*> shown;
-    const char* panelName = nullptr;
-    bool unfold = true;
+juce::Component* PluginAudioProcessorEditor::pageComponent (dizoda::pages::Page page) const
+{
+    using dizoda::pages::Page;
 
-    if (button == showEditor_k.get())
+    switch (page)
     {
-        shown = { main, extended };
-        panelName = "Editor";
-        unfold = false;
-    }
-    else if (button == showSequencer_k.get())
-    {
-        if (! sequencer->firstShowingDone)
-            editorLook.setOverallStyle (sequencer);
-        sequencer->firstShowingDone = true;
-        shown = { main, sequencer };
-        panelName = "Sequencer";
-    }
-    else if (button == showSetup_k.get())
-    {
-        if (! setup->styleApplied)
-            editorLook.setOverallStyle (setup);
-        setup->styleApplied = true;
-        shown = { main, setup };
-        panelName = "Setup";
-    }
-    else if (button == showMapping_k.get())
-    {
-        mapping->buildGridOnce();
-        processor->requestGlobal();
-        processor->requestMapping();
-        if (! mapping->styleApplied)
-            mapping->setComboboxesLook();
-        mapping->styleApplied = true;
-        shown = { main, mapping };
-        panelName = "Mapping";
-    }
-    else if (button == showLibrarian_k.get())
-    {
-        shown = { main, extended, librarian };
-        panelName = "Librarian";
-    }
-    else
-        return;
-
-    for (juce::Component* page : { (juce::Component*) main, (juce::Component*) extended, (juce::Component*) sequencer,
-                                   (juce::Component*) setup, (juce::Component*) mapping, (juce::Component*) librarian })
-        page->setVisible (std::find (shown.begin(), shown.end(), page) != shown.end());
-
-    if (button == showEditor_k.get())
-        processor->parametersChanged = true;
-    else if (button == showSequencer_k.get())
-    {
-        processor->parametersChanged = true;
-        sequencer->updateSequencer();
-    }
-    else if (button == showSetup_k.get())
-    {
-        processor->requestGlobal();
-        startTimer (recallTimer, 1);
-    }
-    else if (button == showMapping_k.get())
-        startTimer (recallTimer, 10);
-    else
-    {
-        librarian->toFront (true);
-        librarian->display();
+        case Page::main: return panelEditor.get();
+        case Page::extended: return panelExtended.get();
+        case Page::sequencer: return panelSequencer.get();
+        case Page::setup: return panelSetup.get();
+        case Page::mapping: return panelMapping.get();
+        case Page::librarian: return panelLibrarian.get();
     }
 
-    if (auto* prefs = processor->getPropertiesFile())
-    {
-        prefs->setValue ("currentPanel", panelName);
-        prefs->saveIfNeeded();
-    }
+    return nullptr;
+}
 
-    if (unfold)
-        setExpandView (true);
+// A page's look is applied the first time it shows, not when the editor opens.
+void PluginAudioProcessorEditor::styleOnFirstShowing (dizoda::pages::PageButton page)
+{
+    using dizoda::pages::PageButton;
+
+    if (page == PageButton::sequencer)
+    {
+        if (! panelSequencer->firstShowingDone)
+            editorLook.setOverallStyle (panelSequencer.get());
+        panelSequencer->firstShowingDone = true;
+    }
+    else if (page == PageButton::setup)
+    {
+        if (! panelSetup->styleApplied)
+            editorLook.setOverallStyle (panelSetup.get());
+        panelSetup->styleApplied = true;
+    }
+    else if (page == PageButton::mapping)
+    {
+        if (! panelMapping->styleApplied)
+            panelMapping->setComboboxesLook();
+        panelMapping->styleApplied = true;
+    }
+}
+
+void PluginAudioProcessorEditor::performPageStep (const dizoda::pages::PageSwitch& row, dizoda::pages::PageStep step)
+{
+    using dizoda::pages::PageStep;
+
+    switch (step)
+    {
+        case PageStep::buildMappingGrid: panelMapping->buildGridOnce(); break;
+        case PageStep::requestGlobal: processor->requestGlobal(); break;
+        case PageStep::requestMapping: processor->requestMapping(); break;
+
+        case PageStep::styleOnFirstShowing: styleOnFirstShowing (row.button); break;
+
+        case PageStep::showPages:
+            for (const auto page : dizoda::pages::allPages)
+                pageComponent (page)->setVisible (row.shows (page));
+            break;
+
+        case PageStep::markParametersChanged: processor->parametersChanged = true; break;
+        case PageStep::updateSequencer: panelSequencer->updateSequencer(); break;
+        case PageStep::startRecall: startTimer (recallTimer, row.recallDelayMs); break;
+
+        case PageStep::bringLibrarianToFront:
+            panelLibrarian->toFront (true);
+            panelLibrarian->display();
+            break;
+
+        case PageStep::rememberPage:
+            if (auto* prefs = processor->getPropertiesFile())
+            {
+                prefs->setValue ("currentPanel", row.preferenceValue);
+                prefs->saveIfNeeded();
+            }
+            break;
+
+        case PageStep::unfold: setExpandView (true); break;
+    }
 }
 
 //==============================================================================

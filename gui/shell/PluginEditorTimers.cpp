@@ -14,9 +14,6 @@
 
 namespace
 {
-// The change poll's period once the start-up sequence is over.
-constexpr int pollPeriodMs = 50;
-
 // The page's hover pop-up: shown once the mouse has rested this long on the same knob.
 constexpr int hoverTickMs = 250;
 constexpr int hoverShowAfterMs = 750;
@@ -83,42 +80,39 @@ void PluginAudioProcessorEditor::startupTimerTick()
 {
     ++startupTick;
 
-    switch (startupTick)
-    {
-        case 1:
-            processor->requestCurrentNrpn();
-            return;
+    for (const auto& step : dizoda::startup::schedule)
+        if (step.tick == startupTick)
+            performStartupStep (step);
 
-        case 3:
-            processor->requestMapping();
-            startTimer (startupTimer, 200);
-            updateCategoryAndPresetSelectorsV1();
-            return;
-
-        case 7:
-            if (isNoConnectionWarningDue())
-            {
-                noConnectionWindow = std::make_unique<NoConnectionWindow> (this);
-                addAndMakeVisible (noConnectionWindow.get());
-            }
-            return;
-
-        case 8:
-            startTimer (startupTimer, pollPeriodMs);
-            startTimer (selectorTimer, 60);
-            return;
-
-        default:
-            break;
-    }
-
-    if (startupTick < 9)
+    if (startupTick < dizoda::startup::firstPollTick)
         return;
 
     // The flag is taken before the pages read the values, so a change that arrives during the refresh stays
     // for the next tick.
     if (processor->parametersChanged.exchange (false))
         refreshPagesFromParameters();
+}
+
+void PluginAudioProcessorEditor::performStartupStep (const dizoda::startup::StartupStep& step)
+{
+    using dizoda::startup::StartupAction;
+
+    switch (step.action)
+    {
+        case StartupAction::requestCurrentNrpn: processor->requestCurrentNrpn(); break;
+        case StartupAction::requestMapping: processor->requestMapping(); break;
+        case StartupAction::setTickPeriod: startTimer (startupTimer, step.periodMs); break;
+        case StartupAction::updateSelectors: updateCategoryAndPresetSelectorsV1(); break;
+        case StartupAction::startSelectorTimer: startTimer (selectorTimer, step.periodMs); break;
+
+        case StartupAction::warnIfNotConnected:
+            if (isNoConnectionWarningDue())
+            {
+                noConnectionWindow = std::make_unique<NoConnectionWindow> (this);
+                addAndMakeVisible (noConnectionWindow.get());
+            }
+            break;
+    }
 }
 
 bool PluginAudioProcessorEditor::isNoConnectionWarningDue() const
