@@ -1,3 +1,4 @@
+#include "WarmDataFolder.h"
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -29,7 +30,7 @@ struct Environment
             warmedUp = warmedUp && instance != nullptr;
         }
 
-        waitUntilHandlerIsSettled (home.getChildFile (".config/Zelk Music Inc./Dizoda/Dizoda MidiPortHandler(x64)"));
+        dizoda::bench::waitUntilHandlerIsSettled (home.getChildFile (".config/Zelk Music Inc./Dizoda/Dizoda MidiPortHandler(x64)"));
     }
 
     ~Environment() { home.deleteRecursively(); }
@@ -42,19 +43,6 @@ struct Environment
         return types.isEmpty() ? juce::PluginDescription() : *types.getFirst();
     }
 
-    // As in processor_bench: a port handler installed seconds ago is found in place without being read again.
-    static void waitUntilHandlerIsSettled (const juce::File& handler)
-    {
-        struct stat info
-        {
-        };
-
-        if (::stat (handler.getFullPathName().toRawUTF8(), &info) != 0)
-            return;
-
-        while (::time (nullptr) <= info.st_ctim.tv_sec + 2)
-            juce::Thread::sleep (100);
-    }
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File home { juce::File::createTempFile ("dizoda-host-bench") };

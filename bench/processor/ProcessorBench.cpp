@@ -1,3 +1,4 @@
+#include "WarmDataFolder.h"
 #include <PluginProcessor.h>
 #include <PortHandlerDeployment.h>
 #include "BareProcessor.h"
@@ -17,23 +18,9 @@ struct Environment
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         home.createDirectory();
         PluginAudioProcessor warmUp;
-        waitUntilHandlerIsSettled (warmUp.dataFolder.getChildFile ("Dizoda MidiPortHandler(x64)"));
+        dizoda::bench::waitUntilHandlerIsSettled (warmUp.dataFolder.getChildFile ("Dizoda MidiPortHandler(x64)"));
     }
 
-    // A warm data folder holds a port handler installed before this run, so its change time lies seconds back: the
-    // processors then find it in place without reading it (one written just now is compared in full every time).
-    static void waitUntilHandlerIsSettled (const juce::File& handler)
-    {
-        struct stat info
-        {
-        };
-
-        if (::stat (handler.getFullPathName().toRawUTF8(), &info) != 0)
-            return;
-
-        while (::time (nullptr) <= info.st_ctim.tv_sec + 2)
-            juce::Thread::sleep (100);
-    }
 
     ~Environment() { home.deleteRecursively(); }
 
