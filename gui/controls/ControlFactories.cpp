@@ -23,6 +23,13 @@ ButtonFaces arrowFaces (bool up)
     return { { off, 0.8f, {} }, { {}, 1.0f, juce::Colour (0x30ffff00) }, { on, 1.0f, {} } };
 }
 
+void setUpRepeatingArrow (juce::Button& arrow)
+{
+    arrow.setClickingTogglesState (false);
+    arrow.setTriggeredOnMouseDown (true);
+    arrow.setRepeatSpeed (700, 150, 50);
+}
+
 void setFaces (juce::ImageButton& button, const ButtonFaces& faces)
 {
     button.setImages (false, true, true,

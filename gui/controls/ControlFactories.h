@@ -31,6 +31,9 @@ juce::Image pushKeyImage();
 // The ten-pixel up or down arrow: dimmed at rest, tinted yellow under the mouse, bright while held.
 ButtonFaces arrowFaces (bool up);
 
+// An arrow that steps a value: it fires as the mouse goes down, does not toggle, and repeats while held.
+void setUpRepeatingArrow (juce::Button& arrow);
+
 void setFaces (juce::ImageButton& button, const ButtonFaces& faces);
 std::unique_ptr<juce::ImageButton> makeImageButton (const juce::String& name, const ButtonFaces& faces);
 

@@ -1,5 +1,6 @@
 #include "PanelSetup.h"
 
+#include "ControlFactories.h"
 #include "DizodaVersions.h"
 #include "PanelSetupLayout.h"
 #include "PluginProcessor.h"
@@ -7,6 +8,9 @@
 #include "SetupPortLists.h"
 
 #include <BinaryData.h>
+
+#include <iterator>
+#include <type_traits>
 
 namespace layout = dizoda::setup_layout;
 
@@ -25,14 +29,11 @@ const int PanelSetup::arrow_downOn_10px_pngSize = BinaryData::arrow_downOn_10px_
 
 namespace
 {
+namespace controls = dizoda::controls;
+
 const juce::String editorVersion (const PluginAudioProcessor& p)
 {
     return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone ? dizoda::versions::standalone : dizoda::versions::editor;
-}
-
-juce::Image cached (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
 }
 
 // The instrument's messages that only this page sends.
@@ -41,196 +42,244 @@ const char* const noteCalibrationStartText = "F0 04 0C 12 48 74 F7";
 const char* const noteCalibrationStopText = "F0 04 0C 13 F7";
 
 constexpr int pressureStep = 128;
+
+//==============================================================================
+// How each control is made: a maker per control, in the layout table's order, names the page's member, the
+// control's kind and what the kind leaves open (a top value, a list's items, a label's text). The table's kind and
+// the maker's agree; the page adds each control as it is made, so the table's order is the stacking and focus order.
+using Make = juce::Component& (*) (PanelSetup&, const layout::Control&);
+
+// The page's member, made with the control's component name.
+template <auto member>
+auto& create (PanelSetup& page, const layout::Control& c)
+{
+    auto& slot = page.*member;
+    slot = std::make_unique<typename std::decay_t<decltype (slot)>::element_type> (c.componentName);
+    return *slot;
+}
+
+// A choice widget: its lights stand for the values 0 to maximum.
+template <auto member, int maximum>
+juce::Component& choice (PanelSetup& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::choiceWidget);
+    auto& widget = create<member> (page, c);
+    controls::setUpStepSlider (widget, maximum, juce::Slider::Rotary);
+    widget.addListener (&page);
+    widget.setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
+    return widget;
+}
+
+// A bar from 0 to maximum (its thumb's look comes once the page has its size). A skewed bar gives more of its
+// length to its upper end.
+template <auto member, int maximum, bool skewed = false>
+juce::Component& bar (PanelSetup& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::linearSlider);
+    auto& slider = create<member> (page, c);
+    controls::setUpStepSlider (slider, maximum, juce::Slider::LinearHorizontal);
+    slider.addListener (&page);
+    slider.setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
+    if (skewed)
+        slider.setSkewFactor (1.4, false);
+    return slider;
+}
+
+// A number field dragged up and down, 0 to maximum.
+template <auto member, int maximum>
+juce::Component& number (PanelSetup& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::numericSlider || c.kind == layout::Kind::varianceSlider);
+    auto& slider = create<member> (page, c);
+    controls::setUpStepSlider (slider, maximum, juce::Slider::RotaryVerticalDrag);
+    slider.addListener (&page);
+    return slider;
+}
+
+// A list; `fill` gives its text while nothing is chosen and its items.
+template <auto member, void (*fill) (juce::ComboBox&)>
+juce::Component& list (PanelSetup& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::list);
+    auto& box = create<member> (page, c);
+    fill (box);
+    box.addListener (&page);
+    return box;
+}
+
+// A push key: a toggle, or an action that fires on each click (`toggles` false).
+template <auto member, bool toggles = true>
+juce::Component& key (PanelSetup& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::toggle || c.kind == layout::Kind::actionButton);
+    auto& button = create<member> (page, c);
+    const auto rest = controls::pushKeyImage();
+    controls::setFaces (button, { { rest }, {}, { rest } });
+    button.addListener (&page);
+    button.setClickingTogglesState (toggles);
+    return button;
+}
+
+// An arrow that steps a number while held.
+template <auto member>
+juce::Component& arrow (PanelSetup& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::arrowUp || c.kind == layout::Kind::arrowDown);
+    auto& button = create<member> (page, c);
+    controls::setFaces (button, controls::arrowFaces (c.kind == layout::Kind::arrowUp));
+    button.addListener (&page);
+    controls::setUpRepeatingArrow (button);
+    return button;
+}
+
+// A label the musician reads; `show` gives its text, tooltip and look.
+template <auto member, void (*show) (juce::Label&, const PluginAudioProcessor&)>
+juce::Component& label (PanelSetup& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::label);
+    auto& l = create<member> (page, c);
+    show (l, *page.processor);
+    return l;
+}
+
+//==============================================================================
+// The lists' texts while nothing is chosen, and their items (id = the stored value + 1).
+void addChannels (juce::ComboBox& l, int firstId)
+{
+    for (int i = 1; i <= 16; ++i)
+        l.addItem (juce::String (i), i + firstId - 1);
+}
+
+void portNames (juce::ComboBox& l) // the engine's port names come later
+{
+    controls::setUpList (l, TRANS ("Please choose..."));
+}
+
+void offOn (juce::ComboBox& l)
+{
+    controls::setUpList (l, TRANS ("CHOOSE"));
+    l.addItem (TRANS ("Off"), 1);
+    l.addItem (TRANS ("On"), 2);
+}
+
+void knobResponses (juce::ComboBox& l)
+{
+    controls::setUpList (l, {});
+    l.addItem (TRANS ("Rotary"), 1);
+    l.addItem (TRANS ("Vertical"), 2);
+}
+
+void voiceNumbers (juce::ComboBox& l)
+{
+    controls::setUpList (l, "0");
+    l.addItem (TRANS ("OFF"), 1);
+    addChannels (l, 2);
+}
+
+void sendChannels (juce::ComboBox& l) // also the voice maxima 1 to 16
+{
+    controls::setUpList (l, "0");
+    addChannels (l, 1);
+}
+
+void receiveChannels (juce::ComboBox& l)
+{
+    sendChannels (l);
+    l.addItem (TRANS ("ALL"), 17);
+}
+
+void tuningScales (juce::ComboBox& l) // the instrument's scales 0 to 30, as its settings table gives them
+{
+    controls::setUpList (l, "0");
+    for (int i = 0; i <= 30; ++i)
+        l.addItem ((i < 10 ? " " : "") + juce::String (i), i + 1);
+    l.addSeparator();
+}
+
+void editorVersionText (juce::Label& l, const PluginAudioProcessor& p)
+{
+    const auto version = editorVersion (p);
+    controls::setUpFixedLabel (l, juce::Justification::centredLeft, juce::Colour (0xff727272), "Editor " + version, "Software v" + version);
+}
+
+void firmwareText (juce::Label& l, const PluginAudioProcessor&) // the instrument's answer fills it in
+{
+    controls::setUpFixedLabel (l, juce::Justification::centredRight, juce::Colour (0xff757575), TRANS ("Disconnected"), "Firmware v");
+}
+
+using P = PanelSetup;
+
+const Make makers[] = {
+    choice<&P::send_clock, 2>,
+    choice<&P::arp_midi_output_mode, 1>,
+    label<&P::editorVersionLabel, editorVersionText>,
+    list<&P::midiOutputCombo, portNames>,
+    list<&P::midiInputCombo, portNames>,
+    label<&P::firmwareLabel, firmwareText>,
+    list<&P::EchoMIDIFromHost, offOn>,
+    list<&P::knobBehaviorCombo, knobResponses>,
+    key<&P::restoreDefaultButton, false>,
+    key<&P::noteCalibrationButton>, // lit while the calibration runs
+    key<&P::tune_pot_edit>,
+    key<&P::load_preset_modwheel>,
+    key<&P::menu_wrap>,
+    key<&P::midi_out_keys>,
+    key<&P::midi_out_wheels>,
+    key<&P::midi_out_panel>,
+    key<&P::seq_latch_restart>,
+    key<&P::seq_delay_pgm_chg>,
+    key<&P::arp_phase_mode>,
+    key<&P::program_change_Rx>,
+    key<&P::program_change_Tx>,
+    key<&P::local_ctl_panel>,
+    key<&P::local_ctl_wheels>,
+    key<&P::local_ctl_keys>,
+    key<&P::send_start_stop>,
+    key<&P::follow_spp>,
+    bar<&P::lcd_contrast, 100>,
+    bar<&P::led_brightness, 255, true>,
+    choice<&P::keyboard_priority, 3>,
+    choice<&P::knob_mode, 2>,
+    choice<&P::arp_transpose_main, 1>,
+    choice<&P::MidiPathDINMerge, 3>,
+    choice<&P::MidiPathUSBMerge, 3>,
+    choice<&P::MidiPathOut, 3>,
+    choice<&P::MidiPathIn, 3>,
+    choice<&P::midi_out_cc14b, 1>,
+    choice<&P::midi_out_nrpn, 1>,
+    key<&P::step_display_chase>,
+    list<&P::poly_voice_number, voiceNumbers>,
+    list<&P::poly_voice_max, sendChannels>,
+    list<&P::midi_channel_in, receiveChannels>,
+    list<&P::midi_channel_out, sendChannels>,
+    list<&P::tuning_scale, tuningScales>,
+    number<&P::pressure_min, 16383>,
+    number<&P::pressure_max, 16383>,
+    number<&P::pressure_slew, 16383>,
+    number<&P::pitch_variance_int, 400>,
+    list<&P::kbControllerCombo, portNames>,
+    arrow<&P::pressureMinUpButton>,
+    arrow<&P::pressureMinDownButton>,
+    arrow<&P::pressureMaxUpButton>,
+    arrow<&P::pressureMaxDownButton>,
+    arrow<&P::pressureSlewUpButton>,
+    arrow<&P::pressureSlewDownButton>,
+};
+
+static_assert (std::size (makers) == (size_t) layout::numControls, "one maker for each control of the layout table");
 } // namespace
 
 PanelSetup::PanelSetup (PluginAudioProcessor* p, PageContext pageContext)
     : processor (p), context (std::move (pageContext))
 {
-    auto slider = [this] (juce::Slider& s, double max)
-    {
-        s.setRange (0.0, max, 1.0);
-        s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        s.addListener (this);
-    };
+    for (int i = 0; i < layout::numControls; ++i)
+        addAndMakeVisible (makers[i] (*this, layout::controls[i]));
 
-    auto choice = [&] (juce::Slider& s, double max)
-    {
-        slider (s, max);
-        s.setSliderStyle (juce::Slider::Rotary);
-        s.setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
-    };
-
-    auto linear = [&] (juce::Slider& s, double max)
-    {
-        slider (s, max);
-        s.setSliderStyle (juce::Slider::LinearHorizontal);
-        s.setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
-    };
-
-    auto numeric = [&] (juce::Slider& s, double max)
-    {
-        slider (s, max);
-        s.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    };
-
-    auto list = [this] (juce::ComboBox& c, const juce::String& nothingSelected)
-    {
-        c.setEditableText (false);
-        c.setJustificationType (juce::Justification::centredLeft);
-        c.setTextWhenNothingSelected (nothingSelected);
-        c.setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-        c.addListener (this);
-    };
-
-    const auto keyImage = cached (pushbutton_rectangleOff_png, pushbutton_rectangleOff_pngSize);
-
-    auto key = [this, keyImage] (juce::ImageButton& b)
-    {
-        b.setImages (false, true, true, keyImage, 1.0f, juce::Colour(), juce::Image(), 1.0f, juce::Colour(), keyImage, 1.0f, juce::Colour(), 0.0f);
-        b.addListener (this);
-    };
-
-    auto arrow = [this] (juce::ImageButton& b, bool up)
-    {
-        const auto off = up ? cached (arrow_upOff_10px_png, arrow_upOff_10px_pngSize) : cached (arrow_downOff_10px_png, arrow_downOff_10px_pngSize);
-        const auto on = up ? cached (arrow_upOn_10px_png, arrow_upOn_10px_pngSize) : cached (arrow_downOn_10px_png, arrow_downOn_10px_pngSize);
-        b.setImages (false, true, true, off, 0.8f, juce::Colour(), juce::Image(), 1.0f, juce::Colour (0x30ffff00), on, 1.0f, juce::Colour(), 0.0f);
-        b.addListener (this);
-    };
-
-    auto label = [] (juce::Label& l, juce::Justification just, juce::Colour colour, const juce::String& text, const juce::String& tip)
-    {
-        l.setEditable (false, false, false);
-        l.setJustificationType (just);
-        l.setColour (juce::Label::textColourId, colour);
-        l.setText (text, juce::dontSendNotification);
-        l.setTooltip (tip);
-    };
-
-    // The controls, in their creation order.
-    send_clock = std::make_unique<Setup_send_clockSwitch> ("send_clock");
-    choice (*send_clock, 2);
-    arp_midi_output_mode = std::make_unique<Setup_arp_midi_output_mode> ("arp_midi_output_mode");
-    choice (*arp_midi_output_mode, 1);
-    editorVersionLabel = std::make_unique<juce::Label> ("new label");
-    label (*editorVersionLabel, juce::Justification::centredLeft, juce::Colour (0xff727272), "Editor " + editorVersion (*processor), "Software v" + editorVersion (*processor));
-    midiOutputCombo = std::make_unique<juce::ComboBox> ("MidiOutputs");
-    list (*midiOutputCombo, TRANS ("Please choose..."));
-    midiInputCombo = std::make_unique<juce::ComboBox> ("Midiinputs");
-    list (*midiInputCombo, TRANS ("Please choose..."));
-    firmwareLabel = std::make_unique<juce::Label> ("new label");
-    label (*firmwareLabel, juce::Justification::centredRight, juce::Colour (0xff757575), TRANS ("Disconnected"), "Firmware v");
-    EchoMIDIFromHost = std::make_unique<juce::ComboBox> ("EchoMIDIFromHost");
-    list (*EchoMIDIFromHost, TRANS ("CHOOSE"));
-    EchoMIDIFromHost->addItem (TRANS ("Off"), 1);
-    EchoMIDIFromHost->addItem (TRANS ("On"), 2);
-    knobBehaviorCombo = std::make_unique<juce::ComboBox> ("");
-    list (*knobBehaviorCombo, {});
-    knobBehaviorCombo->addItem (TRANS ("Rotary"), 1);
-    knobBehaviorCombo->addItem (TRANS ("Vertical"), 2);
-    restoreDefaultButton = std::make_unique<juce::ImageButton> ("");
-    key (*restoreDefaultButton);
-    noteCalibrationButton = std::make_unique<juce::ImageButton> ("");
-    key (*noteCalibrationButton);
-
-    // The sixteen Off/On toggles, named as the layout table names them (controls 10 to 25).
-    int firstToggle = layout::indexOf ("tune_pot_edit");
-    for (auto* toggle : { &tune_pot_edit, &load_preset_modwheel, &menu_wrap, &midi_out_keys, &midi_out_wheels, &midi_out_panel,
-                          &seq_latch_restart, &seq_delay_pgm_chg, &arp_phase_mode, &program_change_Rx, &program_change_Tx,
-                          &local_ctl_panel, &local_ctl_wheels, &local_ctl_keys, &send_start_stop, &follow_spp })
-    {
-        *toggle = std::make_unique<juce::ImageButton> (layout::controls[firstToggle++].componentName);
-        key (**toggle);
-    }
-
-    lcd_contrast = std::make_unique<juce::Slider> ("lcd_contrast");
-    linear (*lcd_contrast, 100);
-    led_brightness = std::make_unique<juce::Slider> ("led_brightness");
-    linear (*led_brightness, 255);
-    led_brightness->setSkewFactor (1.4, false);
-    keyboard_priority = std::make_unique<Setup_keyboard_priority> ("keyboard_priority");
-    choice (*keyboard_priority, 3);
-    knob_mode = std::make_unique<Setup_knob_mode> ("knob_mode");
-    choice (*knob_mode, 2);
-    arp_transpose_main = std::make_unique<Setup_arp_transpose_main> ("arp_transpose_main");
-    choice (*arp_transpose_main, 1);
-    MidiPathDINMerge = std::make_unique<Setup_UsbDinSwitch> ("MidiPathDINMerge");
-    choice (*MidiPathDINMerge, 3);
-    MidiPathUSBMerge = std::make_unique<Setup_UsbDinSwitch> ("MidiPathUSBMerge");
-    choice (*MidiPathUSBMerge, 3);
-    MidiPathOut = std::make_unique<Setup_UsbDinSwitch> ("MidiPathOut");
-    choice (*MidiPathOut, 3);
-    MidiPathIn = std::make_unique<Setup_UsbDinSwitch> ("MidiPathIn");
-    choice (*MidiPathIn, 3);
-    midi_out_cc14b = std::make_unique<Setup_OutFiltersSwitch> ("midi_out_cc14b");
-    choice (*midi_out_cc14b, 1);
-    midi_out_nrpn = std::make_unique<Setup_OutFiltersSwitch> ("midi_out_nrpn");
-    choice (*midi_out_nrpn, 1);
-    step_display_chase = std::make_unique<juce::ImageButton> ("step_display_chase");
-    key (*step_display_chase);
-
-    poly_voice_number = std::make_unique<juce::ComboBox> ("poly_voice_number");
-    list (*poly_voice_number, "0");
-    poly_voice_number->addItem (TRANS ("OFF"), 1);
-    for (int i = 1; i <= 16; ++i)
-        poly_voice_number->addItem (juce::String (i), i + 1);
-
-    poly_voice_max = std::make_unique<juce::ComboBox> ("poly_voice_max");
-    list (*poly_voice_max, "0");
-    for (int i = 1; i <= 16; ++i)
-        poly_voice_max->addItem (juce::String (i), i);
-
-    midi_channel_in = std::make_unique<juce::ComboBox> ("midi_channel_in");
-    list (*midi_channel_in, "0");
-    for (int i = 1; i <= 16; ++i)
-        midi_channel_in->addItem (juce::String (i), i);
-    midi_channel_in->addItem (TRANS ("ALL"), 17);
-
-    midi_channel_out = std::make_unique<juce::ComboBox> ("midi_channel_out");
-    list (*midi_channel_out, "0");
-    for (int i = 1; i <= 16; ++i)
-        midi_channel_out->addItem (juce::String (i), i);
-
-    // The instrument's tuning scales 0 to 30, as its settings table gives them.
-    tuning_scale = std::make_unique<juce::ComboBox> ("tuning_scale");
-    list (*tuning_scale, "0");
-    for (int i = 0; i <= 30; ++i)
-        tuning_scale->addItem ((i < 10 ? " " : "") + juce::String (i), i + 1);
-    tuning_scale->addSeparator();
-
-    pressure_min = std::make_unique<Dizoda_NumSlider> ("pressure_min");
-    numeric (*pressure_min, 16383);
-    pressure_max = std::make_unique<Dizoda_NumSlider> ("pressure_max");
-    numeric (*pressure_max, 16383);
-    pressure_slew = std::make_unique<Dizoda_NumSlider> ("pressure_slew");
-    numeric (*pressure_slew, 16383);
-    pitch_variance_int = std::make_unique<SetupVarianceSlider> ("pitch_variance_int");
-    numeric (*pitch_variance_int, 400);
-    kbControllerCombo = std::make_unique<juce::ComboBox> ("MidiOutputs");
-    list (*kbControllerCombo, TRANS ("Please choose..."));
-
-    pressureMinUpButton = std::make_unique<juce::ImageButton> ("");
-    arrow (*pressureMinUpButton, true);
-    pressureMinDownButton = std::make_unique<juce::ImageButton> ("");
-    arrow (*pressureMinDownButton, false);
-    pressureMaxUpButton = std::make_unique<juce::ImageButton> ("");
-    arrow (*pressureMaxUpButton, true);
-    pressureMaxDownButton = std::make_unique<juce::ImageButton> ("");
-    arrow (*pressureMaxDownButton, false);
-    pressureSlewUpButton = std::make_unique<juce::ImageButton> ("");
-    arrow (*pressureSlewUpButton, true);
-    pressureSlewDownButton = std::make_unique<juce::ImageButton> ("");
-    arrow (*pressureSlewDownButton, false);
-
-    for (auto* c : getControlsInOrder())
-        addAndMakeVisible (c);
-
-    backgroundImage = cached (setup_background_png, setup_background_pngSize);
+    backgroundImage = controls::imageOf (setup_background_png, setup_background_pngSize);
     setSize (layout::designWidth, layout::designHeight);
 
     lcd_contrast->setLookAndFeel (&sliderThumbLook);
     led_brightness->setLookAndFeel (&sliderThumbLook);
-    sliderDragging = false;
 
     preferences = processor->getPropertiesFile();
     settingsTable = binding.getTable();
@@ -238,21 +287,25 @@ PanelSetup::PanelSetup (PluginAudioProcessor* p, PageContext pageContext)
     preferences->setValue ("HardwareIsConnected", false);
     preferences->saveIfNeeded();
 
-    for (auto* child : getChildren())
-        if (auto* b = dynamic_cast<juce::Button*> (child))
-            b->setClickingTogglesState (true);
-
-    for (auto* a : { pressureMinUpButton.get(), pressureMinDownButton.get(), pressureMaxUpButton.get(),
-                     pressureMaxDownButton.get(), pressureSlewUpButton.get(), pressureSlewDownButton.get() })
-    {
-        a->setClickingTogglesState (false);
-        a->setTriggeredOnMouseDown (true);
-        a->setRepeatSpeed (700, 150, 50);
-    }
-    restoreDefaultButton->setClickingTogglesState (false);
-
     fillMidiPortCombos();
+    recallEditorOptions();
 
+    startTimer (globalsRequestTimer, 2500);
+}
+
+PanelSetup::~PanelSetup()
+{
+    for (int timer : { graceTimer, globalsRequestTimer, restoreFollowUpTimer })
+        stopTimer (timer);
+
+    // A look may not go while a component still uses it. The children drop theirs here (the page's own looks and
+    // the editor's alike); the children themselves go with their members, which are declared after the page's looks.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
+}
+
+void PanelSetup::recallEditorOptions()
+{
     const std::pair<juce::ComboBox*, const char*> remembered[] = { { midiInputCombo.get(), "DefaultMidiInput" },
                                                                     { midiOutputCombo.get(), "DefaultMidiOutput" },
                                                                     { kbControllerCombo.get(), "KbControllerInput" } };
@@ -268,65 +321,6 @@ PanelSetup::PanelSetup (PluginAudioProcessor* p, PageContext pageContext)
     const auto knobBehavior = preferences->getValue ("KnobBehavior");
     if (knobBehavior.isNotEmpty())
         knobBehaviorCombo->setText (knobBehavior, juce::sendNotificationAsync);
-
-    styleApplied = false;
-    startTimer (globalsRequestTimer, 2500);
-}
-
-PanelSetup::~PanelSetup()
-{
-    stopTimer (graceTimer);
-    stopTimer (globalsRequestTimer);
-    stopTimer (restoreFollowUpTimer);
-
-    lcd_contrast->setLookAndFeel (nullptr);
-    led_brightness->setLookAndFeel (nullptr);
-    for (auto* portList : { midiInputCombo.get(), midiOutputCombo.get(), kbControllerCombo.get() })
-        portList->setLookAndFeel (nullptr);
-
-    // The controls go one by one in their declaration order.
-    send_clock.reset();
-    arp_midi_output_mode.reset();
-    editorVersionLabel.reset();
-    midiOutputCombo.reset();
-    midiInputCombo.reset();
-    firmwareLabel.reset();
-    EchoMIDIFromHost.reset();
-    knobBehaviorCombo.reset();
-    restoreDefaultButton.reset();
-    noteCalibrationButton.reset();
-    for (auto* toggle : { &tune_pot_edit, &load_preset_modwheel, &menu_wrap, &midi_out_keys, &midi_out_wheels, &midi_out_panel,
-                          &seq_latch_restart, &seq_delay_pgm_chg, &arp_phase_mode, &program_change_Rx, &program_change_Tx,
-                          &local_ctl_panel, &local_ctl_wheels, &local_ctl_keys, &send_start_stop, &follow_spp })
-        toggle->reset();
-    lcd_contrast.reset();
-    led_brightness.reset();
-    keyboard_priority.reset();
-    knob_mode.reset();
-    arp_transpose_main.reset();
-    MidiPathDINMerge.reset();
-    MidiPathUSBMerge.reset();
-    MidiPathOut.reset();
-    MidiPathIn.reset();
-    midi_out_cc14b.reset();
-    midi_out_nrpn.reset();
-    step_display_chase.reset();
-    poly_voice_number.reset();
-    poly_voice_max.reset();
-    midi_channel_in.reset();
-    midi_channel_out.reset();
-    tuning_scale.reset();
-    pressure_min.reset();
-    pressure_max.reset();
-    pressure_slew.reset();
-    pitch_variance_int.reset();
-    kbControllerCombo.reset();
-    pressureMinUpButton.reset();
-    pressureMinDownButton.reset();
-    pressureMaxUpButton.reset();
-    pressureMaxDownButton.reset();
-    pressureSlewUpButton.reset();
-    pressureSlewDownButton.reset();
 }
 
 std::array<juce::Component*, 54> PanelSetup::getControlsInOrder() const

@@ -69,6 +69,8 @@ public:
     juce::ValueTree settingsTable;
     dizoda::PreferencesFile* preferences = nullptr;
 
+    // The page's looks come before its controls: members go in reverse order, and a look must outlive the
+    // components that use it.
     ComboboxQuartzMonoFont portComboLook;
     ComboboxQuartzMonoFontRed portComboLookRed;
     SetupSliderThumbLookAndFeel sliderThumbLook;
@@ -148,6 +150,8 @@ public:
     static const int arrow_downOn_10px_pngSize;
 
 private:
+    // The port lists, the MIDI echo and the knob response as the preferences remember them.
+    void recallEditorOptions();
     void setPortLook (juce::ComboBox& list, bool known);
     void applyPortLooks();
     void choosePort (juce::ComboBox& list);

@@ -138,6 +138,71 @@ TEST_F (SetupPage, BuildsItsControlsInOrderAtTheirPlaces)
     EXPECT_EQ (page->lcd_contrast->getMaximum(), 100.0);
 }
 
+// The page makes each control from its row of the layout table: the row's kind must be what the musician gets.
+TEST_F (SetupPage, EveryControlIsMadeAsItsKindInTheLayoutTableSays)
+{
+    const auto controls = page->getControlsInOrder();
+
+    for (int i = 0; i < layout::numControls; ++i)
+    {
+        const auto& row = layout::controls[i];
+        auto* c = controls[(size_t) i];
+        auto* slider = dynamic_cast<juce::Slider*> (c);
+        auto* button = dynamic_cast<juce::ImageButton*> (c);
+        SCOPED_TRACE (row.member);
+
+        switch (row.kind)
+        {
+            case layout::Kind::choiceWidget:
+                ASSERT_NE (dynamic_cast<ChoiceWidget*> (c), nullptr);
+                EXPECT_EQ (slider->getMinimum(), 0.0);
+                EXPECT_EQ (slider->getInterval(), 1.0);
+                EXPECT_GE (slider->getMaximum(), 1.0);
+                break;
+            case layout::Kind::linearSlider:
+                ASSERT_NE (slider, nullptr);
+                EXPECT_EQ (slider->getSliderStyle(), juce::Slider::LinearHorizontal);
+                EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
+                break;
+            case layout::Kind::numericSlider:
+            case layout::Kind::varianceSlider:
+                ASSERT_NE (slider, nullptr);
+                EXPECT_EQ (slider->getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+                EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
+                EXPECT_EQ (dynamic_cast<SetupVarianceSlider*> (c) != nullptr, row.kind == layout::Kind::varianceSlider);
+                break;
+            case layout::Kind::list:
+                ASSERT_NE (dynamic_cast<juce::ComboBox*> (c), nullptr);
+                EXPECT_FALSE (dynamic_cast<juce::ComboBox*> (c)->isTextEditable());
+                break;
+            case layout::Kind::toggle:
+                ASSERT_NE (button, nullptr);
+                EXPECT_TRUE (button->getClickingTogglesState());
+                EXPECT_FALSE (button->getTriggeredOnMouseDown());
+                break;
+            case layout::Kind::actionButton:
+                ASSERT_NE (button, nullptr);
+                EXPECT_FALSE (button->getTriggeredOnMouseDown());
+                break;
+            case layout::Kind::arrowUp:
+            case layout::Kind::arrowDown:
+                ASSERT_NE (button, nullptr);
+                EXPECT_FALSE (button->getClickingTogglesState());
+                EXPECT_TRUE (button->getTriggeredOnMouseDown());
+                break;
+            case layout::Kind::label:
+                ASSERT_NE (dynamic_cast<juce::Label*> (c), nullptr);
+                EXPECT_FALSE (dynamic_cast<juce::Label*> (c)->isEditable());
+                break;
+        }
+    }
+
+    // Each arrow shows the image of its own direction.
+    EXPECT_FALSE (page->pressureMinUpButton->getNormalImage().isNull());
+    EXPECT_NE (page->pressureMinUpButton->getNormalImage(), page->pressureMinDownButton->getNormalImage());
+    EXPECT_EQ (page->pressureMinUpButton->getNormalImage(), page->pressureSlewUpButton->getNormalImage());
+}
+
 TEST_F (SetupPage, EditsReachTheInstrumentAsExactBytes)
 {
     struct Case
