@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <type_traits>
 
 // The few ways the pages set up their plain JUCE children: image buttons drawn from the embedded artwork, lists,
 // knobs and sliders without a text box, and fixed labels. A page's constructor walks its layout table and calls
@@ -36,6 +37,15 @@ void setUpRepeatingArrow (juce::Button& arrow);
 
 void setFaces (juce::ImageButton& button, const ButtonFaces& faces);
 std::unique_ptr<juce::ImageButton> makeImageButton (const juce::String& name, const ButtonFaces& faces);
+
+// Makes a page's control held in a std::unique_ptr member, with its component name, and returns it.
+template <auto member, typename Page>
+auto& makeMember (Page& page, const juce::String& name)
+{
+    auto& slot = page.*member;
+    slot = std::make_unique<typename std::decay_t<decltype (slot)>::element_type> (name);
+    return *slot;
+}
 
 // A list the musician picks from but cannot type into.
 void setUpList (juce::ComboBox& list, const juce::String& textWhenNothingSelected);

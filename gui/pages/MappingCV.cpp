@@ -1,5 +1,6 @@
 #include "MappingCV.h"
 
+#include "ControlFactories.h"
 #include "Dizoda_NumSlider.h"
 #include "EmbeddedFonts.h"
 #include "MappingLayout.h"
@@ -24,12 +25,8 @@ const int MappingCV::dizoda_editor_mapping_1cv_2gates_area_pngSize = BinaryData:
 
 void applyButtonBehavior (juce::ImageButton* button)
 {
-    if (button == nullptr)
-        return;
-
-    button->setClickingTogglesState (false);
-    button->setTriggeredOnMouseDown (true);
-    button->setRepeatSpeed (700, 150, 50);
+    if (button != nullptr)
+        dizoda::controls::setUpRepeatingArrow (*button);
 }
 
 namespace
@@ -58,7 +55,47 @@ void fillList (juce::ComboBox& box, layout::List list)
 
 juce::Image cached (const char* data, int size)
 {
-    return juce::ImageCache::getFromMemory (data, size);
+    return dizoda::controls::imageOf (data, size);
+}
+
+// A control of the table: a list of its items, or (no list) a value dragged up and down.
+std::unique_ptr<juce::Component> makeControl (const layout::Control& row, MappingCV& panel)
+{
+    if (row.list == layout::List::none)
+    {
+        auto slider = std::make_unique<Dizoda_NumSlider> (row.name);
+        slider->setRange (layout::sliderMin, layout::sliderMax, 1);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+        slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider->addListener (&panel);
+        return slider;
+    }
+
+    auto box = std::make_unique<juce::ComboBox> (row.name);
+    dizoda::controls::setUpList (*box, {});
+    fillList (*box, row.list);
+    box->addListener (&panel);
+    return box;
+}
+
+// An arrow: dim at rest (the first a little less dim), tinted yellow under the mouse, bright while held.
+std::unique_ptr<juce::ImageButton> makeArrow (int index, MappingCV& panel)
+{
+    const bool up = layout::arrows[index].up;
+    const auto dim = up ? cached (MappingCV::arrow_upOffcrop_png, MappingCV::arrow_upOffcrop_pngSize)
+                        : cached (MappingCV::arrow_downOffcrop_png, MappingCV::arrow_downOffcrop_pngSize);
+    const auto bright = up ? cached (MappingCV::arrow_upOncrop_png, MappingCV::arrow_upOncrop_pngSize)
+                           : cached (MappingCV::arrow_downOncrop_png, MappingCV::arrow_downOncrop_pngSize);
+
+    auto arrow = std::make_unique<juce::ImageButton>();
+    panel.addAndMakeVisible (*arrow);
+    arrow->setButtonText (TRANS ("new button"));
+    arrow->addListener (&panel);
+    dizoda::controls::setFaces (*arrow, { { dim, index == 0 ? 0.839f : 0.8f, {} },
+                                          { dim, 1.0f, juce::Colour::fromRGBA (255, 255, 0, 48) },
+                                          { bright, 1.0f, {} } });
+    applyButtonBehavior (arrow.get());
+    return arrow;
 }
 } // namespace
 
@@ -66,58 +103,20 @@ MappingCV::MappingCV()
 {
     for (int i = 0; i < numControls; ++i)
     {
-        const auto& row = layout::controls[i];
-
-        if (row.list == layout::List::none)
-        {
-            auto slider = std::make_unique<Dizoda_NumSlider> (row.name);
-            slider->setRange (layout::sliderMin, layout::sliderMax, 1);
-            slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-            slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            slider->addListener (this);
-            controls[(size_t) i] = std::move (slider);
-        }
-        else
-        {
-            auto box = std::make_unique<juce::ComboBox> (row.name);
-            box->setEditableText (false);
-            box->setJustificationType (juce::Justification::centredLeft);
-            box->setTextWhenNothingSelected ({});
-            box->setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-            fillList (*box, row.list);
-            box->addListener (this);
-            controls[(size_t) i] = std::move (box);
-        }
-
+        controls[(size_t) i] = makeControl (layout::controls[i], *this);
         addAndMakeVisible (*controls[(size_t) i]);
     }
 
-    const auto downOff = cached (arrow_downOffcrop_png, arrow_downOffcrop_pngSize);
-    const auto downOn = cached (arrow_downOncrop_png, arrow_downOncrop_pngSize);
-    const auto upOff = cached (arrow_upOffcrop_png, arrow_upOffcrop_pngSize);
-    const auto upOn = cached (arrow_upOncrop_png, arrow_upOncrop_pngSize);
-
     for (int i = 0; i < numArrows; ++i)
-    {
-        const auto& a = layout::arrows[i];
-        auto arrow = std::make_unique<juce::ImageButton>();
-        addAndMakeVisible (*arrow);
-        arrow->setButtonText (TRANS ("new button"));
-        arrow->addListener (this);
-        const auto& dim = a.up ? upOff : downOff;
-        const auto& bright = a.up ? upOn : downOn;
-        arrow->setImages (false, true, true,
-                          dim, i == 0 ? 0.839f : 0.8f, juce::Colours::transparentBlack,
-                          dim, 1.0f, juce::Colour::fromRGBA (255, 255, 0, 48),
-                          bright, 1.0f, juce::Colours::transparentBlack, 0.0f);
-        arrows[(size_t) i] = std::move (arrow);
-    }
+        arrows[(size_t) i] = makeArrow (i, *this);
 
     upperBackground = cached (dizoda_editor_mapping_3cvs_area_png, dizoda_editor_mapping_3cvs_area_pngSize);
     lowerBackground = cached (dizoda_editor_mapping_1cv_2gates_area_png, dizoda_editor_mapping_1cv_2gates_area_pngSize);
 
     setSize (layout::designWidth, layout::designHeight);
 
+    // The values take the panel's font and show the signed value (stored 0 to 200, shown -100 to 100) once the
+    // panel has its size.
     panelFont = dizoda::fonts::makeFont (dizoda::fonts::quartzMono());
 
     for (auto& c : controls)
@@ -128,18 +127,9 @@ MappingCV::MappingCV()
     for (auto& c : controls)
         if (auto* s = dynamic_cast<Dizoda_NumSlider*> (c.get()))
             s->setOffset (layout::sliderOffset);
-
-    for (auto& a : arrows)
-        applyButtonBehavior (a.get());
 }
 
-MappingCV::~MappingCV()
-{
-    for (auto& c : controls)
-        c.reset();
-    for (auto& a : arrows)
-        a.reset();
-}
+MappingCV::~MappingCV() = default;
 
 void MappingCV::paint (juce::Graphics& g)
 {

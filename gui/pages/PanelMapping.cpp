@@ -1,5 +1,6 @@
 #include "PanelMapping.h"
 
+#include "ControlFactories.h"
 #include "DataFolder.h"
 #include "KnobGestures.h"
 #include "Dizoda_NumSlider.h"
@@ -13,6 +14,8 @@
 
 #include <BinaryData.h>
 
+#include <iterator>
+
 namespace layout = dizoda::mapping_layout;
 namespace edits = dizoda::mapping;
 
@@ -25,11 +28,6 @@ const int PanelMapping::pushbutton_rectangleOn_pngSize = BinaryData::pushbutton_
 
 namespace
 {
-juce::Image cached (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
-
 template <size_t N>
 void addItems (juce::ComboBox& box, const char* const (&items)[N], int firstId)
 {
@@ -71,70 +69,88 @@ const char* parameterOf (const juce::String& key)
             return c.parameter;
     return nullptr;
 }
+//==============================================================================
+// How the page's own children are made, in their creation order (= stacking and focus order), which is not the
+// layout table's order: each maker names the page's member and what its kind leaves open, adds the child to the
+// page and sets it up.
+using Make = void (*) (PanelMapping&, const layout::Control&);
+
+template <auto member>
+auto& create (PanelMapping& page, const layout::Control& c)
+{
+    auto& child = dizoda::controls::makeMember<member> (page, c.componentName);
+    page.addAndMakeVisible (child);
+    return child;
+}
+
+// A CV input's list of targets.
+template <auto member, const auto& targets>
+void list (PanelMapping& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::list);
+    auto& box = create<member> (page, c);
+    dizoda::controls::setUpList (box, {});
+    addItems (box, targets, 1);
+    box.addListener (&page);
+}
+
+// A push key that lights while held; the toggles start toggling at the page's first showing.
+template <auto member>
+void key (PanelMapping& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::toggle || c.kind == layout::Kind::actionButton);
+    auto& button = create<member> (page, c);
+    button.addListener (&page);
+    const auto rest = dizoda::controls::imageOf (PanelMapping::pushbutton_rectangleOff_png, PanelMapping::pushbutton_rectangleOff_pngSize);
+    const auto lit = dizoda::controls::imageOf (PanelMapping::pushbutton_rectangleOn_png, PanelMapping::pushbutton_rectangleOn_pngSize);
+    dizoda::controls::setFaces (button, { { rest }, { rest }, { lit } });
+}
+
+// A viewport that scrolls its content up and down, and owns it.
+template <auto member, typename Content>
+void viewport (PanelMapping& page, const layout::Control& c)
+{
+    jassert (c.kind == layout::Kind::viewport);
+    auto& view = create<member> (page, c);
+    view.setScrollBarsShown (true, false, false, false);
+    view.setScrollBarThickness (layout::scrollBarThickness);
+    view.setViewedComponent (new Content(), true);
+}
+
+struct Child
+{
+    const char* member; // its row in the layout table
+    Make make;
+};
+
+using P = PanelMapping;
+
+const Child creationOrder[] = {
+    { "extVolCombo", list<&P::extVolCombo, layout::continuousTargets> },
+    { "extPitchCombo", list<&P::extPitchCombo, layout::continuousTargets> },
+    { "extGateCombo", list<&P::extGateCombo, layout::gateTargets> },
+    { "mapPerPresetButton", key<&P::mapPerPresetButton> },
+    { "gateInvertButton", key<&P::gateInvertButton> },
+    { "restoreMappingsButton", key<&P::restoreMappingsButton> },
+    { "ccGridViewport", viewport<&P::ccGridViewport, MappingMap> },
+    { "cvViewport", viewport<&P::cvViewport, MappingCV> },
+};
+
+static_assert (std::size (creationOrder) == std::size (layout::controls), "every control of the layout table is made once");
 } // namespace
 
 PanelMapping::PanelMapping (PluginAudioProcessor* p, PageContext c)
     : processor (p), context (std::move (c))
 {
-    auto makeList = [this] (const char* name)
-    {
-        auto box = std::make_unique<juce::ComboBox> (name);
-        addAndMakeVisible (*box);
-        box->setEditableText (false);
-        box->setJustificationType (juce::Justification::centredLeft);
-        box->setTextWhenNothingSelected ({});
-        box->setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-        return box;
-    };
+    for (const auto& child : creationOrder)
+        child.make (*this, layout::control (child.member));
 
-    extVolCombo = makeList ("ext_vol_map");
-    addItems (*extVolCombo, layout::continuousTargets, 1);
-    extVolCombo->addListener (this);
-    extPitchCombo = makeList ("ext_pitch_map");
-    addItems (*extPitchCombo, layout::continuousTargets, 1);
-    extPitchCombo->addListener (this);
-    extGateCombo = makeList ("ext_gate_map");
-    addItems (*extGateCombo, layout::gateTargets, 1);
-    extGateCombo->addListener (this);
+    backgroundImage = dizoda::controls::imageOf (mapping_background_png, mapping_background_pngSize);
 
-    const auto off = cached (pushbutton_rectangleOff_png, pushbutton_rectangleOff_pngSize);
-    const auto on = cached (pushbutton_rectangleOn_png, pushbutton_rectangleOn_pngSize);
-
-    auto makeButton = [&] (const char* name)
-    {
-        auto b = std::make_unique<juce::ImageButton> (name);
-        addAndMakeVisible (*b);
-        b->addListener (this);
-        b->setImages (false, true, true, off, 1.0f, juce::Colours::transparentBlack, off, 1.0f, juce::Colours::transparentBlack, on,
-                      1.0f, juce::Colours::transparentBlack, 0.0f);
-        return b;
-    };
-
-    mapPerPresetButton = makeButton ("map_per_preset");
-    gateInvertButton = makeButton ("ext_gate_invert");
-    restoreMappingsButton = makeButton ("");
-
-    ccGridViewport = std::make_unique<juce::Viewport> ("new viewport");
-    addAndMakeVisible (*ccGridViewport);
-    ccGridViewport->setScrollBarsShown (true, false, false, false);
-    ccGridViewport->setScrollBarThickness (layout::scrollBarThickness);
-    ccGridViewport->setViewedComponent (new MappingMap(), true);
-
-    cvViewport = std::make_unique<juce::Viewport> ("new viewport");
-    addAndMakeVisible (*cvViewport);
-    cvViewport->setScrollBarsShown (true, false, false, false);
-    cvViewport->setScrollBarThickness (layout::scrollBarThickness);
-    cvViewport->setViewedComponent (new MappingCV(), true);
-
-    backgroundImage = cached (mapping_background_png, mapping_background_pngSize);
-
-    ccGridViewport->getVerticalScrollBar().setLookAndFeel (&scrollBarLook);
-    cvViewport->getVerticalScrollBar().setLookAndFeel (&scrollBarLook);
+    for (auto* view : { ccGridViewport.get(), cvViewport.get() })
+        view->getVerticalScrollBar().setLookAndFeel (&scrollBarLook);
 
     setSize (layout::designWidth, layout::designHeight);
-
-    styleApplied = false;
-    recentlyEdited = false;
 
     // The CC grid (119 rows of a button, a label and a list) is built at the page's first showing: nothing reads
     // it before, and every list told of a new parent or colour rebuilds its text box, so a grid built here would
@@ -150,26 +166,19 @@ PanelMapping::~PanelMapping()
     for (auto* b : ccButtons)
         b->removeListener (this);
 
-    // The grid's rows and the routing panel go before the looks they use. Each row leaves the grid on its own
-    // (a child deleted out of a living parent is told nothing) and nothing hands a look back: every list told of a
-    // new look or a new parent rebuilds its text box.
+    // The grid's rows and the routing panel go before the looks they use (the rows' arrays are declared before the
+    // looks, so they are emptied here). Each row leaves the grid on its own (a child deleted out of a living parent
+    // is told nothing) and nothing hands a look back: every list told of a new look or a new parent rebuilds its
+    // text box.
     ccCombos.clear();
     ccLabels.clear();
     ccButtons.clear();
     cvViewport = nullptr;
     ccGridViewport = nullptr;
 
-    for (auto* c : { extVolCombo.get(), extPitchCombo.get(), extGateCombo.get() })
-        c->setLookAndFeel (nullptr);
-
-    extVolCombo = nullptr;
-    extPitchCombo = nullptr;
-    extGateCombo = nullptr;
-    mapPerPresetButton = nullptr;
-    gateInvertButton = nullptr;
-    restoreMappingsButton = nullptr;
-    ccGridViewport = nullptr;
-    cvViewport = nullptr;
+    // The CV-input lists drop their look; they and the keys go with their members, declared after the looks.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
 }
 
 MappingMap* PanelMapping::getMap() const
@@ -183,6 +192,43 @@ MappingCV* PanelMapping::getRoutingPanel() const
 }
 
 //==============================================================================
+// What every row of the CC grid shares, made once for the 119 rows.
+struct PanelMapping::GridTexts
+{
+    juce::Image frame = dizoda::controls::imageOf (BinaryData::window_png, BinaryData::window_pngSize);
+    juce::StringArray targets = translated (layout::ccTargets);
+    juce::String unassigned = TRANS (edits::unassignedText);
+};
+
+namespace
+{
+// A row's list: "unassigned", then what a controller of its class may take.
+void setUpGridList (juce::ComboBox& box, int cc, const juce::StringArray& targets, const juce::String& unassigned)
+{
+    dizoda::controls::setUpList (box, unassigned);
+    box.addItem (unassigned, 1);
+    box.addSeparator();
+    box.setColour (juce::ComboBox::textColourId, juce::Colour (0xff745a11));
+
+    switch (layout::ccClass (cc))
+    {
+        case layout::CcClass::reserved:
+            box.clear (juce::dontSendNotification);
+            box.setEnabled (false);
+            box.setText (TRANS (edits::reservedText), juce::dontSendNotification);
+            box.setTextWhenNothingSelected (TRANS (edits::reservedText));
+            break;
+        case layout::CcClass::notOffered:
+            box.setEnabled (false);
+            box.setTextWhenNothingSelected (TRANS (edits::disabledText));
+            break;
+        case layout::CcClass::assignable:
+            addItems (box, targets, layout::firstCcTargetId);
+            break;
+    }
+}
+} // namespace
+
 void PanelMapping::buildComboboxes()
 {
     for (auto* c : ccCombos)
@@ -192,63 +238,37 @@ void PanelMapping::buildComboboxes()
     ccButtons.clear();
 
     auto* map = getMap();
-    const auto frame = cached (BinaryData::window_png, BinaryData::window_pngSize);
-    const auto targets = translated (layout::ccTargets);
-    const auto unassigned = TRANS (edits::unassignedText);
+    const GridTexts texts;
 
     for (int cc = layout::firstCc; cc <= layout::lastCc; ++cc)
-    {
-        const juce::String number (cc);
-
-        auto* button = ccButtons.add (new juce::ImageButton (number));
-        map->addAndMakeVisible (button);
-        button->setImages (false, true, true, frame, 1.0f, juce::Colours::transparentBlack, {}, 1.0f, juce::Colours::transparentBlack, {},
-                           1.0f, juce::Colours::transparentBlack);
-        button->addListener (this);
-
-        auto* label = ccLabels.add (new juce::Label ("new label", number));
-        map->addAndMakeVisible (label);
-        label->setFont (juce::Font (14.0f, juce::Font::plain));
-        label->setJustificationType (juce::Justification::centred);
-        label->setEditable (false, false, false);
-        label->setColour (juce::Label::textColourId, juce::Colours::black);
-        label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-        label->setInterceptsMouseClicks (false, false);
-
-        auto* box = new juce::ComboBox (number);
-        map->addAndMakeVisible (box);
-        box->setEditableText (false);
-        box->setJustificationType (juce::Justification::centredLeft);
-        box->setTextWhenNothingSelected (unassigned);
-        box->addItem (unassigned, 1);
-        box->addSeparator();
-        box->setColour (juce::ComboBox::textColourId, juce::Colour (0xff745a11));
-
-        switch (layout::ccClass (cc))
-        {
-            case layout::CcClass::reserved:
-                box->clear (juce::dontSendNotification);
-                box->setEnabled (false);
-                box->setText (TRANS (edits::reservedText), juce::dontSendNotification);
-                box->setTextWhenNothingSelected (TRANS (edits::reservedText));
-                break;
-            case layout::CcClass::notOffered:
-                box->setEnabled (false);
-                box->setTextWhenNothingSelected (TRANS (edits::disabledText));
-                break;
-            case layout::CcClass::assignable:
-                addItems (*box, targets, layout::firstCcTargetId);
-                break;
-        }
-
-        // The rows take the page's look and its listener as the page's own lists do.
-        box->setLookAndFeel (&comboLook);
-        box->addListener (this);
-
-        ccCombos.add (box);
-    }
+        addGridRow (*map, cc, texts);
 
     positionElements();
+}
+
+void PanelMapping::addGridRow (MappingMap& map, int cc, const GridTexts& texts)
+{
+    const juce::String number (cc);
+
+    auto* button = ccButtons.add (new juce::ImageButton (number));
+    map.addAndMakeVisible (button);
+    dizoda::controls::setFaces (*button, { { texts.frame }, {}, {} });
+    button->addListener (this);
+
+    auto* label = ccLabels.add (new juce::Label ("new label", number));
+    map.addAndMakeVisible (label);
+    label->setFont (juce::Font (14.0f, juce::Font::plain));
+    dizoda::controls::setUpFixedLabel (*label, juce::Justification::centred, juce::Colours::black, number);
+    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label->setInterceptsMouseClicks (false, false);
+
+    auto* box = ccCombos.add (new juce::ComboBox (number));
+    map.addAndMakeVisible (box);
+    setUpGridList (*box, cc, texts.targets, texts.unassigned);
+
+    // The rows take the page's look and its listener as the page's own lists do.
+    box->setLookAndFeel (&comboLook);
+    box->addListener (this);
 }
 
 void PanelMapping::positionElements()
@@ -555,6 +575,11 @@ void PanelMapping::recallSettingsFromPrefs()
         toggle->setToggleState (prefs->getIntValue (key) != 0, juce::dontSendNotification);
     }
 
+    recallGridFromMap();
+}
+
+void PanelMapping::recallGridFromMap()
+{
     for (auto* c : ccCombos)
         c->setSelectedId (0, juce::dontSendNotification);
 

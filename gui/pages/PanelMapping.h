@@ -69,6 +69,8 @@ public:
     juce::OwnedArray<juce::Label> ccLabels;
     juce::OwnedArray<juce::ImageButton> ccButtons;
     dizoda::SettingsBinding settings; // the global-settings table, found by the controls' names
+    // The looks come before the page's own controls, which go with their members in reverse order: a look must
+    // outlive the components that use it. The grid's arrays come before the looks; the destructor empties them.
     VerticalScrollBarLookAndFeel scrollBarLook;
     ComboboxQuartzMonoFont comboLook;
     ComboboxQuartzMonoFontSmall comboLookSmall;
@@ -85,6 +87,9 @@ public:
     MappingCV* getRoutingPanel() const;
 
 private:
+    struct GridTexts;
+    void addGridRow (MappingMap& map, int cc, const GridTexts& texts);
+    void recallGridFromMap(); // the grid shows the processor's CC mapping
     void cvInputChosen (juce::ComboBox& combo);
     void ccTargetChosen (juce::ComboBox& combo);
     void routingListChosen (juce::ComboBox& combo, int index);

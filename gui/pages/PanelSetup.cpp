@@ -10,7 +10,6 @@
 #include <BinaryData.h>
 
 #include <iterator>
-#include <type_traits>
 
 namespace layout = dizoda::setup_layout;
 
@@ -53,9 +52,7 @@ using Make = juce::Component& (*) (PanelSetup&, const layout::Control&);
 template <auto member>
 auto& create (PanelSetup& page, const layout::Control& c)
 {
-    auto& slot = page.*member;
-    slot = std::make_unique<typename std::decay_t<decltype (slot)>::element_type> (c.componentName);
-    return *slot;
+    return controls::makeMember<member> (page, c.componentName);
 }
 
 // A choice widget: its lights stand for the values 0 to maximum.

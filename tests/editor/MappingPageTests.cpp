@@ -167,6 +167,46 @@ bool startsWith (const std::vector<int>& m, const std::vector<int>& prefix)
 } // namespace
 
 //==============================================================================
+// The page's own controls stack (and take the focus) in the order the page has always made them, which is not the
+// layout table's order; each sits where its row of the table puts it.
+TEST_F (MappingPage, OwnControlsStackInTheirCreationOrderAtTheirPlaces)
+{
+    const std::pair<juce::Component*, const char*> expected[] = {
+        { page->extVolCombo.get(), "extVolCombo" },
+        { page->extPitchCombo.get(), "extPitchCombo" },
+        { page->extGateCombo.get(), "extGateCombo" },
+        { page->mapPerPresetButton.get(), "mapPerPresetButton" },
+        { page->gateInvertButton.get(), "gateInvertButton" },
+        { page->restoreMappingsButton.get(), "restoreMappingsButton" },
+        { page->ccGridViewport.get(), "ccGridViewport" },
+        { page->cvViewport.get(), "cvViewport" },
+    };
+
+    ASSERT_EQ (page->getNumChildComponents(), (int) std::size (expected));
+
+    for (int i = 0; i < (int) std::size (expected); ++i)
+    {
+        const auto& [component, member] = expected[i];
+        const auto& row = layout::control (member);
+        EXPECT_EQ (page->getChildComponent (i), component) << member << " out of order";
+        EXPECT_EQ (component->getName(), row.componentName) << member;
+        EXPECT_EQ (component->getBounds(), layout::boundsAt (row, page->getWidth(), page->getHeight())) << member;
+    }
+
+    // The CV inputs offer their targets; the gate input offers the gate targets.
+    EXPECT_EQ (page->extVolCombo->getNumItems(), (int) std::size (layout::continuousTargets));
+    EXPECT_EQ (page->extPitchCombo->getItemText (0), TRANS (layout::continuousTargets[0]));
+    EXPECT_EQ (page->extGateCombo->getNumItems(), (int) std::size (layout::gateTargets));
+
+    // The keys show the same face at rest and under the mouse and light while held.
+    for (auto* key : { page->mapPerPresetButton.get(), page->gateInvertButton.get(), page->restoreMappingsButton.get() })
+    {
+        EXPECT_FALSE (key->getNormalImage().isNull());
+        EXPECT_EQ (key->getOverImage(), key->getNormalImage());
+        EXPECT_NE (key->getDownImage(), key->getNormalImage());
+    }
+}
+
 TEST_F (MappingPage, EveryControllerFallsInItsClass)
 {
     struct Case
