@@ -55,14 +55,22 @@ auto& create (PanelSetup& page, const layout::Control& c)
     return controls::makeMember<member> (page, c.componentName);
 }
 
+// A slider from 0 to maximum in whole steps, with no text box of its own, that the page listens to.
+template <auto member, int maximum, juce::Slider::SliderStyle style>
+auto& stepSlider (PanelSetup& page, const layout::Control& c)
+{
+    auto& slider = create<member> (page, c);
+    controls::setUpStepSlider (slider, maximum, style);
+    slider.addListener (&page);
+    return slider;
+}
+
 // A choice widget: its lights stand for the values 0 to maximum.
 template <auto member, int maximum>
 juce::Component& choice (PanelSetup& page, const layout::Control& c)
 {
     jassert (c.kind == layout::Kind::choiceWidget);
-    auto& widget = create<member> (page, c);
-    controls::setUpStepSlider (widget, maximum, juce::Slider::Rotary);
-    widget.addListener (&page);
+    auto& widget = stepSlider<member, maximum, juce::Slider::Rotary> (page, c);
     widget.setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
     return widget;
 }
@@ -73,9 +81,7 @@ template <auto member, int maximum, bool skewed = false>
 juce::Component& bar (PanelSetup& page, const layout::Control& c)
 {
     jassert (c.kind == layout::Kind::linearSlider);
-    auto& slider = create<member> (page, c);
-    controls::setUpStepSlider (slider, maximum, juce::Slider::LinearHorizontal);
-    slider.addListener (&page);
+    auto& slider = stepSlider<member, maximum, juce::Slider::LinearHorizontal> (page, c);
     slider.setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
     if (skewed)
         slider.setSkewFactor (1.4, false);
@@ -87,10 +93,7 @@ template <auto member, int maximum>
 juce::Component& number (PanelSetup& page, const layout::Control& c)
 {
     jassert (c.kind == layout::Kind::numericSlider || c.kind == layout::Kind::varianceSlider);
-    auto& slider = create<member> (page, c);
-    controls::setUpStepSlider (slider, maximum, juce::Slider::RotaryVerticalDrag);
-    slider.addListener (&page);
-    return slider;
+    return stepSlider<member, maximum, juce::Slider::RotaryVerticalDrag> (page, c);
 }
 
 // A list; `fill` gives its text while nothing is chosen and its items.

@@ -160,14 +160,11 @@ TEST_F (SetupPage, EveryControlIsMadeAsItsKindInTheLayoutTableSays)
                 EXPECT_GE (slider->getMaximum(), 1.0);
                 break;
             case layout::Kind::linearSlider:
-                ASSERT_NE (slider, nullptr);
-                EXPECT_EQ (slider->getSliderStyle(), juce::Slider::LinearHorizontal);
-                EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
-                break;
             case layout::Kind::numericSlider:
             case layout::Kind::varianceSlider:
                 ASSERT_NE (slider, nullptr);
-                EXPECT_EQ (slider->getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+                EXPECT_EQ (slider->getSliderStyle(),
+                           row.kind == layout::Kind::linearSlider ? juce::Slider::LinearHorizontal : juce::Slider::RotaryVerticalDrag);
                 EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
                 EXPECT_EQ (dynamic_cast<SetupVarianceSlider*> (c) != nullptr, row.kind == layout::Kind::varianceSlider);
                 break;
@@ -176,20 +173,17 @@ TEST_F (SetupPage, EveryControlIsMadeAsItsKindInTheLayoutTableSays)
                 EXPECT_FALSE (dynamic_cast<juce::ComboBox*> (c)->isTextEditable());
                 break;
             case layout::Kind::toggle:
-                ASSERT_NE (button, nullptr);
-                EXPECT_TRUE (button->getClickingTogglesState());
-                EXPECT_FALSE (button->getTriggeredOnMouseDown());
-                break;
-            case layout::Kind::actionButton:
-                ASSERT_NE (button, nullptr);
-                EXPECT_FALSE (button->getTriggeredOnMouseDown());
-                break;
+            case layout::Kind::actionButton: // of these, the note calibration toggles and the restore does not
             case layout::Kind::arrowUp:
             case layout::Kind::arrowDown:
+            {
                 ASSERT_NE (button, nullptr);
-                EXPECT_FALSE (button->getClickingTogglesState());
-                EXPECT_TRUE (button->getTriggeredOnMouseDown());
+                const bool isArrow = row.kind == layout::Kind::arrowUp || row.kind == layout::Kind::arrowDown;
+                EXPECT_EQ (button->getTriggeredOnMouseDown(), isArrow);
+                if (row.kind != layout::Kind::actionButton)
+                    EXPECT_EQ (button->getClickingTogglesState(), row.kind == layout::Kind::toggle);
                 break;
+            }
             case layout::Kind::label:
                 ASSERT_NE (dynamic_cast<juce::Label*> (c), nullptr);
                 EXPECT_FALSE (dynamic_cast<juce::Label*> (c)->isEditable());
