@@ -115,8 +115,7 @@ MappingCV::MappingCV()
 
     setSize (layout::designWidth, layout::designHeight);
 
-    // The values take the panel's font and show the signed value (stored 0 to 200, shown -100 to 100) once the
-    // panel has its size.
+    // The values show in the panel's font, 0 to 200 shown as -100 to 100.
     panelFont = dizoda::fonts::makeFont (dizoda::fonts::quartzMono());
 
     for (auto& c : controls)

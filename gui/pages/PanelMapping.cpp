@@ -69,6 +69,7 @@ const char* parameterOf (const juce::String& key)
             return c.parameter;
     return nullptr;
 }
+
 //==============================================================================
 // How the page's own children are made, in their creation order (= stacking and focus order), which is not the
 // layout table's order: each maker names the page's member and what its kind leaves open, adds the child to the
@@ -193,7 +194,7 @@ MappingCV* PanelMapping::getRoutingPanel() const
 
 //==============================================================================
 // What every row of the CC grid shares, made once for the 119 rows.
-struct PanelMapping::GridTexts
+struct PanelMapping::RowShared
 {
     juce::Image frame = dizoda::controls::imageOf (BinaryData::window_png, BinaryData::window_pngSize);
     juce::StringArray targets = translated (layout::ccTargets);
@@ -238,21 +239,21 @@ void PanelMapping::buildComboboxes()
     ccButtons.clear();
 
     auto* map = getMap();
-    const GridTexts texts;
+    const RowShared shared;
 
     for (int cc = layout::firstCc; cc <= layout::lastCc; ++cc)
-        addGridRow (*map, cc, texts);
+        addGridRow (*map, cc, shared);
 
     positionElements();
 }
 
-void PanelMapping::addGridRow (MappingMap& map, int cc, const GridTexts& texts)
+void PanelMapping::addGridRow (MappingMap& map, int cc, const RowShared& shared)
 {
     const juce::String number (cc);
 
     auto* button = ccButtons.add (new juce::ImageButton (number));
     map.addAndMakeVisible (button);
-    dizoda::controls::setFaces (*button, { { texts.frame }, {}, {} });
+    dizoda::controls::setFaces (*button, { { shared.frame }, {}, {} });
     button->addListener (this);
 
     auto* label = ccLabels.add (new juce::Label ("new label", number));
@@ -264,7 +265,7 @@ void PanelMapping::addGridRow (MappingMap& map, int cc, const GridTexts& texts)
 
     auto* box = ccCombos.add (new juce::ComboBox (number));
     map.addAndMakeVisible (box);
-    setUpGridList (*box, cc, texts.targets, texts.unassigned);
+    setUpGridList (*box, cc, shared.targets, shared.unassigned);
 
     // The rows take the page's look and its listener as the page's own lists do.
     box->setLookAndFeel (&comboLook);

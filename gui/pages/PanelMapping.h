@@ -87,8 +87,8 @@ public:
     MappingCV* getRoutingPanel() const;
 
 private:
-    struct GridTexts;
-    void addGridRow (MappingMap& map, int cc, const GridTexts& texts);
+    struct RowShared;
+    void addGridRow (MappingMap& map, int cc, const RowShared& shared);
     void recallGridFromMap(); // the grid shows the processor's CC mapping
     void cvInputChosen (juce::ComboBox& combo);
     void ccTargetChosen (juce::ComboBox& combo);
