@@ -143,7 +143,7 @@ juce::Component& label (PanelSetup& page, const layout::Control& c)
 }
 
 //==============================================================================
-// The lists' texts while nothing is chosen, and their items (id = the stored value + 1).
+// The lists' texts while nothing is chosen, and their items.
 void addChannels (juce::ComboBox& l, int firstId)
 {
     for (int i = 1; i <= 16; ++i)
