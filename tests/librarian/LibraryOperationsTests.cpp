@@ -70,6 +70,8 @@ TEST (LibraryFolderNames, NewFolderAndRenameEachReadATypedNameTheirOwnWay)
         { "  Drums  ", "Drums", "Drums" },
         { "Bass.v2", "Bass_v2", "Bass_v2" },
         { "x~", "x~", "x~" },
+        // Device names other systems reserve are plain names here.
+        { "CON", "CON", "CON" },
         // Separators: refused by New Folder, dropped by Rename.
         { "a/b", refused, "ab" },
         { "a\\b", refused, "ab" },
@@ -258,8 +260,12 @@ TEST (LibraryPresetRename, TheFileFollowsTheNameUnlessTheNameIsUnusableOrTaken)
         // A name longer than a preset holds: the file takes it whole, the preset its first 24 characters.
         { "A name far longer than any preset holds", Outcome::done, { "A name far longer than any preset holds.syx", "Lead.syx" },
           "A name far longer than a" },
+        // The file name keeps 128 characters.
+        { longName.toRawUTF8(), Outcome::done, { "Lead.syx", longName.substring (0, 128) + ".syx" }, "aaaaaaaaaaaaaaaaaaaaaaaa" },
         // The file's own name again: the preset is written over itself.
         { "Bass", Outcome::done, { "Bass.syx", "Lead.syx" }, "Bass" },
+        // Another file's name in other letter case is another name to this file system.
+        { "lead", Outcome::done, { "Lead.syx", "lead.syx" }, "lead" },
         { "Lead", Outcome::nameTaken, { "Bass.syx", "Lead.syx" }, "Old" },
         { "", Outcome::unusableName, { "Bass.syx", "Lead.syx" }, "Old" },
         { "   ", Outcome::unusableName, { "Bass.syx", "Lead.syx" }, "Old" },
