@@ -8,7 +8,7 @@
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
 #include "VerticalScrollBarLookAndFeel.h"
-#include "ZelkConverters.h"
+#include "LibraryOperations.h"
 #include "LibrarianPageLayout.h"
 
 namespace
@@ -578,11 +578,6 @@ void PanelLibrarian::showShareForm()
 }
 
 //==============================================================================
-bool PanelLibrarian::isAcceptableFolderName (const juce::String& name)
-{
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.startsWith ("~") && ! name.containsAnyOf ("/\\");
-}
-
 juce::File PanelLibrarian::getNewFolderParent() const
 {
     const auto root = processor->getDataFolderPaths().presetsLibraryFolder;
@@ -610,30 +605,12 @@ void PanelLibrarian::askForNewFolderIn (const juce::File& parent)
 
 void PanelLibrarian::createFolder (const juce::String& typedName, const juce::File& chosenParent)
 {
-    const auto typed = typedName.trim();
-    const auto name = ZelkConverters::createLegalPresetName (typed).trim();
     const auto root = processor->getDataFolderPaths().presetsLibraryFolder;
     const auto parent = chosenParent.isDirectory() && (chosenParent == root || chosenParent.isAChildOf (root)) ? chosenParent : getNewFolderParent();
 
-    if (! isAcceptableFolderName (typed) || ! isAcceptableFolderName (name) || ! parent.getChildFile (name).isAChildOf (parent))
+    if (const auto refused = dizoda::library::refusalMessage (dizoda::library::createFolder (root, parent, typedName)); refused.isNotEmpty())
     {
-        alert ("Error", "\"" + typedName + "\" cannot name a folder of the library.\nPlease choose a name without \"/\" or \"\\\" that does not begin with \"~\".");
-        return;
-    }
-
-    const auto folder = parent.getChildFile (name);
-
-    if (folder.exists())
-    {
-        alert ("Error", "The folder name you are using already exists.\nPlease choose a different name.");
-        return;
-    }
-
-    const auto result = folder.createDirectory();
-
-    if (result.failed())
-    {
-        alert ("Error", "The folder \"" + name + "\" could not be created: " + result.getErrorMessage());
+        alert ("Error", refused);
         return;
     }
 

@@ -85,9 +85,6 @@ public:
     // Empties the search field (the clear button); the preset table then shows every preset again.
     void clearSearch();
 
-    // New-folder names: a name that would leave the library or name its folder itself is refused.
-    static bool isAcceptableFolderName (const juce::String& legalName);
-
     // The page's timers: re-select the remembered folder, end a bank drag over the preset table, repaint the
     // active rows (started by the editor after a preset announcement).
     static constexpr int folderReselectTimer = 7;

@@ -5,6 +5,7 @@
 #include "EditorDialogs.h"
 #include "EmbeddedFonts.h"
 #include "HardwareBank.h"
+#include "LibraryOperations.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "ReusedCell.h"
@@ -552,55 +553,38 @@ void PresetsDisplay::alert (const juce::String& title, const juce::String& text)
 //==============================================================================
 void PresetsDisplay::setPresetName (int fileId, const juce::String& typed)
 {
+    using Outcome = library::PresetRename::Outcome;
     const auto file = getFile (fileId);
-    const auto base = library::legalFileBaseName (typed);
-
-    if (file == juce::File() || ! file.existsAsFile() || base.isEmpty())
-        return;
-
-    const auto target = file.getSiblingFile (base + ".syx");
-    const bool sameFile = target.getFullPathName() == file.getFullPathName();
-
-    if (! sameFile && target.exists())
-    {
-        alert ("Warning : Zelk Dizoda", "This file name is already in use. Please use another name.");
-        return;
-    }
-
     const bool loaded = file == loadedPresetFile();
-    bool written = false;
+    const library::HeldPreset held { processor->presetReader, processor->presetLock };
+    const auto renamed = library::renamePreset (file, typed, loaded ? &held : nullptr);
+
+    switch (renamed.outcome)
+    {
+        case Outcome::missingFile:
+        case Outcome::unusableName:
+            return;
+
+        case Outcome::nameTaken:
+            alert ("Warning : Zelk Dizoda", "This file name is already in use. Please use another name.");
+            return;
+
+        case Outcome::notWritten:
+            alert ("Error", "The preset could not be renamed: " + renamed.target.getFileName() + " could not be written.");
+            reload();
+            return;
+
+        case Outcome::oldFileKept:
+            alert ("Error", "The preset was saved as " + renamed.target.getFileName() + ", but " + file.getFileName() + " could not be removed.");
+            break;
+
+        case Outcome::done:
+            break;
+    }
 
     if (loaded)
     {
-        const juce::ScopedLock sl (processor->presetLock);
-
-        if (processor->presetReader != nullptr)
-        {
-            processor->presetReader->setPresetName (typed);
-            written = processor->presetReader->writePresetToFile (target);
-        }
-    }
-    else
-    {
-        SysexReader reader (file);
-        reader.setPresetName (typed);
-        written = reader.writePresetToFile (target);
-    }
-
-    if (! written)
-    {
-        alert ("Error", "The preset could not be renamed: " + target.getFileName() + " could not be written.");
-        reload();
-        return;
-    }
-
-    // The new file stands; only now does the old one go.
-    if (! sameFile && ! file.deleteFile())
-        alert ("Error", "The preset was saved as " + target.getFileName() + ", but " + file.getFileName() + " could not be removed.");
-
-    if (loaded)
-    {
-        processor->loadPreset (target, false);
+        processor->loadPreset (renamed.target, false);
 
         SysexReader current;
         {
@@ -616,25 +600,22 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& typed)
 
 void PresetsDisplay::setCategoryId (int fileId, int category)
 {
+    using Outcome = library::Recategorisation::Outcome;
     const auto file = getFile (fileId);
+    const auto changed = library::recategorisePreset (file, category);
 
-    if (file == juce::File() || ! file.existsAsFile())
-        return;
-
-    SysexReader reader (file);
-    reader.setPresetCategory (category);
-
-    if (! reader.writePresetToFile (file))
-    {
+    if (changed.outcome == Outcome::notWritten)
         alert ("Error", "The category of " + file.getFileName() + " could not be written.");
-        return;
-    }
 
-    presets[(size_t) fileId].category = reader.getPresetCategory();
+    if (changed.outcome != Outcome::done)
+        return;
+
+    const int written = changed.preset.getPresetCategory();
+    presets[(size_t) fileId].category = written;
 
     for (auto* item : data->getChildIterator())
         if (item->getIntAttribute ("fileId") == fileId)
-            item->setAttribute ("category", categoryNames[reader.getPresetCategory()]);
+            item->setAttribute ("category", categoryNames[written]);
 
     if (rowMatchLoadedFile (fileId))
     {
@@ -643,7 +624,7 @@ void PresetsDisplay::setCategoryId (int fileId, int category)
             if (processor->presetReader != nullptr)
                 processor->presetReader->setPresetCategory (category);
         }
-        panelLibrarian->sendToPanelSound (reader);
+        panelLibrarian->sendToPanelSound (changed.preset);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "EditorDialogs.h"
 #include "LibraryFiles.h"
+#include "LibraryOperations.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
@@ -200,15 +201,8 @@ void Presetsbrowser::folderMenuChosen (const juce::File& folder, int item)
 
 void Presetsbrowser::renameFolder (const juce::File& folder, const juce::String& typedName)
 {
-    const auto name = library::legalFileBaseName (typedName);
-    const auto target = folder.getSiblingFile (name);
-
-    if (name.isEmpty() || ! target.isAChildOf (libraryRoot) || ! folder.isAChildOf (libraryRoot))
-        alert ("Error", "\"" + typedName + "\" cannot name a folder of the library.");
-    else if (target.exists() && target != folder)
-        alert ("Error", "The folder name you are using already exists.\nPlease choose a different name.");
-    else if (target != folder && ! folder.moveFileTo (target))
-        alert ("Error", "The folder \"" + folder.getFileName() + "\" could not be renamed.");
+    if (const auto refused = library::refusalMessage (library::renameFolder (libraryRoot, folder, typedName)); refused.isNotEmpty())
+        alert ("Error", refused);
 
     folderList.refresh();
 }

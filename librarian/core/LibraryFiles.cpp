@@ -330,6 +330,51 @@ juce::String legalFileBaseName (const juce::String& name)
     return legal;
 }
 
+namespace
+{
+    bool isAcceptableNewFolderName (const juce::String& name)
+    {
+        return name.isNotEmpty() && name != "." && name != ".." && ! name.startsWith ("~") && ! name.containsAnyOf ("/\\");
+    }
+} // namespace
+
+juce::String folderNameFor (const juce::String& typed, FolderNaming naming)
+{
+    if (naming == FolderNaming::legalFileBaseName)
+        return legalFileBaseName (typed);
+
+    const auto trimmed = typed.trim();
+    const auto name = ZelkConverters::createLegalPresetName (trimmed).trim();
+    return isAcceptableNewFolderName (trimmed) && isAcceptableNewFolderName (name) ? name : juce::String();
+}
+
+FolderNameCheck checkFolderName (const juce::File& root, const juce::File& parent, const juce::String& typed, FolderNaming naming,
+                                 const juce::File& renamed)
+{
+    const bool renaming = renamed != juce::File();
+    const auto folder = renaming ? renamed.getParentDirectory() : parent;
+
+    FolderNameCheck check;
+    check.name = folderNameFor (typed, naming);
+
+    if (check.name.isEmpty())
+        return check;
+
+    // A name the file system reads as a path of its own ("~..." is a home folder) lands outside the parent.
+    check.target = folder.getChildFile (check.name);
+
+    if (! check.target.isAChildOf (folder) || ! check.target.isAChildOf (root) || (renaming && ! renamed.isAChildOf (root)))
+        check.verdict = FolderNameCheck::Verdict::unusable;
+    else if (renaming && check.target == renamed)
+        check.verdict = FolderNameCheck::Verdict::unchanged;
+    else if (check.target.exists())
+        check.verdict = FolderNameCheck::Verdict::taken;
+    else
+        check.verdict = FolderNameCheck::Verdict::usable;
+
+    return check;
+}
+
 juce::File freeCopyName (const juce::File& target, const juce::String& extension)
 {
     auto candidate = target;

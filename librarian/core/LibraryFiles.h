@@ -94,6 +94,45 @@ bool matchesSearch (const juce::String& presetName, const juce::String& searchTe
 // either end removed. Empty when nothing usable is left.
 juce::String legalFileBaseName (const juce::String& name);
 
+// The folder-name rule. New Folder and Rename have always read a typed name in two ways, and the musician sees
+// the difference (a ":" or "#" kept by one and dropped by the other, a "/" refused by one and dropped by the other),
+// so the way is an option of the rule:
+enum class FolderNaming
+{
+    // New Folder: the text trimmed and made a legal preset name ("/" to "#", "." to "_", characters below 128 only),
+    // trimmed again, otherwise as typed; refused when the text or that name is empty, "." or "..", begins with "~" or
+    // holds "/" or "\".
+    legalPresetName,
+    // Rename: the text through legalFileBaseName (which also drops the characters a file system refuses and keeps
+    // at most 128); refused when nothing is left.
+    legalFileBaseName
+};
+
+// The name `typed` gives a folder, or empty when the rule refuses it.
+juce::String folderNameFor (const juce::String& typed, FolderNaming naming);
+
+// What a typed name would do below the library's `root`: name a new folder in `parent`, or, when `renamed` is
+// given, rename that folder inside its own parent (`parent` is then ignored). Unusable when the rule refuses the
+// name, or the folder it names (or the one renamed) would not lie below `root` (a name beginning with "~" names a
+// home folder); taken when a file or folder already stands under that name, as the file system compares names.
+struct FolderNameCheck
+{
+    enum class Verdict
+    {
+        usable,
+        unusable,
+        taken,
+        unchanged // the renamed folder's own name
+    };
+
+    Verdict verdict = Verdict::unusable;
+    juce::String name;
+    juce::File target;
+};
+
+FolderNameCheck checkFolderName (const juce::File& root, const juce::File& parent, const juce::String& typed, FolderNaming naming,
+                                 const juce::File& renamed = {});
+
 // The copy-name rule: when `target` is free it is returned; otherwise "<name cut before its last ' copy'> copy n"
 // with n = 1, 2, ... and `extension` (with its dot) until the name is free.
 juce::File freeCopyName (const juce::File& target, const juce::String& extension);

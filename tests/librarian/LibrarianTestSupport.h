@@ -4,6 +4,7 @@
 #include "DinRateLink.h"
 #include "HardwareSync.h"
 #include "ProcessorLinkSupport.h"
+#include "SysexReader.h"
 #include "processor/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,17 @@ inline juce::MemoryBlock presetBytesOfFile (const juce::File& file)
     file.loadFileAsData (m);
     return m.getSize() == (size_t) bank::slotFileSize ? juce::MemoryBlock (static_cast<const char*> (m.getData()) + bank::headerSize, bank::presetBytes)
                                                     : juce::MemoryBlock();
+}
+
+// A preset file (its folder made first) holding the name and category.
+inline juce::File writePreset (const juce::File& file, const juce::String& name, int category = 0)
+{
+    file.getParentDirectory().createDirectory();
+    SysexReader r;
+    r.setPresetName (name);
+    r.setPresetCategory (category);
+    EXPECT_TRUE (r.writePresetToFile (file)) << r.getLastError();
+    return file;
 }
 
 inline void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)

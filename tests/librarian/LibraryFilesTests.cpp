@@ -12,16 +12,6 @@ namespace dizoda::test
 {
 namespace
 {
-    juce::File writePreset (const juce::File& file, const juce::String& name, int category = 0)
-    {
-        file.getParentDirectory().createDirectory();
-        SysexReader r;
-        r.setPresetName (name);
-        r.setPresetCategory (category);
-        EXPECT_TRUE (r.writePresetToFile (file)) << r.getLastError();
-        return file;
-    }
-
     void writeJunk (const juce::File& file, int size)
     {
         file.getParentDirectory().createDirectory();
