@@ -491,24 +491,19 @@ void PluginAudioProcessorEditor::resized()
 
 void PluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    using namespace dizoda::layout;
-
     // The editor is opaque: the strip between the top bar and the librarian page shows the frame's dark, not
     // whatever was on the screen.
     g.fillAll (juce::Colour (0xff141517));
-    g.setColour (juce::Colours::black);
-
-    const auto draw = [&] (const juce::Image& image, const EditorRect& r) {
-        g.drawImage (image, editorRectangle (r, getWidth(), getHeight()).toFloat());
-    };
-
-    draw (topBarImage, paintRects[topBarArea]);
-    draw (frameBottomImage, paintRects[frameBottomArea]);
-    draw (frameLeftImage, paintRects[frameLeftArea]);
-    draw (frameRightImage, paintRects[frameRightArea]);
+    drawFrame (g, true);
 }
 
+// The frame strips are drawn again over the children, so that no page covers them.
 void PluginAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    drawFrame (g, false);
+}
+
+void PluginAudioProcessorEditor::drawFrame (juce::Graphics& g, bool withTopBar)
 {
     using namespace dizoda::layout;
     g.setColour (juce::Colours::black);
@@ -516,6 +511,9 @@ void PluginAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const auto draw = [&] (const juce::Image& image, const EditorRect& r) {
         g.drawImage (image, editorRectangle (r, getWidth(), getHeight()).toFloat());
     };
+
+    if (withTopBar)
+        draw (topBarImage, paintRects[topBarArea]);
 
     draw (frameBottomImage, paintRects[frameBottomArea]);
     draw (frameLeftImage, paintRects[frameLeftArea]);

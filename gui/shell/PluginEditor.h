@@ -230,8 +230,11 @@ private:
     void openStartupInputs();
     void askInstrumentAndHandOver();
     void addStartupListeners();
+    void drawFrame (juce::Graphics& g, bool withTopBar);
 
     // Timers (PluginEditorTimers.cpp).
+    void recallShownPageSettings();
+    void saveTimedOut();
     void startupTimerTick();
     void performStartupStep (const dizoda::startup::StartupStep& step);
     bool isNoConnectionWarningDue() const;
