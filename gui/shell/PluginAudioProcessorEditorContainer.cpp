@@ -101,7 +101,24 @@ PluginAudioProcessorEditorContainer::PluginAudioProcessorEditorContainer (Plugin
         juce::PopupMenu (menu).showMenuAsync (options, [chosen] (int result) { chosen (result); });
     };
 
-    // 1. The fold button (its handle is drawn by the bottom frame strip over it).
+    addFoldButton();
+    addWindowAndBorder();
+
+    setSize (designWidth, designHeight);
+    foldButton->setAlwaysOnTop (true);
+    frameBottomImage = loadEditorImage ("move_frameBottom_png");
+    frameBottomClosedImage = loadEditorImage ("move_frameBottomClosed_png");
+    frameLeftImage = loadEditorImage ("move_frameLeft_png");
+    frameRightImage = loadEditorImage ("move_frameRight_png");
+
+    restoreWindowSize();
+    fitBorderToWindow (290);
+    resizableBorderComponent->setBorderThickness (juce::BorderSize<int> (10));
+}
+
+// The fold button is invisible: its handle is drawn by the bottom frame strip over it.
+void PluginAudioProcessorEditorContainer::addFoldButton()
+{
     isFolded = false;
     foldButton = std::make_unique<juce::TextButton> (juce::String());
     foldButton->setButtonText ({});
@@ -113,8 +130,11 @@ PluginAudioProcessorEditorContainer::PluginAudioProcessorEditorContainer (Plugin
                                    | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
     foldButton->addListener (this);
     addAndMakeVisible (foldButton.get());
+}
 
-    // 2 and 3. The limits, the window and the editor inside it.
+// The window holds the editor; the border around it resizes the window within the limits.
+void PluginAudioProcessorEditorContainer::addWindowAndBorder()
+{
     constrainer = std::make_unique<juce::ComponentBoundsConstrainer>();
     constrainer->setSizeLimits (720, 290, designWidth, designHeight);
 
@@ -123,21 +143,15 @@ PluginAudioProcessorEditorContainer::PluginAudioProcessorEditorContainer (Plugin
     editor = std::make_unique<PluginAudioProcessorEditor> (processor);
     window->addAndMakeVisible (editor.get());
 
-    // 4. The border that resizes the window.
     resizableBorderComponent = std::make_unique<juce::ResizableBorderComponent> (window.get(), constrainer.get());
     addAndMakeVisible (resizableBorderComponent.get());
     constrainer->setSizeLimits (720, 475, designWidth, designHeight);
     resizableBorderComponent->setName ("resizableBorderComponent");
+}
 
-    // 5.
-    setSize (designWidth, designHeight);
-    foldButton->setAlwaysOnTop (true);
-    frameBottomImage = loadEditorImage ("move_frameBottom_png");
-    frameBottomClosedImage = loadEditorImage ("move_frameBottomClosed_png");
-    frameLeftImage = loadEditorImage ("move_frameLeft_png");
-    frameRightImage = loadEditorImage ("move_frameRight_png");
-
-    // 6 and 7. The remembered size, clamped to the monitor.
+// The remembered fold state and size, the size clamped to the monitor.
+void PluginAudioProcessorEditorContainer::restoreWindowSize()
+{
     const auto monitor = getMonitor();
     int w = designWidth, h = designHeight;
 
@@ -161,23 +175,22 @@ PluginAudioProcessorEditorContainer::PluginAudioProcessorEditorContainer (Plugin
 
     if (w >= 720 && h >= 290)
         window->setBounds (0, 0, w, h);
-
-    // 8 and 9.
-    const auto s = scaleFor (window->getWidth());
-    if (isFolded)
-    {
-        applyLimits (true, 290);
-        resizableBorderComponent->setBounds (0, 0, window->getWidth(), clampTo (heightAt (foldedDesignHeight, s), 290, designHeight));
-    }
-    else
-    {
-        applyLimits (false, 290);
-        resizableBorderComponent->setBounds (0, 0, window->getWidth(), clampTo (heightAt (designHeight, s), 475, designHeight));
-    }
-
-    resizableBorderComponent->setBorderThickness (juce::BorderSize<int> (10));
 }
 
+// The limits for the fold state, and the border over the window at the window's width and the height of the
+// fold state at that width.
+void PluginAudioProcessorEditorContainer::fitBorderToWindow (int foldedMinimumHeight)
+{
+    const auto s = scaleFor (window->getWidth());
+    applyLimits (isFolded, foldedMinimumHeight);
+
+    const int height = isFolded ? clampTo (heightAt (foldedDesignHeight, s), foldedMinimumHeight, designHeight)
+                                : clampTo (heightAt (designHeight, s), 475, designHeight);
+    resizableBorderComponent->setBounds (0, 0, window->getWidth(), height);
+}
+
+// The remembered size and place are written here; the children then go with their members (the header says in
+// which order).
 PluginAudioProcessorEditorContainer::~PluginAudioProcessorEditorContainer()
 {
     stopTimer (1);
@@ -192,14 +205,6 @@ PluginAudioProcessorEditorContainer::~PluginAudioProcessorEditorContainer()
         prefs->setValue ("isFolded", isFolded);
         prefs->saveIfNeeded();
     }
-
-    // The editor goes before the window that holds it: a window deleted first tells every component of the
-    // editor that its parents changed, and every list rebuilds its text box for nothing.
-    foldButton = nullptr;
-    editor = nullptr;
-    window = nullptr;
-    constrainer = nullptr;
-    resizableBorderComponent = nullptr;
 }
 
 void PluginAudioProcessorEditorContainer::applyLimits (bool folded, int foldedMinimumHeight)
@@ -265,18 +270,7 @@ void PluginAudioProcessorEditorContainer::resized()
     if (window == nullptr || resizableBorderComponent == nullptr)
         return;
 
-    const auto s = scaleFor (window->getWidth());
-    if (isFolded)
-    {
-        applyLimits (true, 300);
-        resizableBorderComponent->setBounds (0, 0, window->getWidth(), clampTo (heightAt (foldedDesignHeight, s), 300, designHeight));
-    }
-    else
-    {
-        applyLimits (false, 300);
-        resizableBorderComponent->setBounds (0, 0, window->getWidth(), clampTo (heightAt (designHeight, s), 475, designHeight));
-    }
-
+    fitBorderToWindow (300);
     startTimer (1, 100);
 
     if (isCubaseHost() && getWidth() != window->getWidth())
@@ -306,40 +300,10 @@ void PluginAudioProcessorEditorContainer::childBoundsChanged (juce::Component* c
 
     if (child == window.get())
     {
-        if (isCubaseHost() && window->getWidth() > designWidth)
-        {
-            if (isFolded)
-            {
-                window->setSize (designWidth, foldedDesignHeight);
-                setSize (designWidth, foldedDesignHeight);
-            }
-            else
-            {
-                window->setSize (designWidth, designHeight);
-                editor->setSize (designWidth, designHeight);
-                setSize (designWidth, designHeight);
-            }
+        if (keepsCubaseWindowAtDesignSize())
             return;
-        }
 
-        const auto s = scaleFor (window->getWidth());
-        editor->setBounds (0, 0, clampTo (window->getWidth(), 0, designWidth), clampTo (heightAt (designHeight, s), 0, designHeight));
-        window->setTopLeftPosition (0, 0);
-
-        if (isFolded)
-        {
-            resizableBorderComponent->setBounds (0, 0, clampTo (window->getWidth(), 0, designWidth),
-                                                 clampTo (heightAt (foldedDesignHeight, s), 290, designHeight));
-            resizeLibrarianLists (0.39f);
-            setSize (clampTo (window->getWidth(), 0, designWidth), clampTo (window->getHeight(), 0, foldedDesignHeight));
-        }
-        else
-        {
-            resizableBorderComponent->setBounds (0, 0, clampTo (window->getWidth(), 0, designWidth),
-                                                 clampTo (heightAt (designHeight, s), 475, designHeight));
-            resizeLibrarianLists (0.8027f);
-            setSize (clampTo (window->getWidth(), 0, designWidth), clampTo (window->getHeight(), 0, designHeight) - 1);
-        }
+        fitToWindow();
     }
     else if (child == resizableBorderComponent.get() && window->getPosition() != juce::Point<int>())
     {
@@ -350,6 +314,51 @@ void PluginAudioProcessorEditorContainer::childBoundsChanged (juce::Component* c
     }
 
     startTimer (1, 100);
+}
+
+// Cubase gets no window wider than the design: it is put back at the design size of its fold state.
+bool PluginAudioProcessorEditorContainer::keepsCubaseWindowAtDesignSize()
+{
+    if (! isCubaseHost() || window->getWidth() <= designWidth)
+        return false;
+
+    if (isFolded)
+    {
+        window->setSize (designWidth, foldedDesignHeight);
+        setSize (designWidth, foldedDesignHeight);
+    }
+    else
+    {
+        window->setSize (designWidth, designHeight);
+        editor->setSize (designWidth, designHeight);
+        setSize (designWidth, designHeight);
+    }
+
+    return true;
+}
+
+// The editor, the border, the librarian's lists and the container follow the window's new size. Each size is read
+// from the window when it is used: moving the window back to the corner comes back here first.
+void PluginAudioProcessorEditorContainer::fitToWindow()
+{
+    const auto s = scaleFor (window->getWidth());
+    editor->setBounds (0, 0, clampTo (window->getWidth(), 0, designWidth), clampTo (heightAt (designHeight, s), 0, designHeight));
+    window->setTopLeftPosition (0, 0);
+
+    if (isFolded)
+    {
+        resizableBorderComponent->setBounds (0, 0, clampTo (window->getWidth(), 0, designWidth),
+                                             clampTo (heightAt (foldedDesignHeight, s), 290, designHeight));
+        resizeLibrarianLists (0.39f);
+        setSize (clampTo (window->getWidth(), 0, designWidth), clampTo (window->getHeight(), 0, foldedDesignHeight));
+    }
+    else
+    {
+        resizableBorderComponent->setBounds (0, 0, clampTo (window->getWidth(), 0, designWidth),
+                                             clampTo (heightAt (designHeight, s), 475, designHeight));
+        resizeLibrarianLists (0.8027f);
+        setSize (clampTo (window->getWidth(), 0, designWidth), clampTo (window->getHeight(), 0, designHeight) - 1);
+    }
 }
 
 void PluginAudioProcessorEditorContainer::fold (bool shouldFold)

@@ -66,10 +66,13 @@ public:
     static juce::Point<int> clampStoredPosition (juce::Point<int> screenPosition, juce::Rectangle<int> allDisplays);
 
     //==============================================================================
+    // The members go in the reverse of this order: the fold button first, then the editor before the window that
+    // holds it (a window deleted first tells every component of the editor that its parents changed, and every
+    // list rebuilds its text box for nothing), the limits and last the border that uses them.
     std::unique_ptr<juce::ResizableBorderComponent> resizableBorderComponent;
     std::unique_ptr<juce::ComponentBoundsConstrainer> constrainer;
-    std::unique_ptr<PluginAudioProcessorEditor> editor;
     std::unique_ptr<juce::Component> window;
+    std::unique_ptr<PluginAudioProcessorEditor> editor;
     // The design's name for it, which JUCE's editor base also gives its processor reference.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
     PluginAudioProcessor* processor = nullptr;
@@ -82,7 +85,13 @@ private:
     DisplayAreas getDisplayAreas() const;
     juce::Rectangle<int> getMonitor() const;
     bool isCubaseHost() const;
+    void addFoldButton();
+    void addWindowAndBorder();
+    void restoreWindowSize();
+    void fitBorderToWindow (int foldedMinimumHeight);
     void applyLimits (bool folded, int foldedMinimumHeight);
+    bool keepsCubaseWindowAtDesignSize();
+    void fitToWindow();
     void resizeLibrarianLists (float heightProportion);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditorContainer)

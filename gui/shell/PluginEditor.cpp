@@ -1,6 +1,7 @@
 // The main editor: construction, destruction, layout and painting.
 #include "PluginEditor.h"
 
+#include "ControlFactories.h"
 #include "EditorLayout.h"
 #include "HardwareBank.h"
 #include "PanelEditor.h"
@@ -10,6 +11,7 @@
 #include "PanelSequencer.h"
 #include "PanelSetup.h"
 #include "PluginProcessor.h"
+#include "StartupInputs.h"
 #include "WarningWindow.h"
 
 #include <BinaryData.h>
@@ -21,13 +23,15 @@ juce::Image loadEditorImage (const char* resourceName)
     int size = 0;
 
     if (auto* data = BinaryData::getNamedResource (resourceName, size))
-        return juce::ImageCache::getFromMemory (data, size);
+        return dizoda::controls::imageOf (data, size);
 
     return {};
 }
 
 namespace
 {
+using dizoda::controls::ButtonFaces;
+
 const juce::Colour amber (200, 150, 50);
 
 // The five page buttons; the preference value that chooses each is its page switch's.
@@ -45,16 +49,49 @@ const PageChoice pageChoices[] = {
     { dizoda::pages::PageButton::librarian, &PluginAudioProcessorEditor::showLibrarian_k },
 };
 
-std::unique_ptr<juce::ImageButton> makeImageButton (const char* componentName)
+// The header's push keys, in the order they are made. A page key shows its page (one at a time) and is drawn
+// lit by its look while on; a command key lights while held.
+struct HeaderKey
 {
-    auto button = std::make_unique<juce::ImageButton> (componentName);
-    button->setButtonText (TRANS ("new button"));
-    return button;
-}
-} // namespace
+    std::unique_ptr<juce::ImageButton> PluginAudioProcessorEditor::*button;
+    const char* name;
+    bool showsPage;
+};
 
-namespace
+const HeaderKey headerKeys[] = {
+    { &PluginAudioProcessorEditor::showEditor_k, "showEditor_k", true },
+    { &PluginAudioProcessorEditor::showSequencer_k, "showSequencer_k", true },
+    { &PluginAudioProcessorEditor::showSetup_k, "showSetup_k", true },
+    { &PluginAudioProcessorEditor::showLibrarian_k, "showLibrarian_k", true },
+    { &PluginAudioProcessorEditor::save_k, "save_k", false },
+    { &PluginAudioProcessorEditor::saveAs_k, "saveAs_k", false },
+    { &PluginAudioProcessorEditor::captureHardwareSettings_k, "captureHardwareSettings_k", false },
+    { &PluginAudioProcessorEditor::randomize_k, "randomize_k", false },
+    { &PluginAudioProcessorEditor::initPreset_k, "initPreset_k", false },
+    { &PluginAudioProcessorEditor::showMapping_k, "showMapping_k", true },
+};
+
+ButtonFaces headerKeyFaces (bool showsPage)
 {
+    return { { dizoda::controls::pushKeyImage() }, {}, { showsPage ? juce::Image() : loadEditorImage ("pushbutton_rectangleOn_png") } };
+}
+
+// The category arrows: dimmed at rest, brighter and tinted yellow under the mouse, lit while held.
+ButtonFaces categoryArrowFaces (bool up)
+{
+    const auto off = loadEditorImage (up ? "arrow_upPresetSelectorOff_png" : "arrow_downPresetSelectorOff_png");
+    return { { off, 0.6f }, { off, 0.8f, juce::Colour (0x30ffff00) },
+             { loadEditorImage (up ? "arrow_upPresetSelectorOn_png" : "arrow_downPresetSelectorOn_png") } };
+}
+
+template <typename Child>
+Child& addShown (juce::Component& parent, std::unique_ptr<Child>& member, std::unique_ptr<Child> child)
+{
+    member = std::move (child);
+    parent.addAndMakeVisible (member.get());
+    return *member;
+}
+
 PluginAudioProcessorEditor::RenderingContextMaker& standaloneRenderingContextMaker()
 {
     static PluginAudioProcessorEditor::RenderingContextMaker maker;
@@ -74,68 +111,24 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
       dialogs (EditorDialogs::makeDefault()),
       standalone (p->wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
-    // Steps 2 to 4: children, frame images, the librarian's progress overlay.
     createChildren();
+    loadFrameImages();
+    addProgressOverlay();
+    showFirstPages();
 
-    topBarImage = loadEditorImage ("topBar_png");
-    frameBottomImage = loadEditorImage ("move_frameBottom_png");
-    frameLeftImage = loadEditorImage ("move_frameLeft_png");
-    frameRightImage = loadEditorImage ("move_frameRight_png");
-
-    panelLibrarian->progressWindow = std::make_unique<ProgressWindow> (processor);
-    addChildComponent (panelLibrarian->progressWindow.get());
-    panelLibrarian->progressWindow->setAlwaysOnTop (true);
-    panelLibrarian->progressWindow->setVisible (false);
-
-    // Steps 5 and 6: which pages show, opacity.
-    panelEditor->setVisible (true);
-    panelExtended->setVisible (true);
-    panelSequencer->setVisible (false);
-    panelSetup->setVisible (false);
-    panelMapping->setVisible (false);
-    panelLibrarian->setVisible (false);
-
-    setOpaque (true);
-    for (juce::Component* page : { (juce::Component*) panelEditor.get(), (juce::Component*) panelExtended.get(),
-                                   (juce::Component*) panelSequencer.get(), (juce::Component*) panelSetup.get(),
-                                   (juce::Component*) panelMapping.get() })
-        page->setOpaque (true);
-    panelLibrarian->progressWindow->setAlwaysOnTop (true);
-
-    // Step 7: the design size lays every page out at full size, which the styling below reads.
+    // The design size lays every page out at full size, which the styling below reads.
     setSize (designWidth, designHeight);
+    styleChildren();
 
-    // Steps 8 and 9.
-    for (auto* button : { showEditor_k.get(), showSequencer_k.get(), showSetup_k.get(), showMapping_k.get(), showLibrarian_k.get() })
-        button->setLookAndFeel (&pushbuttonLook);
-    categorySelector_k->setLookAndFeel (&categorySelectorLook);
-
-    for (juce::Component* page : { (juce::Component*) panelEditor.get(), (juce::Component*) panelExtended.get(),
-                                   (juce::Component*) panelSequencer.get(), (juce::Component*) panelSetup.get() })
-        editorLook.setOverallStyle (page);
-
-    // Step 10 (the shared default is already in place; this keeps it so if a host replaced it).
+    // The shared default is already in place; this keeps it so if a host replaced it.
     juce::LookAndFeel::setDefaultLookAndFeel (&defaultLook.get());
 
     // Problems the engine reported, also those from before this editor existed.
     processor->problems->setListener (this);
 
-    // Step 11: the category selector's colours.
-    categorySelector_k->setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
-    categorySelector_k->setColour (juce::ComboBox::buttonColourId, juce::Colours::transparentBlack);
-    categorySelector_k->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-    categorySelector_k->setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
-    categorySelector_k->setColour (juce::ComboBox::textColourId, amber);
-    categorySelector_k->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    categorySelector_k->setColour (juce::TextEditor::highlightedTextColourId, categorySelector_k->findColour (juce::TextEditor::textColourId));
+    colourCategorySelector();
 
-    categorySelectorLabel_l->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
-    categorySelectorLabel_l->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    categorySelectorLabel_l->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
-    categorySelectorLabel_l->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    categorySelectorLabel_l->setColour (juce::TextEditor::highlightedTextColourId, categorySelector_k->findColour (juce::TextEditor::textColourId));
-
-    // Step 12: an inactive instance stops here, covered.
+    // An inactive instance stops here, covered.
     if (! processor->pluginInstanceIsActive)
     {
         setUiActive (false);
@@ -162,95 +155,125 @@ void PluginAudioProcessorEditor::instrumentInputDisconnected()
         panelLibrarian->showInputDisconnected();
 }
 
+// The children in their creation order, which is also their order from back to front.
 void PluginAudioProcessorEditor::createChildren()
 {
-    panelEditor = std::make_unique<PanelEditor> (processor);
-    addAndMakeVisible (panelEditor.get());
+    addShown (*this, panelEditor, std::make_unique<PanelEditor> (processor));
+    createCategorySelector();
+    addShown (*this, panelSetup, std::make_unique<PanelSetup> (processor, pageContext()));
+    addShown (*this, panelSequencer, std::make_unique<PanelSequencer> (processor, pageContext()));
+    addShown (*this, panelLibrarian, std::make_unique<PanelLibrarian> (processor, pageContext()));
+    addShown (*this, panelMapping, std::make_unique<PanelMapping> (processor, pageContext()));
+    addShown (*this, panelExtended, std::make_unique<PanelExtended> (processor));
 
-    categorySelector_k = std::make_unique<juce::ComboBox> ("categorySelector_k");
-    addAndMakeVisible (categorySelector_k.get());
-    categorySelector_k->setEditableText (false);
-    categorySelector_k->setJustificationType (juce::Justification::centred);
-    categorySelector_k->setTextWhenNothingSelected ({});
-    categorySelector_k->setTextWhenNoChoicesAvailable (TRANS ("no choice"));
-    categorySelector_k->addListener (this);
+    addHeaderButton (categoryDecrement_k, "categoryDecrement_k", categoryArrowFaces (false));
+    for (const auto& key : headerKeys)
+    {
+        auto& button = addHeaderButton (this->*key.button, key.name, headerKeyFaces (key.showsPage));
+        if (key.showsPage)
+            button.setRadioGroupId (1, juce::sendNotification);
+    }
 
-    categorySelectorLabel_l = std::make_unique<juce::Label> ("categorySelectorLabel_l", juce::String());
-    addAndMakeVisible (categorySelectorLabel_l.get());
-    categorySelectorLabel_l->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-    categorySelectorLabel_l->setJustificationType (juce::Justification::centredLeft);
-    categorySelectorLabel_l->setEditable (false, false, false);
-
-    panelSetup = std::make_unique<PanelSetup> (processor, pageContext());
-    addAndMakeVisible (panelSetup.get());
-    panelSequencer = std::make_unique<PanelSequencer> (processor, pageContext());
-    addAndMakeVisible (panelSequencer.get());
-    panelLibrarian = std::make_unique<PanelLibrarian> (processor, pageContext());
-    addAndMakeVisible (panelLibrarian.get());
-    panelMapping = std::make_unique<PanelMapping> (processor, pageContext());
-    addAndMakeVisible (panelMapping.get());
-    panelExtended = std::make_unique<PanelExtended> (processor);
-    addAndMakeVisible (panelExtended.get());
-
-    categoryDecrement_k = makeImageButton ("categoryDecrement_k");
-    addAndMakeVisible (categoryDecrement_k.get());
-    configureArrowButton (*categoryDecrement_k, "arrow_downPresetSelectorOff_png", "arrow_downPresetSelectorOn_png");
-
-    auto addPageButton = [this] (std::unique_ptr<juce::ImageButton>& member, const char* name) {
-        member = makeImageButton (name);
-        addAndMakeVisible (member.get());
-        member->setRadioGroupId (1, juce::sendNotification);
-        configureImageButton (*member, "pushbutton_rectangleOff_png", nullptr);
-        member->setLookAndFeel (&pushbuttonLook);
-    };
-
-    auto addCommandButton = [this] (std::unique_ptr<juce::ImageButton>& member, const char* name) {
-        member = makeImageButton (name);
-        addAndMakeVisible (member.get());
-        configureImageButton (*member, "pushbutton_rectangleOff_png", "pushbutton_rectangleOn_png");
-    };
-
-    addPageButton (showEditor_k, "showEditor_k");
-    addPageButton (showSequencer_k, "showSequencer_k");
-    addPageButton (showSetup_k, "showSetup_k");
-    addPageButton (showLibrarian_k, "showLibrarian_k");
-    addCommandButton (save_k, "save_k");
-    addCommandButton (saveAs_k, "saveAs_k");
-    addCommandButton (captureHardwareSettings_k, "captureHardwareSettings_k");
-    addCommandButton (randomize_k, "randomize_k");
-    addCommandButton (initPreset_k, "initPreset_k");
-    addPageButton (showMapping_k, "showMapping_k");
-
-    midiLed = std::make_unique<MidiLed>();
-    addAndMakeVisible (midiLed.get());
-
-    presetSelector_k = std::make_unique<PresetSelector> ("presetSelector_k");
-    addAndMakeVisible (presetSelector_k.get());
-
-    categoryIncrement_k = makeImageButton ("categoryIncrement_k");
-    addAndMakeVisible (categoryIncrement_k.get());
-    configureArrowButton (*categoryIncrement_k, "arrow_upPresetSelectorOff_png", "arrow_upPresetSelectorOn_png");
+    addShown (*this, midiLed, std::make_unique<MidiLed>());
+    addShown (*this, presetSelector_k, std::make_unique<PresetSelector> ("presetSelector_k"));
+    addHeaderButton (categoryIncrement_k, "categoryIncrement_k", categoryArrowFaces (true));
 }
 
-void PluginAudioProcessorEditor::configureImageButton (juce::ImageButton& button, const char* normalImage, const char* downImage)
+void PluginAudioProcessorEditor::createCategorySelector()
 {
-    button.addListener (this);
-    const auto normal = loadEditorImage (normalImage);
-    const auto down = downImage != nullptr ? loadEditorImage (downImage) : juce::Image();
-    button.setImages (false, true, true,
-                      normal, 1.0f, juce::Colours::transparentBlack,
-                      {}, 1.0f, juce::Colours::transparentBlack,
-                      down, 1.0f, juce::Colours::transparentBlack);
+    auto& selector = addShown (*this, categorySelector_k, std::make_unique<juce::ComboBox> ("categorySelector_k"));
+    selector.setEditableText (false);
+    selector.setJustificationType (juce::Justification::centred);
+    selector.setTextWhenNothingSelected ({});
+    selector.setTextWhenNoChoicesAvailable (TRANS ("no choice"));
+    selector.addListener (this);
+
+    auto& label = addShown (*this, categorySelectorLabel_l, std::make_unique<juce::Label> ("categorySelectorLabel_l", juce::String()));
+    label.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setEditable (false, false, false);
 }
 
-void PluginAudioProcessorEditor::configureArrowButton (juce::ImageButton& button, const char* offImage, const char* onImage)
+juce::ImageButton& PluginAudioProcessorEditor::addHeaderButton (std::unique_ptr<juce::ImageButton>& member, const char* name,
+                                                                 const ButtonFaces& faces)
 {
+    auto& button = addShown (*this, member, dizoda::controls::makeImageButton (name, faces));
+    button.setButtonText (TRANS ("new button"));
     button.addListener (this);
-    const auto off = loadEditorImage (offImage);
-    button.setImages (false, true, true,
-                      off, 0.6f, juce::Colours::transparentBlack,
-                      off, 0.8f, juce::Colour (0x30ffff00),
-                      loadEditorImage (onImage), 1.0f, juce::Colours::transparentBlack);
+    return button;
+}
+
+void PluginAudioProcessorEditor::loadFrameImages()
+{
+    topBarImage = loadEditorImage ("topBar_png");
+    frameBottomImage = loadEditorImage ("move_frameBottom_png");
+    frameLeftImage = loadEditorImage ("move_frameLeft_png");
+    frameRightImage = loadEditorImage ("move_frameRight_png");
+}
+
+// The librarian's progress overlay belongs to its page but covers the whole editor, above every other child.
+void PluginAudioProcessorEditor::addProgressOverlay()
+{
+    panelLibrarian->progressWindow = std::make_unique<ProgressWindow> (processor);
+    addChildComponent (panelLibrarian->progressWindow.get());
+    panelLibrarian->progressWindow->setAlwaysOnTop (true);
+    panelLibrarian->progressWindow->setVisible (false);
+}
+
+// The editor opens on the main panel over the extended page; the page buttons choose later. The pages are opaque,
+// so nothing behind them is drawn.
+void PluginAudioProcessorEditor::showFirstPages()
+{
+    panelEditor->setVisible (true);
+    panelExtended->setVisible (true);
+    panelSequencer->setVisible (false);
+    panelSetup->setVisible (false);
+    panelMapping->setVisible (false);
+    panelLibrarian->setVisible (false);
+
+    setOpaque (true);
+    for (juce::Component* page : { (juce::Component*) panelEditor.get(), (juce::Component*) panelExtended.get(),
+                                   (juce::Component*) panelSequencer.get(), (juce::Component*) panelSetup.get(),
+                                   (juce::Component*) panelMapping.get() })
+        page->setOpaque (true);
+}
+
+void PluginAudioProcessorEditor::styleChildren()
+{
+    for (const auto& [child, look] : childrenWithOwnLooks())
+        child->setLookAndFeel (look);
+
+    for (juce::Component* page : { (juce::Component*) panelEditor.get(), (juce::Component*) panelExtended.get(),
+                                   (juce::Component*) panelSequencer.get(), (juce::Component*) panelSetup.get() })
+        editorLook.setOverallStyle (page);
+}
+
+std::vector<std::pair<juce::Component*, juce::LookAndFeel*>> PluginAudioProcessorEditor::childrenWithOwnLooks()
+{
+    std::vector<std::pair<juce::Component*, juce::LookAndFeel*>> looks;
+
+    for (const auto& choice : pageChoices)
+        looks.emplace_back ((this->*choice.button).get(), &pushbuttonLook);
+
+    looks.emplace_back (categorySelector_k.get(), &categorySelectorLook);
+    return looks;
+}
+
+void PluginAudioProcessorEditor::colourCategorySelector()
+{
+    categorySelector_k->setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
+    categorySelector_k->setColour (juce::ComboBox::buttonColourId, juce::Colours::transparentBlack);
+    categorySelector_k->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    categorySelector_k->setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+    categorySelector_k->setColour (juce::ComboBox::textColourId, amber);
+    categorySelector_k->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    categorySelector_k->setColour (juce::TextEditor::highlightedTextColourId, categorySelector_k->findColour (juce::TextEditor::textColourId));
+
+    categorySelectorLabel_l->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+    categorySelectorLabel_l->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    categorySelectorLabel_l->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+    categorySelectorLabel_l->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    categorySelectorLabel_l->setColour (juce::TextEditor::highlightedTextColourId, categorySelector_k->findColour (juce::TextEditor::textColourId));
 }
 
 void PluginAudioProcessorEditor::choosePageFromPreferences()
@@ -277,71 +300,87 @@ juce::Button* PluginAudioProcessorEditor::pageButton (dizoda::pages::PageButton 
 
 void PluginAudioProcessorEditor::startUpActive()
 {
-    auto* prefs = processor->getPropertiesFile();
-
-    // Step 13: the remembered page.
     choosePageFromPreferences();
+    setUpHeaderClicks();
 
-    // Step 14: clicks on the category selector's area reach the editor's own mouseDown.
-    categorySelectorLabel_l->setInterceptsMouseClicks (false, false);
-    categorySelector_k->setInterceptsMouseClicks (false, false);
-    panelEditor->setInterceptsMouseClicks (false, true);
-    midiLed->setInterceptsMouseClicks (false, false);
-
-    // Step 15: page buttons toggle; the category arrows fire on press and repeat.
-    for (auto* button : { showEditor_k.get(), showSequencer_k.get(), showSetup_k.get(), showMapping_k.get(), showLibrarian_k.get() })
-        button->setClickingTogglesState (true);
-
-    for (auto* arrow : { categoryDecrement_k.get(), categoryIncrement_k.get() })
-    {
-        arrow->setTriggeredOnMouseDown (true);
-        arrow->setRepeatSpeed (700, 200, 100);
-    }
-
-    // Step 16: from now on the engine hands incoming MIDI to the librarian page.
+    // From now on the engine hands incoming MIDI to the librarian page.
     categoryChangeInProgress = false;
     {
         const juce::ScopedLock editorGuard (processor->editorLock);
         processor->panelLibrarian = panelLibrarian.get();
     }
 
-    // Step 17: under Pro Tools the editor opens the inputs.
-    if (processor->hostKind == dizoda::HostKind::proTools && prefs != nullptr)
+    openStartupInputs();
+    askInstrumentAndHandOver();
+    addStartupListeners();
+
+    // The standalone editor and its children are drawn through the application's rendering context.
+    if (standalone && standaloneRenderingContextMaker())
+        renderingContext = standaloneRenderingContextMaker() (*this);
+
+    startupTick = 0;
+    startTimer (startupTimer, dizoda::startup::firstTickPeriodMs);
+    startTimer (hoverTimer, 250);
+    startTimer (repaintTimer, 1000);
+
+    // Later openings on this processor skip the edit-buffer request.
+    if (processor->pluginInstanceIsActive)
+        processor->stateRestoredAndLoaded = true;
+}
+
+// Clicks on the category selector's area reach the editor's own mouseDown; page buttons toggle; the category
+// arrows fire on press and repeat while held.
+void PluginAudioProcessorEditor::setUpHeaderClicks()
+{
+    categorySelectorLabel_l->setInterceptsMouseClicks (false, false);
+    categorySelector_k->setInterceptsMouseClicks (false, false);
+    panelEditor->setInterceptsMouseClicks (false, true);
+    midiLed->setInterceptsMouseClicks (false, false);
+
+    for (const auto& choice : pageChoices)
+        (this->*choice.button)->setClickingTogglesState (true);
+
+    for (auto* arrow : { categoryDecrement_k.get(), categoryIncrement_k.get() })
     {
-        const auto defaultIn = prefs->getValue ("DefaultMidiInput");
-        const auto keyboardIn = prefs->getValue ("KbControllerInput");
-
-        if (defaultIn.isNotEmpty())
-            processor->openMidiIn (defaultIn, false, 1);
-
-        if (keyboardIn.isNotEmpty() && keyboardIn != defaultIn)
-            processor->openMidiIn (keyboardIn, false, 2);
-
-        if (defaultIn.isEmpty() || prefs->getValue ("DefaultMidiOutput").isEmpty())
-        {
-            auto matches = [] (const juce::String& name) { return name.contains ("Zelk Dizoda") || name.contains ("Dizoda"); };
-            juce::String foundInput;
-            bool outputFound = false;
-
-            for (const auto& name : processor->midiInputNames)
-                if (matches (name))
-                    foundInput = name;
-
-            for (const auto& name : processor->midiOutputNames)
-                outputFound = outputFound || matches (name);
-
-            if (foundInput.isNotEmpty() && outputFound)
-            {
-                // The setup page shows the input once it is open (at once, or when the port handler answers).
-                processor->openMidiIn (foundInput, true, 1, [page = juce::Component::SafePointer<PanelSetup> (panelSetup.get()), foundInput] (bool opened)
-                                       {
-                    if (opened && page != nullptr && page->midiInputCombo != nullptr)
-                        page->midiInputCombo->setText (foundInput, juce::dontSendNotification); });
-            }
-        }
+        arrow->setTriggeredOnMouseDown (true);
+        arrow->setRepeatSpeed (700, 200, 100);
     }
+}
 
-    // Step 18: what the instrument is asked for.
+void PluginAudioProcessorEditor::openStartupInputs()
+{
+    const auto* prefs = processor->getPropertiesFile();
+    std::optional<dizoda::startup::RememberedPorts> remembered;
+
+    if (prefs != nullptr)
+        remembered = dizoda::startup::RememberedPorts { prefs->getValue ("DefaultMidiInput"), prefs->getValue ("KbControllerInput"),
+                                                        prefs->getValue ("DefaultMidiOutput") };
+
+    const auto inputs = dizoda::startup::startupInputs (processor->hostKind, remembered, processor->midiInputNames, processor->midiOutputNames);
+
+    for (const auto& opening : inputs.openings)
+    {
+        if (! opening.foundByName)
+        {
+            processor->openMidiIn (opening.name, false, opening.inputNumber);
+            continue;
+        }
+
+        // The setup page shows the input once it is open (at once, or when the port handler answers).
+        auto showOnSetupPage = [page = juce::Component::SafePointer<PanelSetup> (panelSetup.get()), name = opening.name] (bool opened) {
+            if (opened && page != nullptr && page->midiInputCombo != nullptr)
+                page->midiInputCombo->setText (name, juce::dontSendNotification);
+        };
+        processor->openMidiIn (opening.name, true, opening.inputNumber, std::move (showOnSetupPage));
+    }
+}
+
+// What the instrument is asked for, and the hand-over pipe: the standalone editor looks for a plug-in editor's
+// pipe and gives way when it finds one; a plug-in editor makes the pipe.
+void PluginAudioProcessorEditor::askInstrumentAndHandOver()
+{
+    const auto* prefs = processor->getPropertiesFile();
+
     if (prefs == nullptr || prefs->getValue ("currentPanel") != "Setup")
         processor->requestGlobal();
 
@@ -351,17 +390,19 @@ void PluginAudioProcessorEditor::startUpActive()
         startTimer (probeTimer, 1000);
         // The probe's client starts looking for the pipe now, so the first tick can already hand over.
         connectToPipe (handOverPipeName, 50);
+        return;
     }
-    else if (processor->stateRestoredAndLoaded)
+
+    if (processor->stateRestoredAndLoaded)
         updateCategoryAndPresetSelectorsV1();
     else
         processor->requestPanelSound();
 
-    // Step 19: the hand-over pipe tells a standalone editor that a plug-in editor is open.
-    if (! standalone)
-        handOverPipeCreated = createPipe (handOverPipeName, 50);
+    handOverPipeCreated = createPipe (handOverPipeName, 50);
+}
 
-    // Step 20: listeners.
+void PluginAudioProcessorEditor::addStartupListeners()
+{
     categorySelectorLabel_l->addListener (this);
     for (auto* button : { randomize_k.get(), save_k.get(), saveAs_k.get(), initPreset_k.get() })
         button->addListener (this);
@@ -369,22 +410,10 @@ void PluginAudioProcessorEditor::startUpActive()
         nameLabel->addListener (this);
     presetSelector_k->addChangeListener (this);
     processor->addChangeListener (this);
-
-    // The standalone editor and its children are drawn through the application's rendering context.
-    if (standalone && standaloneRenderingContextMaker())
-        renderingContext = standaloneRenderingContextMaker() (*this);
-
-    // Step 21: timers.
-    startupTick = 0;
-    startTimer (startupTimer, dizoda::startup::firstTickPeriodMs);
-    startTimer (hoverTimer, 250);
-    startTimer (repaintTimer, 1000);
-
-    // Step 22: later openings on this processor skip the edit-buffer request.
-    if (processor->pluginInstanceIsActive)
-        processor->stateRestoredAndLoaded = true;
 }
 
+// The children go with their members, after this body (see the header for the order); what must happen while
+// they are all still there happens here.
 PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
 {
     // The rendering context is detached and deleted before anything else goes.
@@ -414,35 +443,8 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
 
     disconnect();
 
-    for (auto* button : { showEditor_k.get(), showSequencer_k.get(), showSetup_k.get(), showMapping_k.get(), showLibrarian_k.get() })
-        button->setLookAndFeel (nullptr);
-    categorySelector_k->setLookAndFeel (nullptr);
-
-    panelEditor = nullptr;
-    categorySelector_k = nullptr;
-    categorySelectorLabel_l = nullptr;
-    panelSetup = nullptr;
-    panelSequencer = nullptr;
-    panelLibrarian = nullptr;
-    panelMapping = nullptr;
-    panelExtended = nullptr;
-    categoryDecrement_k = nullptr;
-    showEditor_k = nullptr;
-    showSequencer_k = nullptr;
-    showSetup_k = nullptr;
-    showLibrarian_k = nullptr;
-    save_k = nullptr;
-    saveAs_k = nullptr;
-    captureHardwareSettings_k = nullptr;
-    randomize_k = nullptr;
-    initPreset_k = nullptr;
-    showMapping_k = nullptr;
-    midiLed = nullptr;
-    presetSelector_k = nullptr;
-    categoryIncrement_k = nullptr;
-
-    warningWindow = nullptr;
-    noConnectionWindow = nullptr;
+    for (const auto& [child, look] : childrenWithOwnLooks())
+        child->setLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -489,24 +491,19 @@ void PluginAudioProcessorEditor::resized()
 
 void PluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    using namespace dizoda::layout;
-
     // The editor is opaque: the strip between the top bar and the librarian page shows the frame's dark, not
     // whatever was on the screen.
     g.fillAll (juce::Colour (0xff141517));
-    g.setColour (juce::Colours::black);
-
-    const auto draw = [&] (const juce::Image& image, const EditorRect& r) {
-        g.drawImage (image, editorRectangle (r, getWidth(), getHeight()).toFloat());
-    };
-
-    draw (topBarImage, paintRects[topBarArea]);
-    draw (frameBottomImage, paintRects[frameBottomArea]);
-    draw (frameLeftImage, paintRects[frameLeftArea]);
-    draw (frameRightImage, paintRects[frameRightArea]);
+    drawFrame (g, true);
 }
 
+// The frame strips are drawn again over the children, so that no page covers them.
 void PluginAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    drawFrame (g, false);
+}
+
+void PluginAudioProcessorEditor::drawFrame (juce::Graphics& g, bool withTopBar)
 {
     using namespace dizoda::layout;
     g.setColour (juce::Colours::black);
@@ -514,6 +511,9 @@ void PluginAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const auto draw = [&] (const juce::Image& image, const EditorRect& r) {
         g.drawImage (image, editorRectangle (r, getWidth(), getHeight()).toFloat());
     };
+
+    if (withTopBar)
+        draw (topBarImage, paintRects[topBarArea]);
 
     draw (frameBottomImage, paintRects[frameBottomArea]);
     draw (frameLeftImage, paintRects[frameLeftArea]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CategorySelectorLookAndFeel.h"
+#include "ControlFactories.h"
 #include "EditorLook.h"
 #include "EditorServices.h"
 #include "MidiLed.h"
@@ -18,6 +19,8 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class PluginAudioProcessor;
 class PanelEditor;
@@ -124,6 +127,10 @@ public:
     };
 
     //==============================================================================
+    // The members go in the reverse of this order, after the destructor's body. The looks, the process-wide
+    // default look and the dialogs stand before the children so that they outlive every child drawn with them or
+    // keeping a reference to them (a look deleted while a component still uses it leaves the component pointing
+    // at nothing); the overlays stand before the header and the pages, so they go after them.
     Pushbutton_rectangle_LookAndFeel pushbuttonLook;
     PluginAudioProcessor* processor = nullptr;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
@@ -132,7 +139,6 @@ public:
     int startupTick = 0;
     EditorLook editorLook;
     CategorySelectorLookAndFeel categorySelectorLook;
-    std::unique_ptr<NoConnectionWindow> noConnectionWindow;
     // The process-wide default look-and-feel: one object shared by every open editor, made the default when the
     // first editor opens and withdrawn when the last one closes, so the default never outlives it.
     struct ProcessDefaultLook : juce::LookAndFeel_V3
@@ -145,6 +151,11 @@ public:
         }
     };
     juce::SharedResourcePointer<ProcessDefaultLook> defaultLook;
+
+    // The dialogs and menus the editor and its pages open; tests replace them.
+    EditorDialogs dialogs;
+
+    std::unique_ptr<NoConnectionWindow> noConnectionWindow;
     std::unique_ptr<WarningWindow> warningWindow;
 
     std::unique_ptr<PanelEditor> panelEditor;
@@ -175,9 +186,6 @@ public:
     // The standalone editor's rendering context (none in the plug-ins, or where the application gave no maker).
     std::unique_ptr<RenderingContext> renderingContext;
 
-    // The dialogs and menus the editor and its pages open; tests replace them.
-    EditorDialogs dialogs;
-
     // Set by the engine when a CC-map dump arrived; the mapping page reloads at the next recall.
     std::atomic<bool> mappingReceived { false };
 
@@ -202,14 +210,31 @@ private:
     // What the editor hands each page it builds: its dialogs and itself for the events.
     PageContext pageContext();
 
+    // Construction (PluginEditor.cpp).
     void createChildren();
-    void configureImageButton (juce::ImageButton& button, const char* normalImage, const char* downImage);
-    void configureArrowButton (juce::ImageButton& button, const char* offImage, const char* onImage);
+    void createCategorySelector();
+    juce::ImageButton& addHeaderButton (std::unique_ptr<juce::ImageButton>& member, const char* name,
+                                        const dizoda::controls::ButtonFaces& faces);
+    void loadFrameImages();
+    void addProgressOverlay();
+    void showFirstPages();
+    void styleChildren();
+    // The header children drawn with a look of the editor's own, and that look: given at construction, taken back
+    // in the destructor.
+    std::vector<std::pair<juce::Component*, juce::LookAndFeel*>> childrenWithOwnLooks();
+    void colourCategorySelector();
     void choosePageFromPreferences();
     juce::Button* pageButton (dizoda::pages::PageButton page) const;
     void startUpActive();
+    void setUpHeaderClicks();
+    void openStartupInputs();
+    void askInstrumentAndHandOver();
+    void addStartupListeners();
+    void drawFrame (juce::Graphics& g, bool withTopBar);
 
     // Timers (PluginEditorTimers.cpp).
+    void recallShownPageSettings();
+    void saveTimedOut();
     void startupTimerTick();
     void performStartupStep (const dizoda::startup::StartupStep& step);
     bool isNoConnectionWarningDue() const;

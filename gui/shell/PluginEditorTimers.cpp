@@ -28,11 +28,7 @@ void PluginAudioProcessorEditor::timerCallback (int timerID)
             break;
 
         case recallTimer:
-            if (showSetup_k->getToggleState())
-                panelSetup->recallSettingsFromPrefs();
-            if (showMapping_k->getToggleState())
-                panelMapping->recallSettingsFromPrefs();
-            stopTimer (recallTimer);
+            recallShownPageSettings();
             break;
 
         case probeTimer:
@@ -52,13 +48,7 @@ void PluginAudioProcessorEditor::timerCallback (int timerID)
             break;
 
         case saveTimer:
-            // The instrument did not answer the edit-buffer request in time: nothing is written.
-            stopTimer (saveTimer);
-            if (saveAwaitingDump)
-            {
-                saveAwaitingDump = false;
-                dialogs.showMessage ("Save", "The Dizoda did not send its preset, so nothing was saved.\nCheck the MIDI connection and try again.", nullptr);
-            }
+            saveTimedOut();
             break;
 
         case initTimer:
@@ -73,6 +63,26 @@ void PluginAudioProcessorEditor::timerCallback (int timerID)
 
         default:
             break;
+    }
+}
+
+void PluginAudioProcessorEditor::recallShownPageSettings()
+{
+    if (showSetup_k->getToggleState())
+        panelSetup->recallSettingsFromPrefs();
+    if (showMapping_k->getToggleState())
+        panelMapping->recallSettingsFromPrefs();
+    stopTimer (recallTimer);
+}
+
+// The instrument did not answer the edit-buffer request in time: nothing is written.
+void PluginAudioProcessorEditor::saveTimedOut()
+{
+    stopTimer (saveTimer);
+    if (saveAwaitingDump)
+    {
+        saveAwaitingDump = false;
+        dialogs.showMessage ("Save", "The Dizoda did not send its preset, so nothing was saved.\nCheck the MIDI connection and try again.", nullptr);
     }
 }
 

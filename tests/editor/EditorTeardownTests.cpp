@@ -63,3 +63,35 @@ TEST (EditorTeardown, MidiFromAnotherThreadWhileEditorsOpenAndClose)
     rig.settle();
     EXPECT_GT (sent.load(), 25);
 }
+
+// The container lets the main editor go before the window that holds it, so the editor leaves a living parent and
+// none of its components is told that its parents changed on the way out (each list would rebuild its text box).
+TEST (EditorTeardown, TheEditorGoesBeforeItsWindowAndHearsNothingOfItsParents)
+{
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+
+    struct Watcher : juce::ComponentListener
+    {
+        void componentParentHierarchyChanged (juce::Component&) override { ++parentChanges; }
+        void componentBeingDeleted (juce::Component& c) override
+        {
+            deleted = true;
+            c.removeComponentListener (this);
+        }
+
+        int parentChanges = 0;
+        bool deleted = false;
+    };
+    Watcher ofEditor, ofList;
+    editor.addComponentListener (&ofEditor);
+    editor.categorySelector_k->addComponentListener (&ofList);
+
+    rig.closeEditor();
+
+    for (const auto* watcher : { &ofEditor, &ofList })
+    {
+        EXPECT_TRUE (watcher->deleted);
+        EXPECT_EQ (watcher->parentChanges, 0);
+    }
+}
