@@ -261,7 +261,6 @@ private:
 
     // Selectors (PluginEditorSelectors.cpp).
     juce::StringArray readCategoryNames() const;
-    static juce::String categoryName (const juce::StringArray& names, int category);
     void stepCategory (int step);
     void presetChosen (int id);
     void presetAnnounced();

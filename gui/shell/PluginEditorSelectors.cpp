@@ -1,12 +1,11 @@
-// The main editor's preset and category selectors: the refill from the selector folder and what a choice does.
+// The main editor's preset and category selectors: they show what the selector model gives (SelectorModel.h) and
+// forward a choice.
 #include "PluginEditor.h"
 
 #include "BankFile.h"
 #include "CategoryFile.h"
 #include "DataFolder.h"
-#include "FileSorter.h"
 #include "HardwareBank.h"
-#include "HardwareBankMirror.h"
 #include "OutsideInput.h"
 #include "PanelEditor.h"
 #include "PanelExtended.h"
@@ -15,153 +14,92 @@
 #include "PanelSequencer.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
+#include "SelectorModel.h"
 
 namespace
 {
-constexpr int allCategoriesId = 1;
-const juce::String allCategories ("ALL");
+namespace sel = dizoda::selectors;
 
-juce::String itemText (const SysexReader& listed)
+juce::File selectorFolder (const PluginAudioProcessor& p)
 {
-    const auto name = listed.getPresetName();
-    return name.isEmpty() ? juce::String ("(no name)") : name;
+    const auto* prefs = p.getPropertiesFile();
+    return sel::folderFromPreference (prefs != nullptr ? prefs->getValue ("PresetSelectorFolder") : juce::String());
+}
+
+// Reads every preset the folder lists into the processor's selector presets, which a choice's id points into.
+std::vector<sel::Listed> listPresets (PluginAudioProcessor& p, const juce::File& folder)
+{
+    std::vector<sel::Listed> listed;
+    p.selectorPresets.clear();
+
+    for (const auto& file : sel::listFolder (folder, p.getDataFolderPaths().hardwareBankFolder))
+    {
+        const auto* reader = p.selectorPresets.add (new SysexReader (file));
+        listed.push_back ({ reader->getFile(), reader->getPresetName(), reader->getPresetCategory() });
+    }
+
+    return listed;
 }
 } // namespace
 
 juce::StringArray PluginAudioProcessorEditor::readCategoryNames() const
 {
-    const auto file = processor->categoriesFile;
-
     // The category file is outside input: it is read through the checks. One that cannot be read is left as it is
     // and the default categories are shown; the musician is told once.
-    const auto document = dizoda::categories::read (file);
+    juce::String notice;
+    auto names = dizoda::categories::namesOrDefaults (processor->categoriesFile, notice);
 
-    if (document.ok())
-    {
-        juce::StringArray names;
-
-        for (const auto& entry : document.entries)
-            names.add (entry.name());
-
-        return names;
-    }
-
-    if (file.exists() && dizoda::categories::isNewProblem (file, document.error))
+    if (notice.isNotEmpty())
     {
         // Shown later, on the message thread, by this editor if it still exists (reading changes nothing of it).
         juce::Component::SafePointer<PluginAudioProcessorEditor> self (const_cast<PluginAudioProcessorEditor*> (this));
-        const auto text = dizoda::categories::describeUnreadable (file, document.error);
-        juce::MessageManager::callAsync ([self, text]
+        juce::MessageManager::callAsync ([self, notice]
                                          {
                                              if (self != nullptr && self->dialogs.showMessage)
-                                                 self->dialogs.showMessage (dizoda::dataFolderNoticeTitle, text, {}); });
+                                                 self->dialogs.showMessage (dizoda::dataFolderNoticeTitle, notice, {}); });
     }
 
-    return dizoda::categories::defaultNames();
-}
-
-juce::String PluginAudioProcessorEditor::categoryName (const juce::StringArray& names, int category)
-{
-    return juce::isPositiveAndBelow (category, names.size()) ? names[category] : juce::String();
+    return names;
 }
 
 void PluginAudioProcessorEditor::updateCategoryAndPresetSelectorsV1()
 {
-    const auto previousCategory = categorySelector_k->getText();
-    auto names = readCategoryNames();
+    const auto names = readCategoryNames();
     const auto presetFile = panelLibrarian->getLoadedPresetFile();
+    const auto current = copyOfCurrentPreset();
+
+    sel::Refill refill;
+    refill.shownBefore = categorySelector_k->getText();
+    refill.filter = selectedCategory;
+    refill.categoryChosen = categoryChangeInProgress;
+    refill.updateAsked = panelLibrarian->selectorsNeedUpdate;
+    refill.currentCategory = current.getPresetCategory();
+    if (presetFile.existsAsFile())
+        refill.loadedCategory = SysexReader (presetFile).getPresetCategory();
+
+    processor->presetSelectorFolder = selectorFolder (*processor);
+    refill.folderListed = processor->presetSelectorFolder.isDirectory();
+    const auto listed = refill.folderListed ? listPresets (*processor, processor->presetSelectorFolder) : std::vector<sel::Listed>();
+    refill.listedAny = ! listed.empty();
+    const auto selection = sel::select (refill, names);
 
     presetSelector_k->clear();
+    for (const auto& item : sel::presetItems (names, listed, selection.listFilter, presetFile))
+        presetSelector_k->addItem (item.text, item.id, item.ticked);
+
     if (! categoryChangeInProgress)
+    {
         categorySelector_k->clear (juce::dontSendNotification);
-
-    const auto* prefs = processor->getPropertiesFile();
-    const auto folderPath = prefs != nullptr ? prefs->getValue ("PresetSelectorFolder") : juce::String();
-    processor->presetSelectorFolder = juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath) : juce::File();
-    const auto folder = processor->presetSelectorFolder;
-
-    if (folder != juce::File() && folder.isDirectory())
-    {
-        // Plain 756-byte ".syx" files directly in the folder, in natural order: the mirror's own listing rule.
-        // In the mirror folder only the slot files count, as in the bank table (a damaged one is not listed).
-        auto files = HardwareBankMirror::listFiles (folder);
-
-        if (folder == processor->getDataFolderPaths().hardwareBankFolder)
-        {
-            files.clearQuick();
-
-            for (const auto& slotFile : HardwareBankMirror::listSlotFiles (folder))
-                if (! slotFile.damaged)
-                    files.add (slotFile.file);
-        }
-
-        FileSorter sorter;
-        files.sort (sorter);
-
-        juce::StringArray inUse;
-        processor->selectorPresets.clear();
-
-        for (const auto& file : files)
-        {
-            auto* listed = processor->selectorPresets.add (new SysexReader (file));
-            inUse.addIfNotAlreadyThere (categoryName (names, listed->getPresetCategory()));
-        }
-
-        if (! categoryChangeInProgress)
-        {
-            categorySelector_k->addItem (allCategories, allCategoriesId);
-            for (int i = 0; i < inUse.size(); ++i)
-                if (inUse[i].isNotEmpty())
-                    categorySelector_k->addItem (inUse[i], i + 2);
-        }
-
-        if (! files.isEmpty())
-        {
-            if (presetFile.existsAsFile())
-                selectedCategory = previousCategory;
-            else
-            {
-                categorySelector_k->setText (allCategories, juce::dontSendNotification);
-                selectedCategory = categorySelector_k->getText();
-            }
-        }
-
-        for (int i = 0; i < processor->selectorPresets.size(); ++i)
-        {
-            const auto* listed = processor->selectorPresets[i];
-
-            if (selectedCategory == allCategories || categoryName (names, listed->getPresetCategory()) == selectedCategory)
-                presetSelector_k->addItem (itemText (*listed), i + 1, listed->getFile() == presetFile);
-        }
-
-        panelLibrarian->selectorsNeedUpdate = true;
+        for (const auto& item : refill.folderListed ? sel::categoryItems (names, listed) : std::vector<sel::Item>())
+            categorySelector_k->addItem (item.text, item.id);
     }
 
-    if (! panelLibrarian->selectorsNeedUpdate)
-        return;
+    if (selection.showCurrent)
+        presetSelector_k->setText (sel::itemText (current.getPresetName()), juce::dontSendNotification);
+    if (selection.shown.has_value())
+        categorySelector_k->setText (*selection.shown, juce::dontSendNotification);
 
-    names = readCategoryNames();
-    const auto current = copyOfCurrentPreset();
-    presetSelector_k->setText (itemText (current), juce::dontSendNotification);
-
-    if (presetFile.existsAsFile())
-    {
-        const SysexReader loaded (presetFile);
-
-        if (categoryChangeInProgress || previousCategory == allCategories)
-            categorySelector_k->setText (previousCategory, juce::dontSendNotification);
-        else
-        {
-            categorySelector_k->setText (categoryName (names, loaded.getPresetCategory()), juce::dontSendNotification);
-            selectedCategory = categorySelector_k->getText();
-        }
-    }
-    else if (! categoryChangeInProgress && categorySelector_k->getText() != allCategories)
-    {
-        categorySelector_k->setText (categoryName (names, current.getPresetCategory()), juce::dontSendNotification);
-        selectedCategory = categorySelector_k->getText();
-    }
-
+    selectedCategory = selection.filter;
     panelLibrarian->selectorsNeedUpdate = false;
 }
 
@@ -177,14 +115,10 @@ void PluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 
 void PluginAudioProcessorEditor::stepCategory (int step)
 {
-    const int numItems = categorySelector_k->getNumItems();
+    const int index = sel::steppedIndex (categorySelector_k->getSelectedItemIndex(), step, categorySelector_k->getNumItems());
 
-    if (numItems == 0)
-        return;
-
-    const int selected = categorySelector_k->getSelectedItemIndex();
-    const int index = selected < 0 ? 0 : juce::jlimit (0, numItems - 1, selected + step);
-    categorySelector_k->setSelectedItemIndex (index, juce::sendNotificationAsync);
+    if (index >= 0)
+        categorySelector_k->setSelectedItemIndex (index, juce::sendNotificationAsync);
 }
 
 void PluginAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -219,13 +153,9 @@ void PluginAudioProcessorEditor::presetChosen (int id)
         return;
     }
 
-    const auto* prefs = processor->getPropertiesFile();
-    const juce::File selectorFolder (prefs != nullptr && juce::File::isAbsolutePath (prefs->getValue ("PresetSelectorFolder"))
-                                         ? prefs->getValue ("PresetSelectorFolder")
-                                         : juce::String());
     const auto& shownFolder = panelLibrarian->presetsDisplay->currentFolder;
 
-    if (shownFolder.isDirectory() && shownFolder == selectorFolder)
+    if (shownFolder.isDirectory() && shownFolder == selectorFolder (*processor))
         panelLibrarian->setRowActive (-1, id - 1);
     else
         panelLibrarian->setRowActive (-1, -1);
@@ -252,13 +182,10 @@ void PluginAudioProcessorEditor::presetAnnounced()
 
     const auto names = readCategoryNames();
     const auto current = copyOfCurrentPreset();
-
-    if (categorySelector_k->getText() != allCategories)
-        categorySelector_k->setText (categoryName (names, current.getPresetCategory()), juce::dontSendNotification);
-
     const SysexReader loaded (panelLibrarian->getLoadedPresetFile());
-    if (loaded.getPresetCategory() != current.getPresetCategory())
-        categorySelector_k->setText (allCategories, juce::dontSendNotification);
+
+    if (const auto shown = sel::shownAfterLoad (categorySelector_k->getText(), names, current.getPresetCategory(), loaded.getPresetCategory()))
+        categorySelector_k->setText (*shown, juce::dontSendNotification);
 
     panelLibrarian->selectorsNeedUpdate = true;
     panelLibrarian->repaintRowActive();

@@ -114,6 +114,27 @@ juce::StringArray namesInUse (const juce::File& file)
     return names;
 }
 
+juce::StringArray namesOrDefaults (const juce::File& file, juce::String& notice)
+{
+    notice = {};
+    const auto document = read (file);
+
+    if (document.ok())
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : document.entries)
+            names.add (entry.name());
+
+        return names;
+    }
+
+    if (file.exists() && isNewProblem (file, document.error))
+        notice = describeUnreadable (file, document.error);
+
+    return defaultNames();
+}
+
 namespace
 {
     // What XML 1.0 can carry in an attribute value: no control character but tab, line feed and carriage return

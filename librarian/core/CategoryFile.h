@@ -43,6 +43,12 @@ juce::StringArray readNames (const juce::File& file);
 // The names the library shows for categories 0..21: the file's, where it names them, else the built-in ones.
 juce::StringArray namesInUse (const juce::File& file);
 
+// The names the editor's selectors show: the file's in document order (as many as it has, so a category past its
+// last entry has no name); when the file cannot be read, those of the default file. `notice` gets the message that
+// tells the musician (see isNewProblem and describeUnreadable) when there is something new to tell about a file
+// that exists, else it is empty.
+juce::StringArray namesOrDefaults (const juce::File& file, juce::String& notice);
+
 // The file's text for these entries.
 juce::String toText (const juce::Array<Entry>& entries);
 
