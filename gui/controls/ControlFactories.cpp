@@ -60,6 +60,14 @@ void setUpStepSlider (juce::Slider& slider, double maximum, juce::Slider::Slider
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 }
 
+void setUpSliderWithoutBox (juce::Slider& slider, double minimum, double maximum, juce::Slider::SliderStyle style, int boxWidth,
+                            int boxHeight)
+{
+    slider.setRange (minimum, maximum, 1.0);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, boxWidth, boxHeight);
+    slider.setSliderStyle (style);
+}
+
 void setUpFixedLabel (juce::Label& label, juce::Justification justification, juce::Colour textColour, const juce::String& text,
                       const juce::String& tooltip)
 {

@@ -53,6 +53,12 @@ void setUpList (juce::ComboBox& list, const juce::String& textWhenNothingSelecte
 // A whole-step knob or slider from 0 to maximum that shows no text box of its own.
 void setUpStepSlider (juce::Slider& slider, double maximum, juce::Slider::SliderStyle style);
 
+// The same from minimum to maximum, for the sliders that go on reporting a text box size (boxWidth x boxHeight)
+// although they show no box. The box goes before the style is set: a slider is made with a text box, and while it
+// has one every change of its style, colour or look builds that box anew.
+void setUpSliderWithoutBox (juce::Slider& slider, double minimum, double maximum, juce::Slider::SliderStyle style,
+                            int boxWidth = 80, int boxHeight = 20);
+
 // A label the musician cannot edit.
 void setUpFixedLabel (juce::Label& label, juce::Justification justification, juce::Colour textColour, const juce::String& text,
                       const juce::String& tooltip = {});

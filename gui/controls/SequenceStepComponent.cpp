@@ -1,5 +1,6 @@
 #include "SequenceStepComponent.h"
 
+#include "ControlFactories.h"
 #include "KnobGestures.h"
 #include "PluginProcessorLink.h"
 #include "SysexReader.h"
@@ -29,17 +30,27 @@ std::unique_ptr<KeySlider> makePitch (const juce::String& name)
 {
     auto slider = std::make_unique<KeySlider> (nullptr, -1, 127, juce::String(), juce::Colours::black, juce::Colours::black);
     slider->setName (name);
+    slider->setRange (0, 127);
     return slider;
 }
 
-std::unique_ptr<Dizoda_NumSlider> makeNumber (const juce::String& name, double maximum, double sensitivity)
+std::unique_ptr<juce::Label> makeStepLabel()
+{
+    auto label = std::make_unique<juce::Label> ("step", juce::String());
+    label->setFont (juce::Font (13.0f, juce::Font::plain));
+    label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00ff1f1f));
+    dizoda::controls::setUpFixedLabel (*label, juce::Justification::centred, juce::Colour (0xffebebeb), {});
+    return label;
+}
+
+// A number over its bar; `fromCentre` for a signed amount, whose bar grows from the middle.
+std::unique_ptr<Dizoda_NumSlider> makeNumber (const juce::String& name, double maximum, double sensitivity, bool fromCentre)
 {
     auto slider = std::make_unique<Dizoda_NumSlider> (name);
-    slider->setRange (0, maximum, 1);
-    slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    dizoda::controls::setUpSliderWithoutBox (*slider, 0, maximum, juce::Slider::RotaryVerticalDrag, 0, 0);
     slider->setMouseDragSensitivity ((int) sensitivity);
     slider->setChangeNotificationOnlyOnRelease (true);
+    slider->setDisplayBar (true, fromCentre);
     return slider;
 }
 } // namespace
@@ -57,39 +68,29 @@ SequenceStepComponent::SequenceStepComponent (PluginAudioProcessor* processorToU
 SequenceStepComponent::SequenceStepComponent (ProcessorLink* processorToUse)
     : processor (processorToUse)
 {
+    // Made in stacking order.
     pitch1Slider = makePitch ("Pitch1");
     pitch2Slider = makePitch ("Pitch2");
-    stepLabel = std::make_unique<juce::Label> ("step", juce::String());
+    stepLabel = makeStepLabel();
     tieButton = makeSwitch ("Tie", sequencerTieButtonOn_png, sequencerTieButtonOn_pngSize);
     restButton = makeSwitch ("Rest", sequencerRestButtonOn_png, sequencerRestButtonOn_pngSize);
     skipButton = makeSwitch ("Skip", sequencerSkipButtonOn_png, sequencerSkipButtonOn_pngSize);
     ratchetButton = makeSwitch ("Ratchet", sequencerRatchetButtonOn_png, sequencerRatchetButtonOn_pngSize);
-    velocitySlider = makeNumber ("Velocity", 127, 100);
-    modulationSlider = makeNumber ("Modulation", 255, 200);
+    velocitySlider = makeNumber ("Velocity", 127, 100, false);
+    modulationSlider = makeNumber ("Modulation", 255, 200, true);
+    modulationSlider->setOffset (-128);
 
     for (auto* pitch : { pitch1Slider.get(), pitch2Slider.get() })
     {
         addAndMakeVisible (*pitch);
-        pitch->setRange (0, 127);
         pitch->addChangeListener (this);
     }
-
-    stepLabel->setFont (juce::Font (13.0f, juce::Font::plain));
-    stepLabel->setJustificationType (juce::Justification::centred);
-    stepLabel->setEditable (false, false, false);
-    stepLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0x00ff1f1f));
-    stepLabel->setColour (juce::Label::textColourId, juce::Colour (0xffebebeb));
     addAndMakeVisible (*stepLabel);
-
     for (auto* button : { tieButton.get(), restButton.get(), skipButton.get(), ratchetButton.get() })
     {
         addAndMakeVisible (*button);
         button->addListener (this);
     }
-
-    velocitySlider->setDisplayBar (true, false);
-    modulationSlider->setDisplayBar (true, true);
-    modulationSlider->setOffset (-128);
     for (auto* number : { velocitySlider.get(), modulationSlider.get() })
     {
         addAndMakeVisible (*number);

@@ -1,5 +1,6 @@
 #include "PanelSequencer.h"
 
+#include "ControlFactories.h"
 #include "DizodaVersions.h"
 #include "KnobGestures.h"
 #include "PanelSequencerLayout.h"
@@ -13,6 +14,7 @@
 #include <BinaryData.h>
 
 #include <cstring>
+#include <variant>
 
 const char* const PanelSequencer::sequencer_background_png = BinaryData::sequencer_background_png;
 const int PanelSequencer::sequencer_background_pngSize = BinaryData::sequencer_background_pngSize;
@@ -29,45 +31,111 @@ const int PanelSequencer::arrow_downOn_10px_pngSize = BinaryData::arrow_downOn_1
 
 namespace
 {
+namespace layout = sequencer_layout;
+namespace controls = dizoda::controls;
+
 constexpr int firstStepParameter = 191, lastStepParameter = 192;
-constexpr int modAmountArrowStep = 163;
 
-juce::Image imageOf (const char* data, int size)
+// The member each row of the layout table makes, by the row's name.
+template <typename Control>
+using Member = std::unique_ptr<Control> PanelSequencer::*;
+
+struct Slot
 {
-    return juce::ImageCache::getFromMemory (data, size);
+    const char* item;
+    std::variant<Member<SequenceStepComponent>, Member<juce::ComboBox>, Member<juce::ImageButton>, Member<Dizoda_NumSlider>,
+                 Member<SequencerModAmountSlider>>
+        member;
+};
+
+const Slot slots[] = {
+    { "stepComponent1", &PanelSequencer::stepComponent1 },           { "stepComponent2", &PanelSequencer::stepComponent2 },
+    { "stepComponent3", &PanelSequencer::stepComponent3 },           { "stepComponent4", &PanelSequencer::stepComponent4 },
+    { "stepComponent5", &PanelSequencer::stepComponent5 },           { "stepComponent6", &PanelSequencer::stepComponent6 },
+    { "stepComponent7", &PanelSequencer::stepComponent7 },           { "stepComponent8", &PanelSequencer::stepComponent8 },
+    { "stepComponent9", &PanelSequencer::stepComponent9 },           { "stepComponent10", &PanelSequencer::stepComponent10 },
+    { "stepComponent11", &PanelSequencer::stepComponent11 },         { "stepComponent12", &PanelSequencer::stepComponent12 },
+    { "stepComponent13", &PanelSequencer::stepComponent13 },         { "stepComponent14", &PanelSequencer::stepComponent14 },
+    { "stepComponent15", &PanelSequencer::stepComponent15 },         { "stepComponent16", &PanelSequencer::stepComponent16 },
+    { "modDestCombo", &PanelSequencer::modDestCombo },               { "pageButton1", &PanelSequencer::pageButton1 },
+    { "pageButton2", &PanelSequencer::pageButton2 },                 { "pageButton3", &PanelSequencer::pageButton3 },
+    { "pageButton4", &PanelSequencer::pageButton4 },                 { "modOnlyButton", &PanelSequencer::modOnlyButton },
+    { "loadButton", &PanelSequencer::loadButton },                   { "saveButton", &PanelSequencer::saveButton },
+    { "discardButton", &PanelSequencer::discardButton },             { "randomizeButton", &PanelSequencer::randomizeButton },
+    { "lastStepSlider", &PanelSequencer::lastStepSlider },           { "firstStepSlider", &PanelSequencer::firstStepSlider },
+    { "modAmountSlider", &PanelSequencer::modAmountSlider },         { "firstStepUpButton", &PanelSequencer::firstStepUpButton },
+    { "firstStepDownButton", &PanelSequencer::firstStepDownButton }, { "lastStepUpButton", &PanelSequencer::lastStepUpButton },
+    { "lastStepDownButton", &PanelSequencer::lastStepDownButton },   { "modAmountUpButton", &PanelSequencer::modAmountUpButton },
+    { "modAmountDownButton", &PanelSequencer::modAmountDownButton }, { "ratchetSlider", &PanelSequencer::ratchetSlider },
+    { "ratchetUpButton", &PanelSequencer::ratchetUpButton },         { "ratchetDownButton", &PanelSequencer::ratchetDownButton },
+};
+
+const Slot* slotFor (const char* item)
+{
+    for (const auto& slot : slots)
+        if (std::strcmp (item, slot.item) == 0)
+            return &slot;
+    return nullptr;
 }
 
-std::unique_ptr<juce::ImageButton> makePushButton (const juce::String& name, bool toggles)
+// What a control is beyond its kind: the parameter it edits (its component name; none for the page's own step
+// range), a slider's range and the offset its number is shown with.
+struct Control
 {
-    auto button = std::make_unique<juce::ImageButton> (name);
-    button->setImages (false, true, true,
-                       imageOf (PanelSequencer::pushbutton_rectangleOff_png, PanelSequencer::pushbutton_rectangleOff_pngSize), 1.0f, juce::Colours::transparentBlack,
-                       juce::Image(), 1.0f, juce::Colours::transparentBlack,
-                       juce::Image(), 1.0f, juce::Colours::transparentBlack);
-    button->setClickingTogglesState (toggles);
-    return button;
+    const char* item;
+    const char* parameter;
+    double minimum, maximum;
+    int shownOffset;
+};
+
+constexpr Control controlsByItem[] = {
+    { "modDestCombo", "p_Seq_Mod_Dest", 0, 0, 0 },
+    { "modOnlyButton", "p_Seq_ModOnly", 0, 0, 0 },
+    { "lastStepSlider", "", dizoda::sequencer::firstShownStep, dizoda::sequencer::lastShownStep, 0 },
+    { "firstStepSlider", "", dizoda::sequencer::firstShownStep, dizoda::sequencer::lastShownStep, 0 },
+    { "modAmountSlider", "p_Seq_Mod_Amt", 0, 16383, 0 },
+    { "ratchetSlider", "p_Ratchet_Count", 0, 7, 1 }, // a ratchet count of 0 reads 1
+};
+
+Control controlFor (const char* item)
+{
+    for (const auto& c : controlsByItem)
+        if (std::strcmp (item, c.item) == 0)
+            return c;
+    return { item, "", 0, 0, 0 };
 }
 
-std::unique_ptr<juce::ImageButton> makeArrow (bool up)
+// A number or amount slider with its row's range, heard by the page.
+template <typename Kind>
+void makeSlider (std::unique_ptr<Kind>& slider, const char* item, juce::Slider::Listener& page)
 {
-    auto button = std::make_unique<juce::ImageButton> (juce::String());
-    const auto off = up ? imageOf (PanelSequencer::arrow_upOff_10px_png, PanelSequencer::arrow_upOff_10px_pngSize)
-                        : imageOf (PanelSequencer::arrow_downOff_10px_png, PanelSequencer::arrow_downOff_10px_pngSize);
-    const auto on = up ? imageOf (PanelSequencer::arrow_upOn_10px_png, PanelSequencer::arrow_upOn_10px_pngSize)
-                       : imageOf (PanelSequencer::arrow_downOn_10px_png, PanelSequencer::arrow_downOn_10px_pngSize);
-    button->setImages (false, true, true,
-                       off, 0.8f, juce::Colours::transparentBlack,
-                       juce::Image(), 1.0f, juce::Colour (0x30ffff00),
-                       on, 1.0f, juce::Colours::transparentBlack);
-    button->setTriggeredOnMouseDown (true);
-    return button;
+    const auto control = controlFor (item);
+    slider = std::make_unique<Kind> (control.parameter);
+    controls::setUpSliderWithoutBox (*slider, control.minimum, control.maximum, juce::Slider::RotaryVerticalDrag);
+    slider->addListener (&page);
 }
 
-void setUpRotary (juce::Slider& slider, double minimum, double maximum)
+// An arrow steps the slider of its field at the press, and again while held: first after 700 ms, then every
+// `interval` ms, speeding up to every `fastest` ms.
+struct Arrow
 {
-    slider.setRange (minimum, maximum, 1);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    const char* item;
+    int step, interval, fastest;
+};
+
+constexpr Arrow arrows[] = {
+    { "firstStepUpButton", 1, 200, 100 },    { "firstStepDownButton", -1, 200, 100 }, { "lastStepUpButton", 1, 200, 100 },
+    { "lastStepDownButton", -1, 200, 100 },  { "modAmountUpButton", 163, 200, 50 },   { "modAmountDownButton", -163, 200, 50 },
+    { "ratchetUpButton", 1, 250, 200 },      { "ratchetDownButton", -1, 200, 50 },
+};
+
+const Arrow& arrowFor (const char* item)
+{
+    for (const auto& a : arrows)
+        if (std::strcmp (item, a.item) == 0)
+            return a;
+    jassertfalse;
+    return arrows[0];
 }
 } // namespace
 
@@ -80,116 +148,91 @@ PanelSequencer::PanelSequencer (PluginAudioProcessor* p, PageContext c)
               processor->sendActiveSequenceToHardware();
       })
 {
-    for (auto* step : { &stepComponent1, &stepComponent2, &stepComponent3, &stepComponent4, &stepComponent5, &stepComponent6,
-                        &stepComponent7, &stepComponent8, &stepComponent9, &stepComponent10, &stepComponent11, &stepComponent12,
-                        &stepComponent13, &stepComponent14, &stepComponent15, &stepComponent16 })
-    {
-        *step = std::make_unique<SequenceStepComponent> (processor);
-        addAndMakeVisible (step->get());
-    }
+    // The table's order is the creation order, and so the stacking order.
+    for (const auto& item : layout::items)
+        addChildFor (item);
 
-    modDestCombo = std::make_unique<juce::ComboBox> ("p_Seq_Mod_Dest");
-    addAndMakeVisible (*modDestCombo);
-    modDestCombo->setEditableText (false);
-    modDestCombo->setJustificationType (juce::Justification::centredLeft);
-    modDestCombo->setTextWhenNothingSelected (juce::String());
-    modDestCombo->setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-    modDestCombo->addListener (this);
-
-    for (auto* button : { &pageButton1, &pageButton2, &pageButton3, &pageButton4 })
-    {
-        *button = makePushButton ({}, true);
-        (*button)->setRadioGroupId (1);
-        addAndMakeVisible (button->get());
-        (*button)->addListener (this);
-    }
-
-    modOnlyButton = makePushButton ("p_Seq_ModOnly", true);
-    addAndMakeVisible (*modOnlyButton);
-    modOnlyButton->addListener (this);
-
-    for (auto* button : { &loadButton, &saveButton, &discardButton, &randomizeButton })
-    {
-        *button = makePushButton ({}, false);
-        addAndMakeVisible (button->get());
-        (*button)->addListener (this);
-    }
-
-    lastStepSlider = std::make_unique<Dizoda_NumSlider> (juce::String());
-    firstStepSlider = std::make_unique<Dizoda_NumSlider> (juce::String());
-    for (auto* slider : { lastStepSlider.get(), firstStepSlider.get() })
-    {
-        addAndMakeVisible (slider);
-        setUpRotary (*slider, dizoda::sequencer::firstShownStep, dizoda::sequencer::lastShownStep);
-        slider->addListener (this);
-    }
-
-    modAmountSlider = std::make_unique<SequencerModAmountSlider> ("p_Seq_Mod_Amt");
-    addAndMakeVisible (*modAmountSlider);
-    setUpRotary (*modAmountSlider, 0, 16383);
-    modAmountSlider->addListener (this);
-
-    firstStepUpButton = makeArrow (true);
-    firstStepDownButton = makeArrow (false);
-    lastStepUpButton = makeArrow (true);
-    lastStepDownButton = makeArrow (false);
-    modAmountUpButton = makeArrow (true);
-    modAmountDownButton = makeArrow (false);
-    for (auto* arrow : { firstStepUpButton.get(), firstStepDownButton.get(), lastStepUpButton.get(), lastStepDownButton.get(),
-                         modAmountUpButton.get(), modAmountDownButton.get() })
-    {
-        addAndMakeVisible (arrow);
-        arrow->addListener (this);
-    }
-
-    ratchetSlider = std::make_unique<Dizoda_NumSlider> ("p_Ratchet_Count");
-    addAndMakeVisible (*ratchetSlider);
-    setUpRotary (*ratchetSlider, 0, 7);
-    ratchetSlider->addListener (this);
-
-    ratchetUpButton = makeArrow (true);
-    ratchetDownButton = makeArrow (false);
-    for (auto* arrow : { ratchetUpButton.get(), ratchetDownButton.get() })
-    {
-        addAndMakeVisible (arrow);
-        arrow->addListener (this);
-    }
-
-    backgroundImage = imageOf (sequencer_background_png, sequencer_background_pngSize);
-
-    for (const auto& item : dizoda::sequencer::modDestinations)
-        modDestCombo->addItem (TRANS (item.text), item.id);
-
-    setSize (sequencer_layout::designWidth, sequencer_layout::designHeight);
-
-    for (auto* step : { stepComponent1.get(), stepComponent2.get(), stepComponent3.get(), stepComponent4.get(),
-                        stepComponent5.get(), stepComponent6.get(), stepComponent7.get(), stepComponent8.get(),
-                        stepComponent9.get(), stepComponent10.get(), stepComponent11.get(), stepComponent12.get(),
-                        stepComponent13.get(), stepComponent14.get(), stepComponent15.get(), stepComponent16.get() })
-        stepComponents.add (step);
+    backgroundImage = controls::imageOf (sequencer_background_png, sequencer_background_pngSize);
+    setSize (layout::designWidth, layout::designHeight);
 
     pageButton1->setToggleState (true, juce::dontSendNotification);
-    for (int i = 0; i < stepComponents.size(); ++i)
-        stepComponents[i]->setStepID (currentPage * 16 + i);
-
-    ratchetSlider->setOffset (1);
-
-    struct Repeat
-    {
-        juce::Button* arrow;
-        int interval, fastest;
-    };
-    for (const auto& r : { Repeat { firstStepUpButton.get(), 200, 100 }, Repeat { firstStepDownButton.get(), 200, 100 },
-                           Repeat { lastStepUpButton.get(), 200, 100 }, Repeat { lastStepDownButton.get(), 200, 100 },
-                           Repeat { modAmountUpButton.get(), 200, 50 }, Repeat { modAmountDownButton.get(), 200, 50 },
-                           Repeat { ratchetUpButton.get(), 250, 200 }, Repeat { ratchetDownButton.get(), 200, 50 } })
-        r.arrow->setRepeatSpeed (700, r.interval, r.fastest);
+    showStepsOfPage();
 }
 
 PanelSequencer::~PanelSequencer()
 {
-    // A send still waiting goes out before the controls go.
+    // A send still waiting goes out while the page is whole. The members then go by themselves, in the reverse of
+    // their declaration: the coalesced send first (its timer calls into the page), the children before the page's
+    // own Component, which no child outlives.
     sequenceSender.flush();
+}
+
+void PanelSequencer::addChildFor (const sequencer_layout::Item& item)
+{
+    const auto* slot = slotFor (item.name);
+    jassert (slot != nullptr);
+    auto& child = std::visit ([&] (auto member) -> juce::Component& { return make (this->*member, item); }, slot->member);
+    addAndMakeVisible (child);
+}
+
+juce::Component& PanelSequencer::make (std::unique_ptr<SequenceStepComponent>& step, const sequencer_layout::Item&)
+{
+    step = std::make_unique<SequenceStepComponent> (processor);
+    stepComponents.add (step.get());
+    return *step;
+}
+
+juce::Component& PanelSequencer::make (std::unique_ptr<juce::ComboBox>& list, const sequencer_layout::Item& item)
+{
+    list = std::make_unique<juce::ComboBox> (controlFor (item.name).parameter);
+    controls::setUpList (*list, {});
+    for (const auto& destination : dizoda::sequencer::modDestinations)
+        list->addItem (TRANS (destination.text), destination.id);
+    list->addListener (this);
+    return *list;
+}
+
+juce::Component& PanelSequencer::make (std::unique_ptr<juce::ImageButton>& button, const sequencer_layout::Item& item)
+{
+    if (item.kind == layout::Kind::pushButton)
+    {
+        // The page choice is one of four; a control's switch stays down while on; the memory keys spring back.
+        const auto parameter = juce::String (controlFor (item.name).parameter);
+        const bool choosesPage = item.section == layout::pageSection;
+        button = controls::makeImageButton (parameter, { { controls::pushKeyImage() }, {}, {} });
+        button->setClickingTogglesState (choosesPage || parameter.isNotEmpty());
+        if (choosesPage)
+            button->setRadioGroupId (1);
+    }
+    else
+    {
+        const auto& arrow = arrowFor (item.name);
+        button = controls::makeImageButton ({}, controls::arrowFaces (item.kind == layout::Kind::arrowUp));
+        button->setTriggeredOnMouseDown (true);
+        button->setRepeatSpeed (700, arrow.interval, arrow.fastest);
+    }
+    button->addListener (this);
+    return *button;
+}
+
+juce::Component& PanelSequencer::make (std::unique_ptr<Dizoda_NumSlider>& number, const sequencer_layout::Item& item)
+{
+    makeSlider (number, item.name, *this);
+    if (const auto offset = controlFor (item.name).shownOffset; offset != 0)
+        number->setOffset (offset);
+    return *number;
+}
+
+juce::Component& PanelSequencer::make (std::unique_ptr<SequencerModAmountSlider>& amount, const sequencer_layout::Item& item)
+{
+    makeSlider (amount, item.name, *this);
+    return *amount;
+}
+
+void PanelSequencer::showStepsOfPage()
+{
+    for (int i = 0; i < stepComponents.size(); ++i)
+        stepComponents[i]->setStepID (currentPage * 16 + i);
 }
 
 //==============================================================================
@@ -201,50 +244,10 @@ void PanelSequencer::paint (juce::Graphics& g)
 
 juce::Component* PanelSequencer::findChildForLayout (const char* name)
 {
-    const std::pair<const char*, juce::Component*> named[] = {
-        { "stepComponent1", stepComponent1.get() },
-        { "stepComponent2", stepComponent2.get() },
-        { "stepComponent3", stepComponent3.get() },
-        { "stepComponent4", stepComponent4.get() },
-        { "stepComponent5", stepComponent5.get() },
-        { "stepComponent6", stepComponent6.get() },
-        { "stepComponent7", stepComponent7.get() },
-        { "stepComponent8", stepComponent8.get() },
-        { "stepComponent9", stepComponent9.get() },
-        { "stepComponent10", stepComponent10.get() },
-        { "stepComponent11", stepComponent11.get() },
-        { "stepComponent12", stepComponent12.get() },
-        { "stepComponent13", stepComponent13.get() },
-        { "stepComponent14", stepComponent14.get() },
-        { "stepComponent15", stepComponent15.get() },
-        { "stepComponent16", stepComponent16.get() },
-        { "modDestCombo", modDestCombo.get() },
-        { "pageButton1", pageButton1.get() },
-        { "pageButton2", pageButton2.get() },
-        { "pageButton3", pageButton3.get() },
-        { "pageButton4", pageButton4.get() },
-        { "modOnlyButton", modOnlyButton.get() },
-        { "loadButton", loadButton.get() },
-        { "saveButton", saveButton.get() },
-        { "discardButton", discardButton.get() },
-        { "randomizeButton", randomizeButton.get() },
-        { "lastStepSlider", lastStepSlider.get() },
-        { "firstStepSlider", firstStepSlider.get() },
-        { "modAmountSlider", modAmountSlider.get() },
-        { "firstStepUpButton", firstStepUpButton.get() },
-        { "firstStepDownButton", firstStepDownButton.get() },
-        { "lastStepUpButton", lastStepUpButton.get() },
-        { "lastStepDownButton", lastStepDownButton.get() },
-        { "modAmountUpButton", modAmountUpButton.get() },
-        { "modAmountDownButton", modAmountDownButton.get() },
-        { "ratchetSlider", ratchetSlider.get() },
-        { "ratchetUpButton", ratchetUpButton.get() },
-        { "ratchetDownButton", ratchetDownButton.get() },
-    };
-    for (const auto& [memberName, component] : named)
-        if (std::strcmp (name, memberName) == 0)
-            return component;
-    return nullptr;
+    const auto* slot = slotFor (name);
+    if (slot == nullptr)
+        return nullptr;
+    return std::visit ([this] (auto member) -> juce::Component* { return (this->*member).get(); }, slot->member);
 }
 
 void PanelSequencer::resized()
@@ -355,25 +358,23 @@ void PanelSequencer::buttonClicked (juce::Button* button)
     else if (button == saveButton.get())
         saveSequenceToPreset();
     else
-    {
-        struct Arrow
-        {
-            juce::Button* arrow;
-            juce::Slider* slider;
-            int step;
-        };
-        for (const auto& a : { Arrow { firstStepUpButton.get(), firstStepSlider.get(), 1 }, Arrow { firstStepDownButton.get(), firstStepSlider.get(), -1 },
-                               Arrow { lastStepUpButton.get(), lastStepSlider.get(), 1 }, Arrow { lastStepDownButton.get(), lastStepSlider.get(), -1 },
-                               Arrow { modAmountUpButton.get(), modAmountSlider.get(), modAmountArrowStep },
-                               Arrow { modAmountDownButton.get(), modAmountSlider.get(), -modAmountArrowStep },
-                               Arrow { ratchetUpButton.get(), ratchetSlider.get(), 1 }, Arrow { ratchetDownButton.get(), ratchetSlider.get(), -1 } })
-            if (button == a.arrow)
-                a.slider->setValue (dizoda::sequencer::arrowStep ((int) a.slider->getValue(), a.step, (int) a.slider->getMinimum(), (int) a.slider->getMaximum()),
-                                    juce::sendNotificationAsync);
-    }
+        stepByArrow (*button);
 
-    for (int i = 0; i < stepComponents.size(); ++i)
-        stepComponents[i]->setStepID (currentPage * 16 + i);
+    showStepsOfPage();
+}
+
+void PanelSequencer::stepByArrow (juce::Button& button)
+{
+    for (const auto& item : layout::items)
+    {
+        const bool isArrow = item.kind == layout::Kind::arrowUp || item.kind == layout::Kind::arrowDown;
+        if (! isArrow || findChildForLayout (item.name) != &button)
+            continue;
+        auto& slider = dynamic_cast<juce::Slider&> (*findChildForLayout (item.field));
+        const auto step = arrowFor (item.name).step;
+        slider.setValue (dizoda::sequencer::arrowStep ((int) slider.getValue(), step, (int) slider.getMinimum(), (int) slider.getMaximum()),
+                         juce::sendNotificationAsync);
+    }
 }
 
 void PanelSequencer::randomize()

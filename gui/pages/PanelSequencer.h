@@ -12,6 +12,11 @@
 
 class PluginAudioProcessor;
 
+namespace sequencer_layout
+{
+struct Item;
+}
+
 // The step-sequencer page: sixteen step editors showing one page of the 64-step sequence, the four page buttons,
 // the step range, ratchet count and sequence modulation, and the memory buttons (load and save a sequence file,
 // discard the edits, randomize). Every edit goes straight into the current preset's sequence and out to the
@@ -96,7 +101,16 @@ private:
     juce::File sequenceFolder() const;
     void rememberSequenceFolder (const juce::File& chosen);
     void applyLoadedSequence (const dizoda::SequenceFile::Content& content);
+    // The child a row of the layout table names, made and set up as its kind and its row say, listened to and shown.
+    void addChildFor (const sequencer_layout::Item& item);
+    juce::Component& make (std::unique_ptr<SequenceStepComponent>& step, const sequencer_layout::Item& item);
+    juce::Component& make (std::unique_ptr<juce::ComboBox>& list, const sequencer_layout::Item& item);
+    juce::Component& make (std::unique_ptr<juce::ImageButton>& button, const sequencer_layout::Item& item);
+    juce::Component& make (std::unique_ptr<Dizoda_NumSlider>& number, const sequencer_layout::Item& item);
+    juce::Component& make (std::unique_ptr<SequencerModAmountSlider>& amount, const sequencer_layout::Item& item);
     juce::Component* findChildForLayout (const char* name);
+    void showStepsOfPage();
+    void stepByArrow (juce::Button& arrow);
     void setParameter (int index, float nativeValue);
     void setStepRangeParameter (int index, int stepIndex);
     void sendAndRefresh();

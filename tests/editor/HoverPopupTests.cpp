@@ -1,12 +1,9 @@
 // The hover value pop-ups of the two sound pages (the editor's timer 5). The hover follows the real pointer over a
-// real window, and the editor tests otherwise run without a display: so each of these tests runs itself again in a
-// child process of this program, on an Xvfb server of its own, and passes when the child's run passed.
+// real window: each of these tests runs itself again on a display of its own (OwnDisplay.h).
 #include "EditorFixture.h"
 #include "DizodaPopValue.h"
 #include "support/MessagePump.h"
-#include "XSession.h"
-
-#include <cstdlib>
+#include "OwnDisplay.h"
 
 using namespace dizoda;
 using namespace dizoda::test;
@@ -15,57 +12,9 @@ namespace
 {
 constexpr const char* childMarker = "DIZODA_HOVER_TEST_ON_OWN_DISPLAY";
 
-// True in the child, where the test goes on with a display. In the parent, the current test is run in the child
-// and its result checked; the parent's test then ends there.
 bool onOwnDisplay()
 {
-    if (std::getenv (childMarker) != nullptr)
-    {
-        // Before JUCE opens the display: Xlib for JUCE's threads, and X errors (a bare server has no window
-        // manager, so some of the window's properties are refused) must not end the program as Xlib's default
-        // handler would. A JUCE application does both itself; a test program is none.
-        prepareXlibForTests();
-        return true;
-    }
-
-    XvfbServer server;
-    if (! server.isRunning())
-    {
-        ADD_FAILURE() << "Xvfb could not be started";
-        return false;
-    }
-
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto name = juce::String (info->test_suite_name()) + "." + info->name();
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-
-    Process child ({ self.getFullPathName(), "--gtest_filter=" + name },
-                   environmentWith ({ "DISPLAY=" + server.getDisplayName(), juce::String (childMarker) + "=1" }), true);
-    if (! child.started())
-    {
-        ADD_FAILURE() << "the test could not be started again on its own display";
-        return false;
-    }
-
-    // Its output is read as it comes, so the child never waits on a full pipe.
-    juce::StringArray output;
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 240000;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        const auto line = child.readLine (1000);
-        if (line.isNotEmpty())
-            output.add (line);
-        else if (! child.isRunning())
-            break;
-    }
-
-    int exitCode = -1;
-    const bool ended = child.waitForExit (10000, exitCode);
-    const auto text = output.joinIntoString ("\n");
-    // It ended, passed, and ran (a skipped or unknown test would end with 0 too).
-    EXPECT_TRUE (ended && exitCode == 0 && text.contains ("[  PASSED  ] 1 test"))
-        << "the run on its own display " << (ended ? "ended with " + juce::String (exitCode) : juce::String ("did not end")) << ":\n" << text;
-    return false;
+    return runsOnOwnDisplay (childMarker);
 }
 
 juce::MouseEvent leftButtonEvent (juce::Component& c, juce::Point<float> at)

@@ -1,11 +1,13 @@
 // The modifier keys on the editor's real sliders, one table a key, each row a kind of control as the gesture table
 // names it: the sound pages' knobs, the mapping page's routing numbers, the sequencer's amount and the step
 // editors' numbers. The keys are held as the framework reports them and carried by the events, which go to the
-// controls' own mouse handlers.
+// controls' own mouse handlers. Ctrl is read on a display of the test's own: an unbounded drag needs a mouse source
+// that is really dragging, as only the window's own mouse events make one.
 #include "DizodaSlider.h"
 #include "Dizoda_NumSlider.h"
 #include "EditorFixture.h"
 #include "MappingCV.h"
+#include "OwnDisplay.h"
 
 using namespace dizoda::test;
 
@@ -268,4 +270,99 @@ TEST_F (GestureRig, EachPagesRoadTellsTheHostWithItsOwnGestureAndReachesTheInstr
         if (row.gestureOpens && ! row.gestureEndsAtOnce) // the timed gesture closes by itself
             EXPECT_TRUE (pumpUntil ([&] { return rig.link.host_.getGestures().contains (ended); }, 5000));
     }
+}
+
+TEST (KnobGesturesOnScreen, CtrlMakesADragUnboundedWhereItsRowSays)
+{
+    if (! runsOnOwnDisplay ("DIZODA_GESTURE_TEST_ON_OWN_DISPLAY"))
+        return;
+
+    // The editor in a window on the screen; each control is pressed, dragged and released through the window's
+    // own mouse events, which reach the control's own handlers through the main mouse source. Ctrl is also the
+    // framework's own key that swaps a slider between absolute and velocity-based dragging, and a velocity-based
+    // drag is unbounded by itself: so a slider is made velocity-based when Ctrl is held (Ctrl swaps it back), and
+    // every row drags absolutely, unbounded only where the gesture table (or the knob itself) makes it so.
+    ScopedDisplays displays;
+    EditorRig rig;
+    auto& editor = rig.openEditor();
+    auto& window = *rig.container;
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+    window.addToDesktop (0);
+    ASSERT_TRUE (pumpUntil ([&window] { return window.isShowing() && window.getPeer() != nullptr; }, 20000));
+    rig.settle();
+    editor.panelMapping->setComboboxesLook();
+
+    struct Row
+    {
+        const char* what;
+        juce::Button* pageKey;
+        std::function<juce::Slider&()> control;
+        bool ctrlHeld, unbounded;
+    };
+    auto& sequencer = *editor.panelSequencer;
+    const auto mappingNumber = [&]() -> juce::Slider& { return named (*editor.panelMapping->getRoutingPanel(), "p_CVOut_1_Scale"); };
+    const auto mainKnob = [&]() -> juce::Slider& { return named (*editor.panelEditor, "p_LFO1_Rate"); };
+    const auto extendedKnob = [&]() -> juce::Slider& { return anExtendedKnob (*editor.panelExtended); };
+    const auto sequencerAmount = [&]() -> juce::Slider& { return *sequencer.modAmountSlider; };
+    const auto stepNumber = [&]() -> juce::Slider& { return *sequencer.stepComponents[0]->velocitySlider; };
+    const Row rows[] = {
+        { "main knob, Ctrl", editor.showEditor_k.get(), mainKnob, true, true }, // the knob's own, while pressed
+        { "main knob", editor.showEditor_k.get(), mainKnob, false, true },
+        { "extended knob", editor.showEditor_k.get(), extendedKnob, false, true },
+        { "routing number, Ctrl", editor.showMapping_k.get(), mappingNumber, true, true }, // the first dragging source
+        { "routing number", editor.showMapping_k.get(), mappingNumber, false, false },
+        { "sequencer amount, Ctrl", editor.showSequencer_k.get(), sequencerAmount, true, true }, // the main source
+        { "sequencer amount", editor.showSequencer_k.get(), sequencerAmount, false, false },
+        // Its row says every dragging source, but the step number tells its listener only after the release, when
+        // nothing drags any more: its unbounded drag never takes effect (today's behaviour, kept).
+        { "step number, Ctrl", editor.showSequencer_k.get(), stepNumber, true, false },
+        { "step number", editor.showSequencer_k.get(), stepNumber, false, false },
+    };
+
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        row.pageKey->setToggleState (true, juce::sendNotificationSync);
+        rig.settle();
+        auto& s = row.control();
+        ASSERT_TRUE (s.isShowing());
+        s.setValue ((s.getMinimum() + s.getMaximum()) / 2, juce::sendNotificationSync);
+        s.setVelocityBasedMode (row.ctrlHeld);
+        rig.settle();
+        const double before = s.getValue();
+
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = peer->getComponent().getLocalPoint (&s, s.getLocalBounds().getCentre()).toFloat();
+        ASSERT_EQ (peer->getComponent().getComponentAt (at.roundToInt()), &s) << "the control lies uppermost at its centre";
+
+        const auto keys = row.ctrlHeld ? juce::ModifierKeys (juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys();
+        const auto send = [&] (juce::Point<float> where, bool buttonDown) {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where,
+                                    buttonDown ? keys.withFlags (juce::ModifierKeys::leftButtonModifier) : keys,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        };
+
+        bool unboundedWhileDragging = false;
+        {
+            // No message is handled between the press and the release: nothing but these events reaches the source.
+            const HeldKeys held (keys);
+            send (at, false);
+            send (at, true);
+            for (float up = 10.0f; up <= 30.0f; up += 10.0f)
+                send (at.translated (0.0f, -up), true);
+            unboundedWhileDragging = mouse.isUnboundedMouseMovementEnabled();
+            send (at.translated (0.0f, -30.0f), false);
+        }
+        EXPECT_EQ (unboundedWhileDragging, row.unbounded);
+        EXPECT_FALSE (mouse.isUnboundedMouseMovementEnabled()) << "the release ends it";
+        ASSERT_TRUE (pumpUntil ([&] { return s.getValue() != before; })) << "the drag must move the control";
+        s.setVelocityBasedMode (false);
+        rig.settle();
+    }
+
+    window.removeFromDesktop();
 }

@@ -2,6 +2,7 @@
 #include "PanelSequencerLayout.h"
 #include "ProcessorLinkSupport.h"
 #include "SequenceFile.h"
+#include "SequencerEditing.h"
 #include "processor/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -528,4 +529,178 @@ TEST (SequencerPage, ShowsTheParametersAndThePageOfStepsChosen)
     EXPECT_EQ (page.stepComponents[0]->stepLabel->getText(), "49");
     EXPECT_EQ (page.stepComponents[15]->stepLabel->getText(), "64");
     EXPECT_EQ (page.stepComponents[0]->pitch1Slider->getValue(), distinctSequence (6).steps[48].note);
+}
+
+TEST (SequencerPage, EveryChildIsMadeAndStackedAsItsLayoutRowSays)
+{
+    // The page's children in stacking order are the layout table's rows, each made as the musician meets it: its
+    // component name (the parameter it edits, if any), the artwork of its faces, whether it toggles, and its range.
+    PageRig rig;
+    auto& page = *rig.page;
+    ASSERT_EQ (page.getNumChildComponents(), sequencer_layout::numItems);
+
+    const auto image = [] (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); };
+    const auto pushKey = image (PanelSequencer::pushbutton_rectangleOff_png, PanelSequencer::pushbutton_rectangleOff_pngSize);
+    const auto upOff = image (PanelSequencer::arrow_upOff_10px_png, PanelSequencer::arrow_upOff_10px_pngSize);
+    const auto upOn = image (PanelSequencer::arrow_upOn_10px_png, PanelSequencer::arrow_upOn_10px_pngSize);
+    const auto downOff = image (PanelSequencer::arrow_downOff_10px_png, PanelSequencer::arrow_downOff_10px_pngSize);
+    const auto downOn = image (PanelSequencer::arrow_downOn_10px_png, PanelSequencer::arrow_downOn_10px_pngSize);
+
+    struct Row
+    {
+        juce::Component* child;
+        const char* componentName;
+        double minimum = 0, maximum = 0; // sliders
+        bool toggles = false; // buttons
+        int radioGroup = 0;
+    };
+    std::vector<Row> rows;
+    for (auto* step : page.stepComponents)
+        rows.push_back ({ step, "" });
+    rows.push_back ({ page.modDestCombo.get(), "p_Seq_Mod_Dest" });
+    for (auto* button : { page.pageButton1.get(), page.pageButton2.get(), page.pageButton3.get(), page.pageButton4.get() })
+        rows.push_back ({ button, "", 0, 0, true, 1 });
+    rows.push_back ({ page.modOnlyButton.get(), "p_Seq_ModOnly", 0, 0, true });
+    for (auto* button : { page.loadButton.get(), page.saveButton.get(), page.discardButton.get(), page.randomizeButton.get() })
+        rows.push_back ({ button, "" });
+    rows.push_back ({ page.lastStepSlider.get(), "", 1, 64 });
+    rows.push_back ({ page.firstStepSlider.get(), "", 1, 64 });
+    rows.push_back ({ page.modAmountSlider.get(), "p_Seq_Mod_Amt", 0, 16383 });
+    for (auto* arrow : { page.firstStepUpButton.get(), page.firstStepDownButton.get(), page.lastStepUpButton.get(),
+                         page.lastStepDownButton.get(), page.modAmountUpButton.get(), page.modAmountDownButton.get() })
+        rows.push_back ({ arrow, "" });
+    rows.push_back ({ page.ratchetSlider.get(), "p_Ratchet_Count", 0, 7 });
+    for (auto* arrow : { page.ratchetUpButton.get(), page.ratchetDownButton.get() })
+        rows.push_back ({ arrow, "" });
+    ASSERT_EQ ((int) rows.size(), sequencer_layout::numItems);
+
+    for (int i = 0; i < sequencer_layout::numItems; ++i)
+    {
+        const auto& item = sequencer_layout::items[i];
+        const auto& row = rows[(size_t) i];
+        SCOPED_TRACE (item.name);
+        ASSERT_EQ (page.getChildComponent (i), row.child) << "stacked as the table lists it";
+        EXPECT_EQ (row.child->getName(), juce::String (row.componentName));
+        EXPECT_TRUE (row.child->getComponentID().isEmpty());
+        EXPECT_TRUE (row.child->isVisible());
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (row.child))
+            EXPECT_TRUE (tip->getTooltip().isEmpty());
+
+        switch (item.kind)
+        {
+            case sequencer_layout::Kind::stepEditor:
+                EXPECT_NE (dynamic_cast<SequenceStepComponent*> (row.child), nullptr);
+                break;
+            case sequencer_layout::Kind::comboBox:
+            {
+                auto& list = dynamic_cast<juce::ComboBox&> (*row.child);
+                EXPECT_FALSE (list.isTextEditable());
+                EXPECT_EQ (list.getJustificationType().getFlags(), juce::Justification::centredLeft);
+                EXPECT_EQ (list.getTextWhenNothingSelected(), juce::String());
+                EXPECT_EQ (list.getTextWhenNoChoicesAvailable(), "(no choices)");
+                ASSERT_EQ (list.getNumItems(), dizoda::sequencer::numModDestinations);
+                for (int d = 0; d < list.getNumItems(); ++d)
+                {
+                    EXPECT_EQ (list.getItemId (d), dizoda::sequencer::modDestinations[d].id);
+                    EXPECT_EQ (list.getItemText (d), juce::String (dizoda::sequencer::modDestinations[d].text));
+                }
+                break;
+            }
+            case sequencer_layout::Kind::pushButton:
+            case sequencer_layout::Kind::arrowUp:
+            case sequencer_layout::Kind::arrowDown:
+            {
+                auto& button = dynamic_cast<juce::ImageButton&> (*row.child);
+                const bool arrow = item.kind != sequencer_layout::Kind::pushButton;
+                const bool up = item.kind == sequencer_layout::Kind::arrowUp;
+                EXPECT_EQ (button.getClickingTogglesState(), row.toggles);
+                EXPECT_EQ (button.getRadioGroupId(), row.radioGroup);
+                EXPECT_EQ (button.getTriggeredOnMouseDown(), arrow) << "an arrow steps at the press";
+                EXPECT_EQ (button.getButtonText(), button.getName());
+                EXPECT_TRUE (button.getNormalImage() == (arrow ? (up ? upOff : downOff) : pushKey));
+                // Without an image of its own the face under the mouse is the one at rest.
+                EXPECT_TRUE (button.getOverImage() == button.getNormalImage());
+                EXPECT_TRUE (button.getDownImage() == (arrow ? (up ? upOn : downOn) : pushKey));
+                break;
+            }
+            case sequencer_layout::Kind::numberSlider:
+            case sequencer_layout::Kind::amountSlider:
+            {
+                auto& slider = dynamic_cast<juce::Slider&> (*row.child);
+                EXPECT_EQ (dynamic_cast<Dizoda_NumSlider*> (row.child) != nullptr, item.kind == sequencer_layout::Kind::numberSlider);
+                EXPECT_EQ (dynamic_cast<SequencerModAmountSlider*> (row.child) != nullptr, item.kind == sequencer_layout::Kind::amountSlider);
+                EXPECT_EQ (slider.getMinimum(), row.minimum);
+                EXPECT_EQ (slider.getMaximum(), row.maximum);
+                EXPECT_EQ (slider.getInterval(), 1.0);
+                EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+                EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+                EXPECT_EQ (slider.getTextBoxWidth(), 80);
+                EXPECT_EQ (slider.getTextBoxHeight(), 20);
+                break;
+            }
+        }
+    }
+
+    // What the musician meets first: the first page of steps chosen, the ratchet count read from 1.
+    EXPECT_EQ (page.ratchetSlider->getOffset(), 1);
+    EXPECT_EQ (page.firstStepSlider->getOffset(), 0);
+    EXPECT_EQ (page.lastStepSlider->getOffset(), 0);
+}
+
+TEST (SequencerPage, APageButtonChoosesItsPageAloneAndTheMemoryButtonsDoNotStayDown)
+{
+    PageRig rig;
+    auto& page = *rig.page;
+    juce::Button* pageButtons[] = { page.pageButton1.get(), page.pageButton2.get(), page.pageButton3.get(), page.pageButton4.get() };
+    for (int chosen : { 2, 1, 3, 0 })
+    {
+        pageButtons[chosen]->triggerClick();
+        pumpMessages (20);
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ (pageButtons[b]->getToggleState(), b == chosen) << "chose " << chosen;
+        EXPECT_EQ (page.stepComponents[0]->getStepID(), chosen * 16);
+    }
+
+    page.randomizeButton->triggerClick();
+    page.discardButton->triggerClick();
+    rig.settle();
+    EXPECT_FALSE (page.randomizeButton->getToggleState());
+    EXPECT_FALSE (page.discardButton->getToggleState());
+}
+
+TEST (SequencerPage, AnArrowStepsItsSliderAtThePressThroughItsOwnMouseHandler)
+{
+    PageRig rig;
+    auto& page = *rig.page;
+    page.setVisible (true);
+    struct Case
+    {
+        juce::Button* arrow;
+        juce::Slider* slider;
+        double start, expected;
+    };
+    const Case cases[] = {
+        { page.ratchetUpButton.get(), page.ratchetSlider.get(), 2, 3 },
+        { page.ratchetDownButton.get(), page.ratchetSlider.get(), 2, 1 },
+        { page.modAmountUpButton.get(), page.modAmountSlider.get(), 1000, 1163 },
+        { page.lastStepDownButton.get(), page.lastStepSlider.get(), 20, 19 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        c.slider->setValue (c.start, juce::sendNotificationSync);
+        pumpMessages (20);
+        juce::Component& arrow = *c.arrow; // the button's own handlers, reached as any mouse event reaches them
+        const auto centre = arrow.getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                      juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &arrow, &arrow, now, centre, now, 1, false);
+        arrow.mouseDown (press);
+        // Stepped at once, while the button is held (the slider tells its listeners later, on the message loop).
+        EXPECT_EQ (c.slider->getValue(), c.expected);
+        arrow.mouseUp (press);
+        pumpMessages (20);
+        EXPECT_EQ (c.slider->getValue(), c.expected) << "the release adds no second step";
+    }
 }
