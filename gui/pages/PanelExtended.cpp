@@ -5,6 +5,7 @@
 #include "Extended_Arp_BF_Mode.h"
 #include "Extended_AttackCurve.h"
 #include "InstrumentProtocol.h"
+#include "ModulationDestinations.h"
 #include "PanelExtendedLayout.h"
 #include "PluginProcessor.h"
 
@@ -113,52 +114,25 @@ const Items& clockDivisions()
     return items;
 }
 
-// Items with ids counted from each run's first id; the runs leave the gaps between them.
-Items runs (std::initializer_list<std::pair<int, std::initializer_list<const char*>>> parts)
+// A list of the engine's destination table.
+template <int size>
+Items itemsOf (const dizoda::modulation_destinations::Items<size>& list)
 {
     Items items;
-    for (const auto& [firstId, texts] : parts)
-    {
-        const auto run = numbered (texts, firstId);
-        items.insert (items.end(), run.begin(), run.end());
-    }
+    for (const auto& [id, text] : list.item)
+        items.push_back ({ id, text });
     return items;
 }
 
 const Items& programDestinations()
 {
-    static const Items items = runs ({
-        { 1, { "EG TIMES", "FILT RES", "FILT DRV", "FILT SLP", "F EG AMT", "F KB AMT", "OSC1 LEV", "SUB LEV", "OSC2 LEV", "EXFB LEV",
-               "OSC1 ON", "SUB ON", "OSC2 ON", "NOISE ON", "EXTFB ON", "ARP RATE", "ARP CKDV", "ARP RNGE", "ARP BKFT", "ARP BFMD",
-               "ARP INV" } },
-        { 23, { "ARP GLEN", "ARP ON", "GLD TIME", "GLD OSC", "GLD TYPE", "GLD GATE", "GLD LGTO", "GLD ON", "LFO1CKDV", "LFO1RNGE",
-                "LFO1SYNC", "LFO1KBRS" } },
-        { 37, { "LFO1KTRK", "MOD1PAMT", "MOD1FAMT", "MOD1PGMA", "MOD1PDST", "LFO2CKDV", "LFO2RNGE", "LFO2SYNC", "LFO2KBRS" } },
-        { 48, { "LFO2KTRK", "MOD2PAMT", "MOD2FAMT", "MOD2PGMA", "MOD2PDST", "OSC1 OCT", "OSC2SYNC", "OSCKBRST", "OSC2 OCT", "OSC2KCTL",
-                "OSC2 DUO", "OSC2FREQ", "OSC2BEAT", "F EG ATK", "F EG DCY", "F EG SUS", "F EG REL", "F EG DLY", "F EG HLD", "FEG VAMT",
-                "FEG KTRK", "FEG MTRG", "FEG RST", "FEG SYNC", "FEG LOOP", "FEG LTCH", "A EG ATK", "A EG DCY", "A EG SUS", "A EG REL",
-                "A EG DLY", "A EG HLD", "AEG VAMT", "AEG KTRK", "AEG MTRG", "A EG RST", "AEG SYNC", "AEG LOOP", "AEG LTCH" } },
-        { 88, { "BEND UP", "BEND DWN", "ARP SWNG", "LFO1SWNG", "LFO2SWNG", "SQMODAMT", "RTCHT CT" } },
-    });
+    static const Items items = itemsOf (dizoda::modulation_destinations::programList);
     return items;
 }
 
 const Items& sequenceModulationDestinations()
 {
-    static const Items items = runs ({
-        { 1, { "NONE", "FILT RES", "FILT DRV", "FILT SLP", "F EG AMT", "F KB AMT", "OSC1 LEV", " SUB LEV", "OSC2 LEV", "EXFB LEV",
-               " OSC1 ON", "  SUB ON", " OSC2 ON", "NOISE ON", "EXTFB ON", "ARP RATE", "ARP CKDV", "ARP RNGE", "ARP BKFT", "ARP BFMD",
-               " ARP INV" } },
-        { 23, { "ARP GLEN", " ARP ON", "GLD TIME", " GLD OSC", "GLD TYPE", "GLD GATE", "GLD LGTO", "  GLD ON", "LFO1CKDV", "LFO1RNGE",
-                "LFO1SYNC", "LFO1KBRS" } },
-        { 37, { "LFO1KTRK", "MOD1PAMT", "MOD1FAMT", "MOD1PGMA", "MOD1PDST", "LFO2CKDV", "LFO2RNGE", "LFO2SYNC", "LFO2KBRS" } },
-        { 48, { "LFO2KTRK", "MOD2PAMT", "MOD2FAMT", "MOD2PGMA", "MOD2PDST", "OSC1 OCT", "OSC2SYNC", "OSCKBRST", "OSC2 OCT", "OSC2KCTL",
-                "OSC2 DUO", "OSC2FREQ", "OSC2BEAT", "F EG ATK", "F EG DCY", "F EG SUS", "F EG REL", "F EG DLY", "F EG HLD", "FEG VAMT",
-                "FEG KTRK", "FEG MTRG", " FEG RST", "FEG SYNC", "FEG LOOP", "FEG LTCH", "A EG ATK", "A EG DCY", "A EG SUS", "A EG REL",
-                "A EG DLY", "A EG HLD", "AEG VAMT", "AEG KTRK", "AEG MTRG", "A EG RST", "AEG SYNC", "AEG LOOP", "AEG LTCH", "F CUTOFF",
-                "BEND UP", "BEND DWN", "ARP SWNG", "LFO1SWNG", "LFO2SWNG" } },
-        { 94, { "RTCHT CT", "MODWHEEL" } },
-    });
+    static const Items items = itemsOf (dizoda::modulation_destinations::sequencerList);
     return items;
 }
 
