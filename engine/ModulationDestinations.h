@@ -7,7 +7,7 @@
 // A row is one destination. Each list shows it in its own words, so each list has its own column, and a list that
 // does not offer the destination has nullptr there. Where the columns of a row differ only in blanks or in case,
 // that is on purpose: the instrument shows these texts, and the sequence files and the mapping preferences store
-// them, exactly as they stand.
+// them, exactly as they stand (the sequencer page's "Mod1 Pitch Dest " ends with a blank, "Mod2 Pitch Dest" not).
 //
 // Plain data with no JUCE or engine type, so the art generator can read it with the mapping page's layout table.
 
