@@ -359,11 +359,9 @@ PanelExtended::PanelExtended (PluginAudioProcessor* p)
 
 PanelExtended::~PanelExtended()
 {
+    // The children go in creation order; the pop-up follows with the page's base.
     for (auto& child : children)
         child.reset();
-
-    valuePopup.reset();
-    backgroundImage = {};
 }
 
 void PanelExtended::createChildren()
