@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The modulation destinations in one table that every list of them reads: the extended page's lists of the
 // programmable slots ("p_Mod1_Pgm_Dest", "p_Mod2_Pgm_Dest") and of the sequencer ("p_Seq_Mod_Dest"), the sequencer
 // page's list, the mapping page's CV and gate input targets, and the engine's table of CV codes.
@@ -146,13 +148,13 @@ struct Item
     const char* text;
 };
 
-template <int size>
+template <std::size_t size>
 struct Items
 {
     Item item[size] {};
 };
 
-template <int size>
+template <std::size_t size>
 struct Texts
 {
     const char* text[size] {};
@@ -186,9 +188,9 @@ constexpr int highestNumber()
 
 // A numbered list: the rows with a text in `column`, in number order, each item's id its number.
 template <Column column>
-constexpr Items<countIn (column)> numbered()
+constexpr Items<(std::size_t) countIn (column)> numbered()
 {
-    Items<countIn (column)> list {};
+    Items<(std::size_t) countIn (column)> list {};
     int next = 0;
     for (int number = 1; number <= highestNumber(); ++number)
         for (const auto& d : destinations)
@@ -197,9 +199,9 @@ constexpr Items<countIn (column)> numbered()
     return list;
 }
 
-constexpr Texts<numContinuous> continuousLabels()
+constexpr Texts<(std::size_t) numContinuous> continuousLabels()
 {
-    Texts<numContinuous> list {};
+    Texts<(std::size_t) numContinuous> list {};
     int next = 0;
     for (const auto& d : destinations)
         if (d.continuous)
@@ -207,9 +209,9 @@ constexpr Texts<numContinuous> continuousLabels()
     return list;
 }
 
-constexpr Texts<numGate> gateLabels()
+constexpr Texts<(std::size_t) numGate> gateLabels()
 {
-    Texts<numGate> list {};
+    Texts<(std::size_t) numGate> list {};
     for (const auto& d : destinations)
         if (d.gate > 0)
             list.text[d.gate - 1] = d.cvLabel;

@@ -115,7 +115,7 @@ const Items& clockDivisions()
 }
 
 // A list of the engine's destination table.
-template <int size>
+template <std::size_t size>
 Items itemsOf (const dizoda::modulation_destinations::Items<size>& list)
 {
     Items items;

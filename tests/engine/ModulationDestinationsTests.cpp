@@ -14,7 +14,7 @@ namespace md = dizoda::modulation_destinations;
 
 namespace
 {
-template <int size>
+template <std::size_t size>
 juce::String joined (const md::Items<size>& list)
 {
     juce::StringArray out;
@@ -23,7 +23,7 @@ juce::String joined (const md::Items<size>& list)
     return out.joinIntoString ("|");
 }
 
-template <int size>
+template <std::size_t size>
 juce::String joined (const md::Texts<size>& list)
 {
     juce::StringArray out;
