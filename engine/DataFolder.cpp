@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "ModulationDestinations.h"
 #include "OutsideInput.h"
 
 #include <BinaryData.h>
@@ -584,114 +585,9 @@ juce::ValueTree restoreCcMapping (const juce::PropertySet& preferences)
 
 void fillCvSpecialValues (juce::ValueTree& cvSpecialValues)
 {
-    struct Pair
-    {
-        int code;
-        const char* label;
-    };
-
-    static const Pair pairs[] = {
-        { 0, " Default" },
-        { 100, "FILT RES" },
-        { 101, "FILT DRV" },
-        { 102, "FILT SLP" },
-        { 103, "F EG AMT" },
-        { 104, "F KB AMT" },
-        { 89, "OSC1 LEV" },
-        { 92, " SUB LEV" },
-        { 93, "OSC2 LEV" },
-        { 96, "NOIS LEV" },
-        { 97, "EXFB LEV" },
-        { 90, " OSC1 ON" },
-        { 91, "  SUB ON" },
-        { 94, " OSC2 ON" },
-        { 95, "NOISE ON" },
-        { 98, "EXTFB ON" },
-        { 3, "ARP RATE" },
-        { 13, "ARP CKDV" },
-        { 5, "ARP RNGE" },
-        { 6, "ARP BKFT" },
-        { 7, "ARP BFMD" },
-        { 8, " ARP INV" },
-        { 12, "ARP GLEN" },
-        { 15, "ARP SWNG" },
-        { 10, "  ARP ON" },
-        { 17, "GLD TIME" },
-        { 18, " GLD OSC" },
-        { 19, "GLD TYPE" },
-        { 20, "GLD GATE" },
-        { 21, "GLD LGTO" },
-        { 22, "  GLD ON" },
-        { 23, "LFO1RATE" },
-        { 27, "LFO1CKDV" },
-        { 24, "LFO1RNGE" },
-        { 25, "LFO1SYNC" },
-        { 26, "LFO1KBRS" },
-        { 30, "LFO1KTRK" },
-        { 45, "MOD1PAMT" },
-        { 46, "MOD1FAMT" },
-        { 44, "MOD1PGMA" },
-        { 47, "MOD1PDST" },
-        { 48, "LFO2RATE" },
-        { 52, "LFO2CKDV" },
-        { 49, "LFO2RNGE" },
-        { 50, "LFO2SYNC" },
-        { 51, "LFO2KBRS" },
-        { 55, "LFO2KTRK" },
-        { 70, "MOD2PAMT" },
-        { 71, "MOD2FAMT" },
-        { 69, "MOD2PGMA" },
-        { 72, "MOD2PDST" },
-        { 79, "OSC1 OCT" },
-        { 80, "OSC1WAVE" },
-        { 81, "OSC2SYNC" },
-        { 82, "OSCKBRST" },
-        { 83, "OSC2 OCT" },
-        { 84, "OSC2WAVE" },
-        { 85, "OSC2KCTL" },
-        { 86, "OSC2 DUO" },
-        { 87, "OSC2FREQ" },
-        { 88, "OSC2BEAT" },
-        { 105, "F EG ATK" },
-        { 106, "F EG DCY" },
-        { 107, "F EG SUS" },
-        { 108, "F EG REL" },
-        { 109, "F EG DLY" },
-        { 110, "F EG HLD" },
-        { 111, "FEG VAMT" },
-        { 112, "FEG KTRK" },
-        { 113, "FEG MTRG" },
-        { 114, " FEG RST" },
-        { 115, "FEG SYNC" },
-        { 116, "FEG LOOP" },
-        { 117, "FEG LTCH" },
-        { 127, "A EG ATK" },
-        { 128, "A EG DCY" },
-        { 129, "A EG SUS" },
-        { 130, "A EG REL" },
-        { 131, "A EG DLY" },
-        { 132, "A EG HLD" },
-        { 133, "AEG VAMT" },
-        { 134, "AEG KTRK" },
-        { 135, "AEG MTRG" },
-        { 136, "A EG RST" },
-        { 137, "AEG SYNC" },
-        { 138, "AEG LOOP" },
-        { 139, "AEG LTCH" },
-        { 154, " BEND UP" },
-        { 155, "BEND DWN" },
-        { 159, "SQMODAMT" },
-        { 165, "RTCHT CT" },
-        { 254, "ST1 RSET" },
-        { 4, "ARP SYNC" },
-        { 11, "ARPLATCH" },
-        { 153, "RLEAS ON" },
-        { 253, "STEP ADV" },
-        { 252, "SUST PED" },
-    };
-
-    for (const auto& pair : pairs)
-        cvSpecialValues.setProperty (juce::Identifier (juce::String (pair.code)), juce::String (pair.label), nullptr);
+    for (const auto& destination : modulation_destinations::destinations)
+        if (destination.cvCode >= 0)
+            cvSpecialValues.setProperty (juce::Identifier (juce::String (destination.cvCode)), juce::String (destination.cvLabel), nullptr);
 }
 
 int findCvCodeForLabel (const juce::ValueTree& cvSpecialValues, const juce::String& label)

@@ -1,8 +1,11 @@
 // The mapping page's geometry and item lists: one table per panel that both the layout code and the drawing of the
-// backgrounds read, so every caption printed in a background sits at its control. Plain data, no engine includes.
+// backgrounds read, so every caption printed in a background sits at its control. Plain data; of the engine only its
+// destination table, plain data too (by its path, so the art generator finds it without the engine's folder).
 // Proportional bounds are rounded as the framework's proportionOfWidth/proportionOfHeight round them (single
 // precision, nearest integer); scaled lengths of the CC grid are cut toward zero.
 #pragma once
+
+#include "../../engine/ModulationDestinations.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -212,28 +215,11 @@ inline juce::Rectangle<int> boundsAt (const Arrow& a, int width, int height)
 } // namespace cv
 
 //==============================================================================
-// Item lists. Item ids are positions from 1 (CC targets: from 3, after "unassigned" and a separator). Every CV-input
-// target is exactly one of the engine's 8-character CV labels; every CC target is a parameter's description.
-inline constexpr const char* continuousTargets[] = {
-    " Default", "FILT RES", "FILT DRV", "FILT SLP", "F EG AMT", "F KB AMT", "OSC1 LEV", " SUB LEV", "OSC2 LEV",
-    "NOIS LEV", "EXFB LEV", " OSC1 ON", "  SUB ON", " OSC2 ON", "NOISE ON", "EXTFB ON", "ARP RATE", "ARP CKDV",
-    "ARP RNGE", "ARP BKFT", "ARP BFMD", " ARP INV", "ARP GLEN", "ARP SWNG", "  ARP ON", "GLD TIME", " GLD OSC",
-    "GLD TYPE", "GLD GATE", "GLD LGTO", "  GLD ON", "LFO1RATE", "LFO1CKDV", "LFO1RNGE", "LFO1SYNC", "LFO1KBRS",
-    "LFO1KTRK", "MOD1PAMT", "MOD1FAMT", "MOD1PGMA", "MOD1PDST", "LFO2RATE", "LFO2CKDV", "LFO2RNGE", "LFO2SYNC",
-    "LFO2KBRS", "LFO2KTRK", "MOD2PAMT", "MOD2FAMT", "MOD2PGMA", "MOD2PDST", "OSC1 OCT", "OSC1WAVE", "OSC2SYNC",
-    "OSCKBRST", "OSC2 OCT", "OSC2WAVE", "OSC2KCTL", "OSC2 DUO", "OSC2FREQ", "OSC2BEAT", "F EG ATK", "F EG DCY",
-    "F EG SUS", "F EG REL", "F EG DLY", "F EG HLD", "FEG VAMT", "FEG KTRK", "FEG MTRG", " FEG RST", "FEG SYNC",
-    "FEG LOOP", "FEG LTCH", "A EG ATK", "A EG DCY", "A EG SUS", "A EG REL", "A EG DLY", "A EG HLD", "AEG VAMT",
-    "AEG KTRK", "AEG MTRG", "A EG RST", "AEG SYNC", "AEG LOOP", "AEG LTCH", " BEND UP", "BEND DWN", "SQMODAMT",
-    "RTCHT CT", "ST1 RSET",
-};
-
-inline constexpr const char* gateTargets[] = {
-    " Default", "ARP SYNC", "ARP BKFT", "ARP BFMD", " ARP INV", "  ARP ON", "ARPLATCH", "GLD GATE", "GLD LGTO",
-    "  GLD ON", "LFO1SYNC", "LFO1KBRS", "LFO2SYNC", "LFO2KBRS", "OSC2SYNC", "OSCKBRST", "OSC2 DUO", " OSC1 ON",
-    "  SUB ON", " OSC2 ON", "NOISE ON", "EXTFB ON", "FEG MTRG", " FEG RST", "FEG SYNC", "FEG LOOP", "FEG LTCH",
-    "AEG MTRG", "A EG RST", "AEG SYNC", "AEG LOOP", "AEG LTCH", "RLEAS ON", "STEP ADV", "SUST PED",
-};
+// Item lists. Item ids are positions from 1 (CC targets: from 3, after "unassigned" and a separator). The CV and gate
+// input targets are the engine's CV labels, in the engine's destination table; every CC target is a parameter's
+// description.
+inline constexpr const auto& continuousTargets = modulation_destinations::cvInputTargets.text;
+inline constexpr const auto& gateTargets = modulation_destinations::gateInputTargets.text;
 
 inline constexpr const char* ccTargets[] = {
     "Mod Wheel", "Arp Rate", "Arp Sync", "Arp Range", "Arp Back Forth", "Arp BF Mode", "Arp Invert", "Arp Pattern",

@@ -1,6 +1,7 @@
 #include "PanelEditor.h"
 
 #include "Arp_Range_k.h"
+#include "ControlFactories.h"
 #include "DizodaSlider.h"
 #include "Editor_HighRange.h"
 #include "Filter_Slope_k.h"
@@ -49,9 +50,28 @@ bool isLinearWidget (layout::Widget widget)
            || widget == layout::Widget::arpRange;
 }
 
-juce::Image image (const char* data, int size)
+bool isKnobOrWidget (layout::Kind kind)
 {
-    return juce::ImageCache::getFromMemory (data, size);
+    return kind == layout::Kind::knob || kind == layout::Kind::bigKnob || kind == layout::Kind::octaveKnob || kind == layout::Kind::sourceKnob
+           || kind == layout::Kind::choiceWidget;
+}
+
+// A switch shows its rest image; only the arpeggiator's big sync switch has images of its own under the mouse and
+// while held.
+dizoda::controls::ButtonFaces switchFaces (layout::Kind kind)
+{
+    using dizoda::controls::imageOf;
+
+    if (kind == layout::Kind::bigSwitch)
+    {
+        const auto off = imageOf (BinaryData::switchsquarebigOff_png, BinaryData::switchsquarebigOff_pngSize);
+        return { { off }, { off }, { imageOf (BinaryData::switchsquarebigOn_png, BinaryData::switchsquarebigOn_pngSize) } };
+    }
+
+    if (kind == layout::Kind::roundSwitch)
+        return { { imageOf (BinaryData::pushbutton_roundOff_png, BinaryData::pushbutton_roundOff_pngSize) }, {}, {} };
+
+    return { { imageOf (BinaryData::pushbutton_rectangleOff_png, BinaryData::pushbutton_rectangleOff_pngSize) }, {}, {} };
 }
 
 // An image the editor's shell draws (the header strip), found by its resource name.
@@ -67,65 +87,14 @@ juce::Image namedImage (const char* resourceName)
 } // namespace
 
 PanelEditor::PanelEditor (PluginAudioProcessor* p)
-    : processor (p),
-      binding (*p, *this, *this, { currentParamId, isDragging, valuePopup }, SoundPageBinding::mainPanel())
+    : SoundPage (p, SoundPageBinding::mainPanel())
 {
-    const auto& rows = ParameterRows::get();
-    const auto rectangleOff = image (BinaryData::pushbutton_rectangleOff_png, BinaryData::pushbutton_rectangleOff_pngSize);
-    const auto roundOff = image (BinaryData::pushbutton_roundOff_png, BinaryData::pushbutton_roundOff_pngSize);
-    const auto bigOff = image (BinaryData::switchsquarebigOff_png, BinaryData::switchsquarebigOff_pngSize);
-    const auto bigOn = image (BinaryData::switchsquarebigOn_png, BinaryData::switchsquarebigOn_pngSize);
-
     for (const auto& entry : layout::controls)
     {
         if (entry.kind == layout::Kind::valuePopup)
             continue;
 
-        const juce::String name (entry.name);
-        const auto* row = rows.find (processor->getParameterIDFromName (name));
-        std::unique_ptr<juce::Component> control;
-
-        if (entry.kind == layout::Kind::knob || entry.kind == layout::Kind::bigKnob || entry.kind == layout::Kind::octaveKnob
-            || entry.kind == layout::Kind::sourceKnob || entry.kind == layout::Kind::choiceWidget)
-        {
-            const bool isKnob = entry.kind != layout::Kind::choiceWidget;
-            auto slider = isKnob ? std::make_unique<DizodaSlider> (name) : makeWidget (entry.widget, name);
-
-            if (row != nullptr)
-                slider->setRange (row->min, row->max, 1.0);
-
-            slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-            slider->setSliderStyle (! isKnob && isLinearWidget (entry.widget) ? juce::Slider::LinearHorizontal : juce::Slider::RotaryVerticalDrag);
-            slider->addListener (this);
-            control = std::move (slider);
-        }
-        else
-        {
-            auto button = std::make_unique<juce::ImageButton> (name);
-            button->setButtonText (TRANS ("new button"));
-            button->addListener (this);
-
-            const bool big = entry.kind == layout::Kind::bigSwitch;
-            const auto normal = big ? bigOff : entry.kind == layout::Kind::roundSwitch ? roundOff : rectangleOff;
-            button->setImages (false, true, true,
-                               normal, 1.0f, juce::Colours::transparentBlack,
-                               big ? bigOff : juce::Image(), 1.0f, juce::Colours::transparentBlack,
-                               big ? bigOn : juce::Image(), 1.0f, juce::Colours::transparentBlack,
-                               0.0f);
-
-            if (entry.kind == layout::Kind::bankButton)
-            {
-                button->setRadioGroupId (1);
-                bankButtons[(size_t) (name.getIntValue() - 1)] = button.get();
-            }
-            else if (name == "BankOn")
-            {
-                bankOnButton = button.get();
-            }
-
-            control = std::move (button);
-        }
-
+        auto control = isKnobOrWidget (entry.kind) ? makeKnob (entry) : makeSwitch (entry);
         addAndMakeVisible (*control);
         controls.push_back (std::move (control));
     }
@@ -133,26 +102,66 @@ PanelEditor::PanelEditor (PluginAudioProcessor* p)
     valuePopup = std::make_unique<DizodaPopValue>();
     addAndMakeVisible (*valuePopup);
 
-    backgroundImage = image (BinaryData::dizoda_editor_background_png, BinaryData::dizoda_editor_background_pngSize);
+    backgroundImage = dizoda::controls::imageOf (BinaryData::dizoda_editor_background_png, BinaryData::dizoda_editor_background_pngSize);
     topBarImage = namedImage ("topBar_png");
 
     setSize (1440, 424);
 
     for (auto* child : getChildren())
-    {
         if (auto* button = dynamic_cast<juce::Button*> (child))
-        {
             button->setClickingTogglesState (true);
-        }
-        else if (auto* slider = dynamic_cast<juce::Slider*> (child))
-        {
-            const int index = processor->getParameterIDFromName (slider->getName());
 
-            if (index != -1)
-                slider->setDoubleClickReturnValue (true, processor->parametersManager.getDefaultValue (index));
-        }
+    returnSlidersToDefaultsOnDoubleClick();
+    findLinkedParameters();
+    bindPopupLabel();
+}
+
+PanelEditor::~PanelEditor()
+{
+    // Every control the page listens to goes first, in creation order; the pop-up follows with the page's base.
+    for (auto& control : controls)
+        control.reset();
+}
+
+// A knob, or a choice widget of the entry's class: whole steps over its parameter's range, no text box.
+std::unique_ptr<juce::Component> PanelEditor::makeKnob (const layout::Control& entry)
+{
+    const juce::String name (entry.name);
+    const bool isKnob = entry.kind != layout::Kind::choiceWidget;
+    auto slider = isKnob ? std::make_unique<DizodaSlider> (name) : makeWidget (entry.widget, name);
+
+    if (const auto* row = ParameterRows::get().find (processor->getParameterIDFromName (name)))
+        slider->setRange (row->min, row->max, 1.0);
+
+    slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+    slider->setSliderStyle (! isKnob && isLinearWidget (entry.widget) ? juce::Slider::LinearHorizontal : juce::Slider::RotaryVerticalDrag);
+    slider->addListener (this);
+    return slider;
+}
+
+// A switch, a bank button (one radio group) or "BankOn".
+std::unique_ptr<juce::Component> PanelEditor::makeSwitch (const layout::Control& entry)
+{
+    const juce::String name (entry.name);
+    auto button = dizoda::controls::makeImageButton (name, switchFaces (entry.kind));
+    button->setButtonText (TRANS ("new button"));
+    button->addListener (this);
+
+    if (entry.kind == layout::Kind::bankButton)
+    {
+        button->setRadioGroupId (1);
+        bankButtons[(size_t) (name.getIntValue() - 1)] = button.get();
+    }
+    else if (name == "BankOn")
+    {
+        bankOnButton = button.get();
     }
 
+    return button;
+}
+
+void PanelEditor::findLinkedParameters()
+{
     bankOnIndex = processor->getParameterIDFromName ("BankOn");
     bankNumIndex = processor->getParameterIDFromName ("BankNum");
     panelOnIndex = processor->getParameterIDFromName ("PanelOn");
@@ -164,19 +173,6 @@ PanelEditor::PanelEditor (PluginAudioProcessor* p)
     for (size_t i = 0; i < linkedRates.size(); ++i)
         linkedRates[i] = { processor->getParameterIDFromName (links[i][0]), processor->getParameterIDFromName (links[i][1]),
                            processor->getParameterIDFromName (links[i][2]) };
-
-    hoverTime = 0;
-    valuePopup->getLabel()->addListener (this);
-    valuePopup->hide();
-}
-
-PanelEditor::~PanelEditor()
-{
-    // Every control the page listens to goes first, in creation order, then the pop-up; then the images.
-    for (auto& control : controls)
-        control.reset();
-
-    valuePopup.reset();
 }
 
 //==============================================================================
@@ -207,31 +203,6 @@ void PanelEditor::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void PanelEditor::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    binding.openValueEditor (e.getEventRelativeTo (this).getPosition());
-}
-
-bool PanelEditor::keyPressed (const juce::KeyPress& key)
-{
-    return binding.keyPressed (key);
-}
-
-void PanelEditor::labelTextChanged (juce::Label* label)
-{
-    binding.labelTextChanged (*label);
-}
-
-void PanelEditor::sliderDragStarted (juce::Slider* slider)
-{
-    binding.sliderDragStarted (*slider);
-}
-
-void PanelEditor::sliderDragEnded (juce::Slider* slider)
-{
-    binding.sliderDragEnded (*slider);
-}
-
 const PanelEditor::LinkedRate* PanelEditor::linkedRateFor (int rateIndex) const
 {
     for (const auto& link : linkedRates)
@@ -243,7 +214,7 @@ const PanelEditor::LinkedRate* PanelEditor::linkedRateFor (int rateIndex) const
 
 void PanelEditor::sliderValueChanged (juce::Slider* slider)
 {
-    const int index = binding.sliderValueChanged (*slider);
+    const int index = binding->sliderValueChanged (*slider);
 
     // Under Sync the clock division follows its rate knob; the host is not told of the division.
     if (const auto* link = linkedRateFor (index))
@@ -280,7 +251,7 @@ void PanelEditor::buttonClicked (juce::Button* button)
             if (link.sync == index)
                 processor->setParameter (link.clockDivision, processor->getParameter (link.rate));
 
-    binding.buttonClicked (*button);
+    binding->buttonClicked (*button);
 }
 
 //==============================================================================
@@ -349,7 +320,7 @@ void PanelEditor::lightBankButtons()
 void PanelEditor::updateParametersFromFilter()
 {
     lightBankButtons();
-    binding.refreshControls();
+    binding->refreshControls();
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

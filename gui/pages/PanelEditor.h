@@ -1,9 +1,6 @@
 #pragma once
 
-#include "DizodaPopValue.h"
-#include "SoundPageBinding.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "SoundPage.h"
 
 #include <array>
 #include <memory>
@@ -11,30 +8,27 @@
 
 class PluginAudioProcessor;
 
+namespace panel_editor_layout
+{
+struct Control;
+}
+
 // The main panel page, always shown in the upper part of the editor: one control for each of the 79 parameters of
 // the instrument's main panel (37 knobs, 11 choice widgets, 31 switches), the row of 16 bank buttons and the value
-// pop-up, laid out in proportion from PanelEditorLayout.h. Controls bear their parameter's name and follow the
-// shared binding road (SoundPageBinding); the page adds the bank buttons with "BankOn", the clock divisions that
-// follow the rate knobs while Sync is on, and the LFO Sync buttons.
-class PanelEditor : public juce::Component,
-                    public juce::Label::Listener,
-                    public juce::Slider::Listener,
-                    public juce::Button::Listener
+// pop-up, built and laid out in proportion from PanelEditorLayout.h. Controls bear their parameter's name and go
+// the sound pages' shared road (SoundPage, main-panel options); the page adds the bank buttons with "BankOn", the
+// clock divisions that follow the rate knobs while Sync is on, and the LFO Sync buttons.
+class PanelEditor : public SoundPage
 {
 public:
     explicit PanelEditor (PluginAudioProcessor* processor);
     ~PanelEditor() override;
 
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
-    void sliderDragStarted (juce::Slider* slider) override;
-    void sliderDragEnded (juce::Slider* slider) override;
-    void labelTextChanged (juce::Label* label) override;
-    void sliderValueChanged (juce::Slider* slider) override;
-    void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override; // the road, then a linked clock division
+    void buttonClicked (juce::Button* button) override; // bank buttons and "BankOn" apart from the road
 
     // Sets every control from the stored parameter values, without notification: nothing is sent or told.
     void updateParametersFromFilter();
@@ -42,15 +36,8 @@ public:
     // A bank button: chooses a bank while "BankOn" is on, else recalls a slot of the chosen bank.
     void handlePresetButton (juce::Button* button);
 
-    PluginAudioProcessor* processor;
-    int currentParamId = -1;
-    int hoverTime = 0;
-    juce::String hoverName;
-    bool isDragging = false;
-
-    // The 95 controls in their creation order (the order of PanelEditorLayout.h), then the pop-up.
+    // The 95 controls in their creation order (the order of PanelEditorLayout.h); the pop-up comes after them.
     std::vector<std::unique_ptr<juce::Component>> controls;
-    std::unique_ptr<DizodaPopValue> valuePopup;
     juce::Image backgroundImage;
     juce::Image topBarImage;
 
@@ -60,6 +47,9 @@ private:
         int rate, sync, clockDivision;
     };
 
+    std::unique_ptr<juce::Component> makeKnob (const panel_editor_layout::Control& entry);
+    std::unique_ptr<juce::Component> makeSwitch (const panel_editor_layout::Control& entry);
+    void findLinkedParameters();
     void recallSlot (int slot);
     void lightBankButtons();
     const LinkedRate* linkedRateFor (int rateIndex) const;
@@ -68,7 +58,6 @@ private:
     juce::Button* bankOnButton = nullptr;
     std::array<LinkedRate, 3> linkedRates {};
     int bankOnIndex = -1, bankNumIndex = -1, panelOnIndex = -1, lfo1SyncIndex = -1, lfo2SyncIndex = -1;
-    SoundPageBinding binding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelEditor)
 };

@@ -1,9 +1,11 @@
 #include "PanelExtended.h"
 
+#include "ControlFactories.h"
 #include "DizodaSlider.h"
 #include "Extended_Arp_BF_Mode.h"
 #include "Extended_AttackCurve.h"
 #include "InstrumentProtocol.h"
+#include "ModulationDestinations.h"
 #include "PanelExtendedLayout.h"
 #include "PluginProcessor.h"
 
@@ -112,52 +114,25 @@ const Items& clockDivisions()
     return items;
 }
 
-// Items with ids counted from each run's first id; the runs leave the gaps between them.
-Items runs (std::initializer_list<std::pair<int, std::initializer_list<const char*>>> parts)
+// A list of the engine's destination table.
+template <std::size_t size>
+Items itemsOf (const dizoda::modulation_destinations::Items<size>& list)
 {
     Items items;
-    for (const auto& [firstId, texts] : parts)
-    {
-        const auto run = numbered (texts, firstId);
-        items.insert (items.end(), run.begin(), run.end());
-    }
+    for (const auto& [id, text] : list.item)
+        items.push_back ({ id, text });
     return items;
 }
 
 const Items& programDestinations()
 {
-    static const Items items = runs ({
-        { 1, { "EG TIMES", "FILT RES", "FILT DRV", "FILT SLP", "F EG AMT", "F KB AMT", "OSC1 LEV", "SUB LEV", "OSC2 LEV", "EXFB LEV",
-               "OSC1 ON", "SUB ON", "OSC2 ON", "NOISE ON", "EXTFB ON", "ARP RATE", "ARP CKDV", "ARP RNGE", "ARP BKFT", "ARP BFMD",
-               "ARP INV" } },
-        { 23, { "ARP GLEN", "ARP ON", "GLD TIME", "GLD OSC", "GLD TYPE", "GLD GATE", "GLD LGTO", "GLD ON", "LFO1CKDV", "LFO1RNGE",
-                "LFO1SYNC", "LFO1KBRS" } },
-        { 37, { "LFO1KTRK", "MOD1PAMT", "MOD1FAMT", "MOD1PGMA", "MOD1PDST", "LFO2CKDV", "LFO2RNGE", "LFO2SYNC", "LFO2KBRS" } },
-        { 48, { "LFO2KTRK", "MOD2PAMT", "MOD2FAMT", "MOD2PGMA", "MOD2PDST", "OSC1 OCT", "OSC2SYNC", "OSCKBRST", "OSC2 OCT", "OSC2KCTL",
-                "OSC2 DUO", "OSC2FREQ", "OSC2BEAT", "F EG ATK", "F EG DCY", "F EG SUS", "F EG REL", "F EG DLY", "F EG HLD", "FEG VAMT",
-                "FEG KTRK", "FEG MTRG", "FEG RST", "FEG SYNC", "FEG LOOP", "FEG LTCH", "A EG ATK", "A EG DCY", "A EG SUS", "A EG REL",
-                "A EG DLY", "A EG HLD", "AEG VAMT", "AEG KTRK", "AEG MTRG", "A EG RST", "AEG SYNC", "AEG LOOP", "AEG LTCH" } },
-        { 88, { "BEND UP", "BEND DWN", "ARP SWNG", "LFO1SWNG", "LFO2SWNG", "SQMODAMT", "RTCHT CT" } },
-    });
+    static const Items items = itemsOf (dizoda::modulation_destinations::programList);
     return items;
 }
 
 const Items& sequenceModulationDestinations()
 {
-    static const Items items = runs ({
-        { 1, { "NONE", "FILT RES", "FILT DRV", "FILT SLP", "F EG AMT", "F KB AMT", "OSC1 LEV", " SUB LEV", "OSC2 LEV", "EXFB LEV",
-               " OSC1 ON", "  SUB ON", " OSC2 ON", "NOISE ON", "EXTFB ON", "ARP RATE", "ARP CKDV", "ARP RNGE", "ARP BKFT", "ARP BFMD",
-               " ARP INV" } },
-        { 23, { "ARP GLEN", " ARP ON", "GLD TIME", " GLD OSC", "GLD TYPE", "GLD GATE", "GLD LGTO", "  GLD ON", "LFO1CKDV", "LFO1RNGE",
-                "LFO1SYNC", "LFO1KBRS" } },
-        { 37, { "LFO1KTRK", "MOD1PAMT", "MOD1FAMT", "MOD1PGMA", "MOD1PDST", "LFO2CKDV", "LFO2RNGE", "LFO2SYNC", "LFO2KBRS" } },
-        { 48, { "LFO2KTRK", "MOD2PAMT", "MOD2FAMT", "MOD2PGMA", "MOD2PDST", "OSC1 OCT", "OSC2SYNC", "OSCKBRST", "OSC2 OCT", "OSC2KCTL",
-                "OSC2 DUO", "OSC2FREQ", "OSC2BEAT", "F EG ATK", "F EG DCY", "F EG SUS", "F EG REL", "F EG DLY", "F EG HLD", "FEG VAMT",
-                "FEG KTRK", "FEG MTRG", " FEG RST", "FEG SYNC", "FEG LOOP", "FEG LTCH", "A EG ATK", "A EG DCY", "A EG SUS", "A EG REL",
-                "A EG DLY", "A EG HLD", "AEG VAMT", "AEG KTRK", "AEG MTRG", "A EG RST", "AEG SYNC", "AEG LOOP", "AEG LTCH", "F CUTOFF",
-                "BEND UP", "BEND DWN", "ARP SWNG", "LFO1SWNG", "LFO2SWNG" } },
-        { 94, { "RTCHT CT", "MODWHEEL" } },
-    });
+    static const Items items = itemsOf (dizoda::modulation_destinations::sequencerList);
     return items;
 }
 
@@ -252,29 +227,98 @@ constexpr LinkedRate linkedRates[] = {
 };
 
 //==============================================================================
-juce::Image imageOf (const char* data, int size)
+// The children's makers, one per kind of child; the page adds its listener to each.
+
+// A knob, a wheel or a controller amount: the panel knob over 0..16383. The filter envelope's hold knob turns with a
+// circular drag.
+std::unique_ptr<juce::Slider> makeKnob (const Child& c)
 {
-    return juce::ImageCache::getFromMemory (data, size);
+    auto knob = std::make_unique<DizodaSlider> (c.name);
+    const auto style = c.make == Make::wheel       ? juce::Slider::LinearVertical
+                       : c.make == Make::modAmount ? juce::Slider::LinearHorizontal
+                       : juce::String (c.name) == "p_F_EG_Hold" ? juce::Slider::Rotary
+                                                               : juce::Slider::RotaryVerticalDrag;
+    dizoda::controls::setUpStepSlider (*knob, 16383, style);
+
+    if (c.make != Make::wheel)
+        knob->setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
+
+    return knob;
 }
 
-std::unique_ptr<juce::ImageButton> makeImageButton (const char* name, bool overShowsNormal)
+std::unique_ptr<juce::Slider> makeSwing (const Child& c)
 {
-    auto button = std::make_unique<juce::ImageButton> (name);
-    button->setButtonText ("new button");
+    auto swing = std::make_unique<juce::Slider> (c.name);
+    dizoda::controls::setUpStepSlider (*swing, 16383, juce::Slider::LinearHorizontal);
+    swing->setColour (juce::Slider::thumbColourId, juce::Colour (0xffbbbbff));
+    swing->setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
+    return swing;
+}
+
+// The two-LED widgets: the attack curves and the arpeggiator's back-and-forth mode.
+std::unique_ptr<juce::Slider> makeLedWidget (const Child& c)
+{
+    std::unique_ptr<juce::Slider> widget;
+
+    if (c.make == Make::attackCurve)
+        widget = std::make_unique<Extended_AttackCurve> (c.name);
+    else
+        widget = std::make_unique<Arp_BF_Mode> (c.name);
+
+    dizoda::controls::setUpStepSlider (*widget, 10, juce::Slider::Rotary);
+    return widget;
+}
+
+// A plain rotary slider below the page: 0..1 for a switch, else 0..16383.
+std::unique_ptr<juce::Slider> makeOffPageSlider (const Child& c)
+{
+    auto slider = std::make_unique<juce::Slider> (c.name);
+    dizoda::controls::setUpStepSlider (*slider, c.make == Make::offSwitch ? 1 : 16383, juce::Slider::RotaryVerticalDrag);
+    return slider;
+}
+
+// The rectangular push switch; the ones below the page show their rest image under the mouse too.
+std::unique_ptr<juce::ImageButton> makeSwitch (const Child& c)
+{
+    using dizoda::controls::imageOf;
     const auto off = imageOf (PanelExtended::pushbutton_rectangleOff_png, PanelExtended::pushbutton_rectangleOff_pngSize);
     const auto on = imageOf (PanelExtended::pushbutton_rectangleOn_png, PanelExtended::pushbutton_rectangleOn_pngSize);
-    button->setImages (false, true, true,
-                       off, 1.0f, juce::Colours::transparentBlack,
-                       overShowsNormal ? off : juce::Image(), 1.0f, juce::Colours::transparentBlack,
-                       on, 1.0f, juce::Colours::transparentBlack, 0.0f);
+    auto button = dizoda::controls::makeImageButton (c.name, { { off }, { c.make == Make::offButton ? off : juce::Image() }, { on } });
+    button->setButtonText ("new button");
     return button;
 }
 
-void setUpSlider (juce::Slider& slider, double maximum, juce::Slider::SliderStyle style)
+std::unique_ptr<juce::Label> makeLabel (const Child& c)
 {
-    slider.setRange (0, maximum, 1);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-    slider.setSliderStyle (style);
+    auto label = std::make_unique<juce::Label> (c.name, TRANS ("NOT YET IMPLEMENTED"));
+    label->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    label->setJustificationType (juce::Justification::centred);
+    label->setEditable (false, false, false);
+    label->setColour (juce::Label::backgroundColourId, juce::Colour (0xffe6f75a));
+    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    return label;
+}
+
+std::unique_ptr<juce::Slider> makeSlider (const Child& c)
+{
+    switch (c.make)
+    {
+        case Make::knob:
+        case Make::wheel:
+        case Make::modAmount: return makeKnob (c);
+        case Make::swing: return makeSwing (c);
+        case Make::attackCurve:
+        case Make::bfMode: return makeLedWidget (c);
+        case Make::offSlider:
+        case Make::offSwitch: return makeOffPageSlider (c);
+        case Make::toggle:
+        case Make::offButton:
+        case Make::list:
+        case Make::label: break;
+    }
+
+    return nullptr;
 }
 
 const layout::Control* placedControl (const juce::String& name)
@@ -292,7 +336,7 @@ PanelExtended::PanelExtended (PluginAudioProcessor* p)
 {
     createChildren();
 
-    backgroundImage = imageOf (extended_background_png, extended_background_pngSize);
+    backgroundImage = dizoda::controls::imageOf (extended_background_png, extended_background_pngSize);
 
     for (auto& child : children)
         if (auto* list = dynamic_cast<juce::ComboBox*> (child.get()))
@@ -309,26 +353,15 @@ PanelExtended::PanelExtended (PluginAudioProcessor* p)
     pitchWheel->setValue (wheelCentre, juce::dontSendNotification);
     arpSyncSource->setSelectedId (1, juce::dontSendNotification);
 
-    for (auto& child : children)
-    {
-        if (auto* slider = dynamic_cast<juce::Slider*> (child.get()); slider != nullptr && processor != nullptr)
-        {
-            const int index = processor->getParameterIDFromName (slider->getName());
-            if (index != -1)
-                slider->setDoubleClickReturnValue (true, (double) processor->parametersManager.getDefaultValue (index));
-        }
-    }
-
+    returnSlidersToDefaultsOnDoubleClick();
     bindPopupLabel();
 }
 
 PanelExtended::~PanelExtended()
 {
+    // The children go in creation order; the pop-up follows with the page's base.
     for (auto& child : children)
         child.reset();
-
-    valuePopup.reset();
-    backgroundImage = {};
 }
 
 void PanelExtended::createChildren()
@@ -336,107 +369,56 @@ void PanelExtended::createChildren()
     for (const auto& c : creationOrder)
     {
         std::unique_ptr<juce::Component> child;
-        juce::Slider* slider = nullptr;
 
-        switch (c.make)
+        if (auto slider = makeSlider (c))
         {
-            case Make::knob:
-            case Make::wheel:
-            case Make::modAmount:
-            {
-                auto knob = std::make_unique<DizodaSlider> (c.name);
-                const auto style = c.make == Make::wheel       ? juce::Slider::LinearVertical
-                                   : c.make == Make::modAmount ? juce::Slider::LinearHorizontal
-                                   : juce::String (c.name) == "p_F_EG_Hold" ? juce::Slider::Rotary
-                                                                           : juce::Slider::RotaryVerticalDrag;
-                setUpSlider (*knob, 16383, style);
-                if (c.make != Make::wheel)
-                    knob->setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
-                if (juce::String (c.name) == "p_Pitch_Wheel")
-                    pitchWheel = knob.get();
-                slider = knob.get();
-                child = std::move (knob);
-                break;
-            }
-            case Make::swing:
-            {
-                auto s = std::make_unique<juce::Slider> (c.name);
-                setUpSlider (*s, 16383, juce::Slider::LinearHorizontal);
-                s->setColour (juce::Slider::thumbColourId, juce::Colour (0xffbbbbff));
-                s->setColour (juce::Slider::trackColourId, juce::Colour (0x00ffffff));
-                slider = s.get();
-                child = std::move (s);
-                break;
-            }
-            case Make::attackCurve:
-            case Make::bfMode:
-            {
-                std::unique_ptr<juce::Slider> widget;
-                if (c.make == Make::attackCurve)
-                    widget = std::make_unique<Extended_AttackCurve> (c.name);
-                else
-                    widget = std::make_unique<Arp_BF_Mode> (c.name);
-                setUpSlider (*widget, 10, juce::Slider::Rotary);
-                slider = widget.get();
-                child = std::move (widget);
-                break;
-            }
-            case Make::offSlider:
-            case Make::offSwitch:
-            {
-                auto s = std::make_unique<juce::Slider> (c.name);
-                setUpSlider (*s, c.make == Make::offSwitch ? 1 : 16383, juce::Slider::RotaryVerticalDrag);
-                slider = s.get();
-                child = std::move (s);
-                break;
-            }
-            case Make::toggle:
-            case Make::offButton:
-            {
-                auto button = makeImageButton (c.name, c.make == Make::offButton);
-                button->addListener (this);
-                child = std::move (button);
-                break;
-            }
-            case Make::list:
-            {
-                auto list = std::make_unique<juce::ComboBox> (c.name);
-                const auto& spec = listSpecFor (c.name);
-                list->setEditableText (false);
-                list->setJustificationType (juce::Justification::centredLeft);
-                list->setTextWhenNothingSelected (TRANS (spec.nothingSelected));
-                list->setTextWhenNoChoicesAvailable (juce::String (c.name) == "p_Arp_Sync_Src " ? juce::String() : TRANS ("(no choices)"));
-                list->addListener (this);
-                if (! spec.isLong)
-                    addListItems (*list, false);
-                if (juce::String (c.name) == "p_Arp_Sync_Src ")
-                    arpSyncSource = list.get();
-                child = std::move (list);
-                break;
-            }
-            case Make::label:
-            {
-                auto label = std::make_unique<juce::Label> (c.name, TRANS ("NOT YET IMPLEMENTED"));
-                label->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-                label->setJustificationType (juce::Justification::centred);
-                label->setEditable (false, false, false);
-                label->setColour (juce::Label::backgroundColourId, juce::Colour (0xffe6f75a));
-                label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-                label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-                child = std::move (label);
-                break;
-            }
-        }
-
-        if (slider != nullptr)
             slider->addListener (this);
+            child = std::move (slider);
+        }
+        else if (c.make == Make::toggle || c.make == Make::offButton)
+        {
+            auto button = makeSwitch (c);
+            button->addListener (this);
+            child = std::move (button);
+        }
+        else if (c.make == Make::list)
+        {
+            child = makeList (c.name);
+        }
+        else
+        {
+            child = makeLabel (c);
+        }
 
         addAndMakeVisible (*child);
         children.push_back (std::move (child));
     }
 
+    pitchWheel = dynamic_cast<juce::Slider*> (findControl ("p_Pitch_Wheel"));
     valuePopup = std::make_unique<DizodaPopValue>();
     addAndMakeVisible (*valuePopup);
+}
+
+// A list the musician picks from; the long lists get their items once the page's other children exist.
+std::unique_ptr<juce::ComboBox> PanelExtended::makeList (const char* name)
+{
+    const auto& spec = listSpecFor (name);
+    const bool isSyncSource = juce::String (name) == "p_Arp_Sync_Src ";
+    auto list = std::make_unique<juce::ComboBox> (name);
+    dizoda::controls::setUpList (*list, TRANS (spec.nothingSelected));
+
+    if (isSyncSource)
+        list->setTextWhenNoChoicesAvailable ({});
+
+    list->addListener (this);
+
+    if (! spec.isLong)
+        addListItems (*list, false);
+
+    if (isSyncSource)
+        arpSyncSource = list.get();
+
+    return list;
 }
 
 void PanelExtended::addListItems (juce::ComboBox& list, bool longLists)

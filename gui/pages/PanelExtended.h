@@ -4,7 +4,6 @@
 
 #include <vector>
 
-class DizodaSlider;
 class PluginAudioProcessor;
 
 /**
@@ -55,12 +54,13 @@ public:
 
 private:
     void createChildren();
+    std::unique_ptr<juce::ComboBox> makeList (const char* name);
     void addListItems (juce::ComboBox& list, bool longLists);
     void sendPitchBend (int position);
     void followDivisionWithRate (int divisionIndex);
 
     std::vector<std::unique_ptr<juce::Component>> children; // creation order, valuePopup not among them
-    DizodaSlider* pitchWheel = nullptr;
+    juce::Slider* pitchWheel = nullptr;
     juce::ComboBox* arpSyncSource = nullptr;
     juce::Image backgroundImage;
 

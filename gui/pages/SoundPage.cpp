@@ -1,5 +1,7 @@
 #include "SoundPage.h"
 
+#include "PluginProcessor.h"
+
 SoundPage::SoundPage (PluginAudioProcessor* p, SoundPageBinding::Options options)
     : processor (p)
 {
@@ -14,6 +16,23 @@ void SoundPage::bindPopupLabel()
 {
     valuePopup->getLabel()->addListener (this);
     valuePopup->hide();
+}
+
+void SoundPage::returnSlidersToDefaultsOnDoubleClick()
+{
+    if (processor == nullptr)
+        return;
+
+    for (auto* child : getChildren())
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+        {
+            const int index = processor->getParameterIDFromName (slider->getName());
+
+            if (index != -1)
+                slider->setDoubleClickReturnValue (true, (double) processor->parametersManager.getDefaultValue (index));
+        }
+    }
 }
 
 void SoundPage::mouseDoubleClick (const juce::MouseEvent& e)

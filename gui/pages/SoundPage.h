@@ -46,6 +46,9 @@ protected:
     // The page listens to its pop-up's label (the typed-value editor) and hides the pop-up.
     void bindPopupLabel();
 
+    // A double click on a slider that edits a parameter puts the slider back to the parameter's default.
+    void returnSlidersToDefaultsOnDoubleClick();
+
     // The road; nullptr only for a page built without a processor.
     std::unique_ptr<SoundPageBinding> binding;
 

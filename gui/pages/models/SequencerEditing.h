@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModulationDestinations.h"
 #include "SysexReader.h"
 
 #include <juce_core/juce_core.h>
@@ -9,16 +10,13 @@
 namespace dizoda::sequencer
 {
 //==============================================================================
-// Modulation destinations: the parameter "p_Seq_Mod_Dest" (0..94) and the items of the destination list. An item's
-// id is the value + 1; six values (21, 34, 35, 45, 46, 92) have no item.
-struct ModDestination
-{
-    int id;
-    const char* text;
-};
+// Modulation destinations: the parameter "p_Seq_Mod_Dest" (0..94) and the items of the destination list, the
+// sequencer page's column of the engine's destination table. An item's id is the value + 1; six values (21, 34, 35,
+// 45, 46, 92) have no item.
+using ModDestination = modulation_destinations::Item;
 
 constexpr int numModDestinations = 89;
-extern const ModDestination modDestinations[numModDestinations];
+inline constexpr const ModDestination (&modDestinations)[numModDestinations] = modulation_destinations::sequencerPageList.item;
 
 // The item id that shows a value, or 0 when the value has no item.
 int modDestinationIdForValue (int value) noexcept;
