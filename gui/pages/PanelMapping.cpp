@@ -84,14 +84,15 @@ auto& create (PanelMapping& page, const layout::Control& c)
     return child;
 }
 
-// A CV input's list of targets.
+// A CV input's list of targets: one of the engine's destination lists (the layout's continuousTargets and
+// gateTargets are their texts; a template argument must name the whole list).
 template <auto member, const auto& targets>
 void list (PanelMapping& page, const layout::Control& c)
 {
     jassert (c.kind == layout::Kind::list);
     auto& box = create<member> (page, c);
     dizoda::controls::setUpList (box, {});
-    addItems (box, targets, 1);
+    addItems (box, targets.text, 1);
     box.addListener (&page);
 }
 
@@ -127,9 +128,9 @@ struct Child
 using P = PanelMapping;
 
 const Child creationOrder[] = {
-    { "extVolCombo", list<&P::extVolCombo, layout::continuousTargets> },
-    { "extPitchCombo", list<&P::extPitchCombo, layout::continuousTargets> },
-    { "extGateCombo", list<&P::extGateCombo, layout::gateTargets> },
+    { "extVolCombo", list<&P::extVolCombo, dizoda::modulation_destinations::cvInputTargets> },
+    { "extPitchCombo", list<&P::extPitchCombo, dizoda::modulation_destinations::cvInputTargets> },
+    { "extGateCombo", list<&P::extGateCombo, dizoda::modulation_destinations::gateInputTargets> },
     { "mapPerPresetButton", key<&P::mapPerPresetButton> },
     { "gateInvertButton", key<&P::gateInvertButton> },
     { "restoreMappingsButton", key<&P::restoreMappingsButton> },
