@@ -106,7 +106,9 @@ TEST (ModulationDestinations, GatePlacesRunFromOneWithoutAGapOrATwin)
 
     for (const auto& d : md::destinations)
         if (d.gate > 0)
+        {
             EXPECT_TRUE (places.insert (d.gate).second) << "place " << d.gate << " twice";
+        }
 
     ASSERT_FALSE (places.empty());
     EXPECT_EQ (*places.begin(), 1);
@@ -124,7 +126,9 @@ TEST (ModulationDestinations, NumberedListsEndAtTheirParametersHighestValue)
 
     for (const auto& d : md::destinations)
         if (d.number > 0)
+        {
             EXPECT_TRUE (numbers.insert (d.number).second) << "number " << d.number << " twice";
+        }
 
     const auto& rows = ParameterRows::get();
     auto highestValue = [&rows] (const char* description)

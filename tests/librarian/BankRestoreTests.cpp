@@ -228,9 +228,7 @@ TEST (DinRateSync, WholeBankRestoreEndToEnd)
 {
     RecordingView view;
     SyncRig rig (SyncRig::Link::dinRate, { DinRateLayer::bytesPerSecond, 20 * DinRateLayer::bytesPerSecond, false });
-    rig.processor->panelLibrarian = nullptr;
-    rig.sync = std::make_unique<HardwareSync> (*rig.processor, rig.mirrorFolder(), view);
-    rig.processor->panelLibrarian = rig.sync.get();
+    rig.replaceSync (std::make_unique<HardwareSync> (*rig.processor, rig.mirrorFolder(), view));
 
     ScratchFolder files;
     const auto restored = makeBankOfPresets (*rig.instrument, [] (int s)

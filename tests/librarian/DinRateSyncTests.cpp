@@ -19,9 +19,7 @@ TEST (DinRateSync, WholeBankEndToEnd)
 
     ProgressView view;
     SyncRig rig (SyncRig::Link::dinRate);
-    rig.processor->panelLibrarian = nullptr;
-    rig.sync = std::make_unique<HardwareSync> (*rig.processor, rig.mirrorFolder(), view);
-    rig.processor->panelLibrarian = rig.sync.get();
+    rig.replaceSync (std::make_unique<HardwareSync> (*rig.processor, rig.mirrorFolder(), view));
     view.sync = rig.sync.get();
 
     const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -181,12 +181,30 @@ struct SyncRig
 
     ~SyncRig()
     {
-        processor->editor = nullptr;
-        processor->panelLibrarian = nullptr;
+        {
+            // Under the lock the engine holds while it hands incoming MIDI to the librarian, as the editor does:
+            // a message still on its way on the cable's thread must not reach the sync as it goes.
+            const juce::ScopedLock editorGuard (processor->editorLock);
+            processor->editor = nullptr;
+            processor->panelLibrarian = nullptr;
+        }
         sync.reset();
         processor.reset();
         instrument.reset();
         MidiPortLayer::setLayerForNewProcessorsForTesting (nullptr);
+    }
+
+    // Puts another sync in the librarian page's place. The engine may be handing it a message on the cable's thread
+    // right now: the pointer changes under the engine's lock, and the old sync goes only after that.
+    void replaceSync (std::unique_ptr<HardwareSync> next)
+    {
+        auto old = std::move (sync);
+        {
+            const juce::ScopedLock editorGuard (processor->editorLock);
+            processor->panelLibrarian = next.get();
+        }
+        sync = std::move (next);
+        old.reset();
     }
 
     // Lets the instrument answer and the answers reach the message thread.

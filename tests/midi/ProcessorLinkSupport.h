@@ -179,8 +179,12 @@ struct Link
     {
         if (processor != nullptr)
         {
-            processor->editor = nullptr;
-            processor->panelLibrarian = nullptr;
+            {
+                // As the editor lets go: under the lock the engine holds while it hands MIDI to the librarian.
+                const juce::ScopedLock editorGuard (processor->editorLock);
+                processor->editor = nullptr;
+                processor->panelLibrarian = nullptr;
+            }
             processor->removeListener (&host_);
             processor.reset();
         }

@@ -924,8 +924,11 @@ TEST (ProcessorLink, ThroughThePortHandlerAnAnswerForAProcessorThatWentAwayIsDro
     ASSERT_TRUE (rig.handler.sendMessage (pipe::makeMidiPayload (noteOn, sizeof (noteOn))));
     ASSERT_TRUE (eventuallyWithoutMessages ([&] { return rig.link.librarian.seen.load() > seen; }));
 
-    rig.link.processor->editor = nullptr;
-    rig.link.processor->panelLibrarian = nullptr;
+    {
+        const juce::ScopedLock editorGuard (rig.link.processor->editorLock);
+        rig.link.processor->editor = nullptr;
+        rig.link.processor->panelLibrarian = nullptr;
+    }
     rig.link.processor.reset();
     drainMessages();
     EXPECT_EQ (outcome, -1);
