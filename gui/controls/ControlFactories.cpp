@@ -53,6 +53,16 @@ void setUpStepSlider (juce::Slider& slider, double maximum, juce::Slider::Slider
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 }
 
+void setUpTextField (juce::TextEditor& field, bool multiLine)
+{
+    field.setMultiLine (multiLine, multiLine);
+    field.setReturnKeyStartsNewLine (multiLine);
+    field.setReadOnly (false);
+    field.setScrollbarsShown (true);
+    field.setCaretVisible (true);
+    field.setPopupMenuEnabled (true);
+}
+
 void setUpFixedLabel (juce::Label& label, juce::Justification justification, juce::Colour textColour, const juce::String& text,
                       const juce::String& tooltip)
 {

@@ -40,6 +40,10 @@ void setUpList (juce::ComboBox& list, const juce::String& textWhenNothingSelecte
 // A whole-step knob or slider from 0 to maximum that shows no text box of its own.
 void setUpStepSlider (juce::Slider& slider, double maximum, juce::Slider::SliderStyle style);
 
+// A text field the musician types into, with its caret, scroll bars and menu: one line, or many lines that wrap
+// and take Return as a new line.
+void setUpTextField (juce::TextEditor& field, bool multiLine);
+
 // A label the musician cannot edit.
 void setUpFixedLabel (juce::Label& label, juce::Justification justification, juce::Colour textColour, const juce::String& text,
                       const juce::String& tooltip = {});
