@@ -97,9 +97,13 @@ public:
 
     PluginAudioProcessor* processor = nullptr;
 
-    // The sync comes first: the bank table shows its mirror from its construction on.
+    // The sync comes first: the bank table shows its mirror from its construction on, and the sync goes last (members
+    // go in the reverse order), after every child that shows it; a change it still finishes as it goes reaches its
+    // file, not a table.
     std::unique_ptr<HardwareSync> sync;
 
+    // Before the browser, which lists the library into it as it is built: the browser, with its listing thread,
+    // goes first.
     std::unique_ptr<PresetsDisplay> presetsDisplay;
     std::unique_ptr<CategoriesEditor> categoriesEditor;
     // The share form, over the whole page while shown.
