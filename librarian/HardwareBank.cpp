@@ -61,7 +61,8 @@ HardwareBank::HardwareBank (PluginAudioProcessor* p, PanelLibrarian* owner)
     activeRow = -1;
     setSize (600, 400);
 
-    reloadFolder();
+    // The page's sync read the mirror folder a moment ago: the table shows those rows without listing it again.
+    showMirrorRows();
 }
 
 HardwareBank::~HardwareBank()
@@ -197,6 +198,11 @@ void HardwareBank::selectedRowsChanged (int) { exitEditing(); }
 void HardwareBank::reloadFolder()
 {
     sync().getMirror().rescan();
+    showMirrorRows();
+}
+
+void HardwareBank::showMirrorRows()
+{
     listBox->updateContent();
     repaint();
     panelLibrarian->setSelectorsRefresh();

@@ -99,6 +99,8 @@ public:
 private:
     HardwareSync& sync() const;
     void loadAndSelect (int row);
+    // Rebuilds the table from the mirror's rows as they stand; the selectors refill.
+    void showMirrorRows();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HardwareBank)
 };

@@ -10,16 +10,102 @@
 #include "VerticalScrollBarLookAndFeel.h"
 #include "LibraryOperations.h"
 #include "LibrarianPageLayout.h"
+#include "ControlFactories.h"
 
 namespace
 {
-juce::Image imageOf (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+namespace controls = dizoda::controls;
 
-std::unique_ptr<juce::ImageButton> makeImageButton (const char* name, const juce::Image& off, const juce::Image& on)
+// What an image key of the page shows: its push key, the clear and close crosses, the arrows, or the sort arrow
+// that points down and turns up while toggled on.
+enum class Face
 {
-    auto b = std::make_unique<juce::ImageButton> (name);
-    b->setImages (false, true, true, off, 1.0f, {}, off, 0.85f, {}, on, 1.0f, {});
-    return b;
+    key,
+    clear,
+    close,
+    arrowUp,
+    arrowDown,
+    sortArrow
+};
+
+// At rest (and while toggled on), a little faded under the mouse, and held.
+controls::ButtonFaces restAndHeld (const juce::Image& rest, const juce::Image& held)
+{
+    return { { rest, 1.0f, {} }, { rest, 0.85f, {} }, { held, 1.0f, {} } };
+}
+
+controls::ButtonFaces facesOf (Face face)
+{
+    using namespace BinaryData;
+    using controls::imageOf;
+    const auto downOff = imageOf (arrow_downOff_10px_png, arrow_downOff_10px_pngSize);
+    const auto same = [] (const juce::Image& image) { return restAndHeld (image, image); };
+
+    switch (face)
+    {
+        case Face::key: return restAndHeld (controls::pushKeyImage(), imageOf (pushbutton_rectangleOn_png, pushbutton_rectangleOn_pngSize));
+        case Face::clear: return same (imageOf (librarian_xLarge_png, librarian_xLarge_pngSize));
+        case Face::close: return same (imageOf (librarian_x_png, librarian_x_pngSize));
+        case Face::arrowUp: return restAndHeld (imageOf (arrow_upOff_10px_png, arrow_upOff_10px_pngSize), imageOf (arrow_upOn_10px_png, arrow_upOn_10px_pngSize));
+        case Face::arrowDown: return restAndHeld (downOff, imageOf (arrow_downOn_10px_png, arrow_downOn_10px_pngSize));
+        case Face::sortArrow: return restAndHeld (downOff, imageOf (arrow_upOff_10px_png, arrow_upOff_10px_pngSize));
+    }
+
+    return {};
+}
+
+// The page's image keys: the member, the name it carries, its faces and whether a click turns it on or off.
+struct Key
+{
+    std::unique_ptr<juce::ImageButton> PanelLibrarian::*button;
+    const char* name;
+    Face face;
+    bool toggles;
+};
+
+const Key keys[] = {
+    { &PanelLibrarian::autoSendButton, "autoSendButton", Face::key, true },
+    { &PanelLibrarian::searchSubfoldersButton, "searchSubfoldersButton", Face::key, true },
+    { &PanelLibrarian::clearSearchButton, "clearSearchButton", Face::clear, false },
+    { &PanelLibrarian::arrowUpButton, "arrowUpButton", Face::arrowUp, false },
+    { &PanelLibrarian::arrowDownButton, "arrowDownButton", Face::arrowDown, false },
+    { &PanelLibrarian::closeButton, "closeButton", Face::close, false },
+    { &PanelLibrarian::sortButton1, "sortButton1", Face::sortArrow, true },
+    { &PanelLibrarian::sortButton2, "sortButton2", Face::sortArrow, true },
+    { &PanelLibrarian::restoreButton, "restoreButton", Face::key, false },
+    { &PanelLibrarian::backupButton, "backupButton", Face::key, false },
+    { &PanelLibrarian::newFolderButton, "newFolderButton", Face::key, false },
+    { &PanelLibrarian::shareButton, "shareButton", Face::key, false },
+    { &PanelLibrarian::categoriesButton, "categoriesButton", Face::key, true },
+    { &PanelLibrarian::getAllPresetsButton, "getAllPresetsButton", Face::key, false },
+    { &PanelLibrarian::sendButton, "sendButton", Face::key, false },
+};
+
+// The search field: one line in the amber of the page's texts, on the background's recess.
+std::unique_ptr<juce::TextEditor> makeSearchField()
+{
+    auto field = std::make_unique<juce::TextEditor> ("searchField");
+    controls::setUpTextField (*field, false);
+    field->setColour (juce::TextEditor::textColourId, juce::Colour (210, 156, 54));
+    field->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    field->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    field->setColour (juce::TextEditor::highlightColourId, juce::Colour (107, 107, 107).withAlpha ((juce::uint8) 97));
+    field->setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (210, 156, 54));
+    field->setColour (juce::CaretComponent::caretColourId, juce::Colour (221, 221, 221));
+    field->setText ({});
+    return field;
+}
+
+// The invisible button over the folder tree's title that deselects its folder.
+std::unique_ptr<juce::TextButton> makeFolderDeselectButton()
+{
+    auto button = std::make_unique<juce::TextButton> ("folderDeselectButton");
+    button->setButtonText ({});
+    button->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button->setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    button->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    return button;
 }
 } // namespace
 
@@ -29,109 +115,21 @@ PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p, PageContext c)
     HardwareSync::View& view = *this;
     sync = std::make_unique<HardwareSync> (*processor, processor->getHardwareBankFolder(), view);
 
-    const auto keyOff = imageOf (BinaryData::pushbutton_rectangleOff_png, BinaryData::pushbutton_rectangleOff_pngSize);
-    const auto keyOn = imageOf (BinaryData::pushbutton_rectangleOn_png, BinaryData::pushbutton_rectangleOn_pngSize);
-    const auto cross = imageOf (BinaryData::librarian_x_png, BinaryData::librarian_x_pngSize);
-    const auto crossLarge = imageOf (BinaryData::librarian_xLarge_png, BinaryData::librarian_xLarge_pngSize);
-    const auto upOff = imageOf (BinaryData::arrow_upOff_10px_png, BinaryData::arrow_upOff_10px_pngSize);
-    const auto upOn = imageOf (BinaryData::arrow_upOn_10px_png, BinaryData::arrow_upOn_10px_pngSize);
-    const auto downOff = imageOf (BinaryData::arrow_downOff_10px_png, BinaryData::arrow_downOff_10px_pngSize);
-    const auto downOn = imageOf (BinaryData::arrow_downOn_10px_png, BinaryData::arrow_downOn_10px_pngSize);
+    createLists();
+    createButtons();
 
-    presetsDisplay = std::make_unique<PresetsDisplay> (processor, this);
-    addAndMakeVisible (presetsDisplay.get());
-    categoriesEditor = std::make_unique<CategoriesEditor> (this);
-    addChildComponent (categoriesEditor.get());
-    autoSendButton = makeImageButton ("autoSendButton", keyOff, keyOn);
-    addAndMakeVisible (autoSendButton.get());
-    presetsBrowser = std::make_unique<Presetsbrowser> (processor, this);
-    addAndMakeVisible (presetsBrowser.get());
-    hardwareBank = std::make_unique<HardwareBank> (processor, this);
-    addAndMakeVisible (hardwareBank.get());
+    for (const auto& placed : placedChildren())
+    {
+        // The categories editor waits behind the preset table until its key is on.
+        const auto* item = librarianpage::find (placed.layoutName);
+        const bool shown = item != nullptr && item->kind != librarianpage::Kind::hidden && placed.child != categoriesEditor.get();
+        placed.child->setVisible (shown);
+        addChildComponent (placed.child);
+    }
 
-    searchField = std::make_unique<juce::TextEditor> ("searchField");
-    addAndMakeVisible (searchField.get());
-    searchField->setMultiLine (false);
-    searchField->setReturnKeyStartsNewLine (false);
-    searchField->setReadOnly (false);
-    searchField->setScrollbarsShown (true);
-    searchField->setCaretVisible (true);
-    searchField->setPopupMenuEnabled (true);
-    searchField->setColour (juce::TextEditor::textColourId, juce::Colour (210, 156, 54));
-    searchField->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    searchField->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    searchField->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    searchField->setColour (juce::TextEditor::highlightColourId, juce::Colour (107, 107, 107).withAlpha ((juce::uint8) 97));
-    searchField->setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (210, 156, 54));
-    searchField->setColour (juce::CaretComponent::caretColourId, juce::Colour (221, 221, 221));
-    searchField->setText ({});
-
-    searchSubfoldersButton = makeImageButton ("searchSubfoldersButton", keyOff, keyOn);
-    addAndMakeVisible (searchSubfoldersButton.get());
-    clearSearchButton = makeImageButton ("clearSearchButton", crossLarge, crossLarge);
-    addAndMakeVisible (clearSearchButton.get());
-    arrowUpButton = makeImageButton ("arrowUpButton", upOff, upOn);
-    addAndMakeVisible (arrowUpButton.get());
-    arrowDownButton = makeImageButton ("arrowDownButton", downOff, downOn);
-    addAndMakeVisible (arrowDownButton.get());
-    closeButton = makeImageButton ("closeButton", cross, cross);
-    addAndMakeVisible (closeButton.get());
-    sortButton1 = makeImageButton ("sortButton1", downOff, upOff);
-    addAndMakeVisible (sortButton1.get());
-    sortButton2 = makeImageButton ("sortButton2", downOff, upOff);
-    addAndMakeVisible (sortButton2.get());
-    restoreButton = makeImageButton ("restoreButton", keyOff, keyOn);
-    addAndMakeVisible (restoreButton.get());
-    backupButton = makeImageButton ("backupButton", keyOff, keyOn);
-    addAndMakeVisible (backupButton.get());
-    newFolderButton = makeImageButton ("newFolderButton", keyOff, keyOn);
-    addAndMakeVisible (newFolderButton.get());
-    shareButton = makeImageButton ("shareButton", keyOff, keyOn);
-    addAndMakeVisible (shareButton.get());
-    categoriesButton = makeImageButton ("categoriesButton", keyOff, keyOn);
-    addAndMakeVisible (categoriesButton.get());
-    getAllPresetsButton = makeImageButton ("getAllPresetsButton", keyOff, keyOn);
-    addAndMakeVisible (getAllPresetsButton.get());
-    sendButton = makeImageButton ("sendButton", keyOff, keyOn);
-    addAndMakeVisible (sendButton.get());
-    folderDeselectButton = std::make_unique<juce::TextButton> ("folderDeselectButton");
-    folderDeselectButton->setButtonText ({});
-    folderDeselectButton->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    folderDeselectButton->setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    folderDeselectButton->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-    addAndMakeVisible (folderDeselectButton.get());
-    headerHitArea1 = std::make_unique<juce::ImageButton> ("headerHitArea1");
-    addAndMakeVisible (headerHitArea1.get());
-    headerHitArea2 = std::make_unique<juce::ImageButton> ("headerHitArea2");
-    addAndMakeVisible (headerHitArea2.get());
-
-    for (auto* b : std::initializer_list<juce::Button*> { autoSendButton.get(), searchSubfoldersButton.get(), clearSearchButton.get(),
-                                                         arrowUpButton.get(), arrowDownButton.get(), closeButton.get(), sortButton1.get(),
-                                                         sortButton2.get(), restoreButton.get(), backupButton.get(), newFolderButton.get(),
-                                                         shareButton.get(), categoriesButton.get(), getAllPresetsButton.get(), sendButton.get(),
-                                                         folderDeselectButton.get(), headerHitArea1.get(), headerHitArea2.get() })
-        b->addListener (this);
-
-    background = imageOf (BinaryData::library_background_png, BinaryData::library_background_pngSize);
+    background = controls::imageOf (BinaryData::library_background_png, BinaryData::library_background_pngSize);
     setSize (librarianpage::designWidth, librarianpage::designHeight);
-
-    auto* prefs = processor->getPropertiesFile();
-
-    if (prefs->getValue ("SearchSubfolders").isNotEmpty())
-        searchSubfoldersButton->setToggleState (prefs->getIntValue ("SearchSubfolders") != 0 || prefs->getBoolValue ("SearchSubfolders"),
-                                                juce::dontSendNotification);
-
-    autoSendButton->setToggleState (sync->getAutoSend(), juce::dontSendNotification);
-
-    // The table searches sub-folders exactly when the switch shows it does.
-    presetsDisplay->searchSubfolders = searchSubfoldersButton->getToggleState();
-
-    for (auto* b : { searchSubfoldersButton.get(), autoSendButton.get(), categoriesButton.get(), sortButton1.get(), sortButton2.get() })
-        b->setClickingTogglesState (true);
-
-    arrowUpButton->setVisible (false);
-    arrowDownButton->setVisible (false);
-    sortButton2->setToggleState (true, juce::sendNotification);
+    recallSwitches();
 
     panelShare = std::make_unique<PanelShare> (processor);
     addChildComponent (panelShare.get());
@@ -143,6 +141,52 @@ PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p, PageContext c)
     searchField->addListener (this);
 }
 
+void PanelLibrarian::createLists()
+{
+    presetsDisplay = std::make_unique<PresetsDisplay> (processor, this);
+    categoriesEditor = std::make_unique<CategoriesEditor> (this);
+    // The browser lists the library's root into the preset table as it is built, before the sort keys exist: the
+    // table shows the files in the order they were read until the name key sorts them.
+    presetsBrowser = std::make_unique<Presetsbrowser> (processor, this);
+    hardwareBank = std::make_unique<HardwareBank> (processor, this);
+    searchField = makeSearchField();
+}
+
+void PanelLibrarian::createButtons()
+{
+    for (const auto& key : keys)
+    {
+        auto& button = this->*key.button;
+        button = controls::makeImageButton (key.name, facesOf (key.face));
+        button->setClickingTogglesState (key.toggles);
+        button->addListener (this);
+    }
+
+    folderDeselectButton = makeFolderDeselectButton();
+    headerHitArea1 = std::make_unique<juce::ImageButton> ("headerHitArea1");
+    headerHitArea2 = std::make_unique<juce::ImageButton> ("headerHitArea2");
+
+    for (auto* b : std::initializer_list<juce::Button*> { folderDeselectButton.get(), headerHitArea1.get(), headerHitArea2.get() })
+        b->addListener (this);
+}
+
+void PanelLibrarian::recallSwitches()
+{
+    auto* prefs = processor->getPropertiesFile();
+
+    if (prefs->getValue ("SearchSubfolders").isNotEmpty())
+        searchSubfoldersButton->setToggleState (prefs->getIntValue ("SearchSubfolders") != 0 || prefs->getBoolValue ("SearchSubfolders"),
+                                                juce::dontSendNotification);
+
+    autoSendButton->setToggleState (sync->getAutoSend(), juce::dontSendNotification);
+
+    // The table searches sub-folders exactly when the switch shows it does.
+    presetsDisplay->searchSubfolders = searchSubfoldersButton->getToggleState();
+
+    // The table starts sorted by name, A first.
+    sortButton2->setToggleState (true, juce::sendNotification);
+}
+
 PanelLibrarian::~PanelLibrarian()
 {
     searchField->removeListener (this);
@@ -150,16 +194,36 @@ PanelLibrarian::~PanelLibrarian()
     for (int id : { 1, 2, 3, 4, 5, folderReselectTimer, bankDragTimer, rowRepaintTimer })
         stopTimer (id);
 
+    // The scroll bars' look goes before them (it is declared after them).
     for (auto* bar : scrollBars())
         bar->setLookAndFeel (nullptr);
+}
 
-    panelShare = nullptr;
-    hardwareBank = nullptr;
-    presetsBrowser = nullptr;
-    categoriesEditor = nullptr;
-    presetsDisplay = nullptr;
-    progressWindow = nullptr;
-    sync = nullptr;
+std::vector<PanelLibrarian::Placed> PanelLibrarian::placedChildren() const
+{
+    return { { presetsDisplay.get(), "presetTable" },
+             { categoriesEditor.get(), "categoriesEditor" },
+             { autoSendButton.get(), "autoSend" },
+             { presetsBrowser.get(), "folderBrowser" },
+             { hardwareBank.get(), "bankTable" },
+             { searchField.get(), "searchField" },
+             { searchSubfoldersButton.get(), "searchSubfolders" },
+             { clearSearchButton.get(), "clearSearch" },
+             { arrowUpButton.get(), "arrowUp" },
+             { arrowDownButton.get(), "arrowDown" },
+             { closeButton.get(), "close" },
+             { sortButton1.get(), "sort1" },
+             { sortButton2.get(), "sort2" },
+             { restoreButton.get(), "restore" },
+             { backupButton.get(), "backup" },
+             { newFolderButton.get(), "newFolder" },
+             { shareButton.get(), "share" },
+             { categoriesButton.get(), "categories" },
+             { getAllPresetsButton.get(), "get" },
+             { sendButton.get(), "send" },
+             { folderDeselectButton.get(), "folderDeselect" },
+             { headerHitArea1.get(), "header1" },
+             { headerHitArea2.get(), "header2" } };
 }
 
 juce::Array<juce::ScrollBar*> PanelLibrarian::scrollBars() const
@@ -190,29 +254,9 @@ void PanelLibrarian::placeChild (juce::Component* child, const char* layoutName)
 
 void PanelLibrarian::resized()
 {
-    placeChild (presetsDisplay.get(), "presetTable");
-    placeChild (categoriesEditor.get(), "categoriesEditor");
-    placeChild (autoSendButton.get(), "autoSend");
-    placeChild (presetsBrowser.get(), "folderBrowser");
-    placeChild (hardwareBank.get(), "bankTable");
-    placeChild (searchField.get(), "searchField");
-    placeChild (searchSubfoldersButton.get(), "searchSubfolders");
-    placeChild (clearSearchButton.get(), "clearSearch");
-    placeChild (arrowUpButton.get(), "arrowUp");
-    placeChild (arrowDownButton.get(), "arrowDown");
-    placeChild (closeButton.get(), "close");
-    placeChild (sortButton1.get(), "sort1");
-    placeChild (sortButton2.get(), "sort2");
-    placeChild (restoreButton.get(), "restore");
-    placeChild (backupButton.get(), "backup");
-    placeChild (newFolderButton.get(), "newFolder");
-    placeChild (shareButton.get(), "share");
-    placeChild (categoriesButton.get(), "categories");
-    placeChild (getAllPresetsButton.get(), "get");
-    placeChild (sendButton.get(), "send");
-    placeChild (folderDeselectButton.get(), "folderDeselect");
-    placeChild (headerHitArea1.get(), "header1");
-    placeChild (headerHitArea2.get(), "header2");
+    for (const auto& placed : placedChildren())
+        placeChild (placed.child, placed.layoutName);
+
     if (panelShare != nullptr)
         panelShare->setBounds (getLocalBounds());
 

@@ -6,6 +6,7 @@
 #include "ProgressWindow.h"
 
 #include <atomic>
+#include <vector>
 
 class PluginAudioProcessor;
 class HardwareBank;
@@ -93,9 +94,13 @@ public:
 
     PluginAudioProcessor* processor = nullptr;
 
-    // The sync comes first: the bank table shows its mirror from its construction on.
+    // The sync comes first: the bank table shows its mirror from its construction on, and the sync goes last (members
+    // go in the reverse order), after every child that shows it; a change it still finishes as it goes reaches its
+    // file, not a table.
     std::unique_ptr<HardwareSync> sync;
 
+    // Before the browser, which lists the library into it as it is built: the browser, with its listing thread,
+    // goes first.
     std::unique_ptr<PresetsDisplay> presetsDisplay;
     std::unique_ptr<CategoriesEditor> categoriesEditor;
     // The share form, over the whole page while shown.
@@ -146,6 +151,21 @@ private:
     void keepTableSelection();
     // The preset table's row of the loaded preset file, -1 when it shows none.
     int findLoadedPresetRow() const;
+    // The constructor's steps: the lists and the search field, then the keys (after the lists: the preset table
+    // sorts by its keys once they exist), then the switches' states from the preferences and the sync.
+    void createLists();
+    void createButtons();
+    void recallSwitches();
+
+    // A child and the name of its rectangle in the layout table.
+    struct Placed
+    {
+        juce::Component* child;
+        const char* layoutName;
+    };
+
+    // The page's children in their stacking order, the lowest first (the share form, over the whole page, aside).
+    std::vector<Placed> placedChildren() const;
     void placeChild (juce::Component* child, const char* layoutName);
     juce::Array<juce::ScrollBar*> scrollBars() const;
 

@@ -1,5 +1,6 @@
 #include "PanelShare.h"
 
+#include "ControlFactories.h"
 #include "EditorDialogs.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
@@ -7,16 +8,19 @@
 
 namespace
 {
+// A field of the form, the preference that remembers it and its text until it is remembered.
 struct Field
 {
     const char* key;
     juce::TextEditor PanelShare::*editor;
+    const char* firstText;
 };
 
-const Field fields[] = { { "shareSenderEmail", &PanelShare::senderEditor },
-                         { "shareReceiverEmail", &PanelShare::recipientEditor },
-                         { "shareSubject", &PanelShare::subjectEditor },
-                         { "shareBody", &PanelShare::bodyEditor } };
+const Field fields[] = { { "shareSenderEmail", &PanelShare::senderEditor, "" },
+                         { "shareReceiverEmail", &PanelShare::recipientEditor, "" },
+                         { "shareSubject", &PanelShare::subjectEditor, "Check out these new Dizoda presets" },
+                         { "shareBody", &PanelShare::bodyEditor,
+                           "Hi,\n\nI have just created some great new Dizoda presets I'd like to share.\n\nYou may find them attached to this email.\n\nEnjoy !\n" } };
 } // namespace
 
 PanelShare::PanelShare (PluginAudioProcessor* p)
@@ -34,23 +38,18 @@ PanelShare::PanelShare (PluginAudioProcessor* p)
     for (auto* editor : { &senderEditor, &recipientEditor, &subjectEditor, &bodyEditor })
     {
         addAndMakeVisible (editor);
-        const bool body = editor == &bodyEditor;
-        editor->setMultiLine (body, body);
-        editor->setReturnKeyStartsNewLine (body);
-        editor->setReadOnly (false);
-        editor->setScrollbarsShown (true);
-        editor->setCaretVisible (true);
-        editor->setPopupMenuEnabled (true);
+        dizoda::controls::setUpTextField (*editor, editor == &bodyEditor);
         editor->setColour (juce::TextEditor::textColourId, juce::Colours::black);
     }
 
-    subjectEditor.setText ("Check out these new Dizoda presets");
-    bodyEditor.setText ("Hi,\n\nI have just created some great new Dizoda presets I'd like to share.\n\nYou may find them attached to this email.\n\nEnjoy !\n");
+    // Each field is laid out once, with its remembered text or else its first one.
+    auto* prefs = processor->getPropertiesFile();
 
-    if (auto* prefs = processor->getPropertiesFile())
-        for (const auto& f : fields)
-            if (prefs->containsKey (f.key) && prefs->getValue (f.key).isNotEmpty())
-                (this->*f.editor).setText (prefs->getValue (f.key));
+    for (const auto& f : fields)
+    {
+        const bool remembered = prefs != nullptr && prefs->containsKey (f.key) && prefs->getValue (f.key).isNotEmpty();
+        (this->*f.editor).setText (remembered ? prefs->getValue (f.key) : juce::String (f.firstText));
+    }
 
     addAndMakeVisible (sendButton);
     sendButton.addListener (this);

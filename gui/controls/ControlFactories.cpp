@@ -66,6 +66,15 @@ void setUpSliderWithoutBox (juce::Slider& slider, double minimum, double maximum
     slider.setRange (minimum, maximum, 1.0);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, boxWidth, boxHeight);
     slider.setSliderStyle (style);
+
+void setUpTextField (juce::TextEditor& field, bool multiLine)
+{
+    field.setMultiLine (multiLine, multiLine);
+    field.setReturnKeyStartsNewLine (multiLine);
+    field.setReadOnly (false);
+    field.setScrollbarsShown (true);
+    field.setCaretVisible (true);
+    field.setPopupMenuEnabled (true);
 }
 
 void setUpFixedLabel (juce::Label& label, juce::Justification justification, juce::Colour textColour, const juce::String& text,

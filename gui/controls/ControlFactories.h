@@ -59,6 +59,10 @@ void setUpStepSlider (juce::Slider& slider, double maximum, juce::Slider::Slider
 void setUpSliderWithoutBox (juce::Slider& slider, double minimum, double maximum, juce::Slider::SliderStyle style,
                             int boxWidth = 80, int boxHeight = 20);
 
+// A text field the musician types into, with its caret, scroll bars and menu: one line, or many lines that wrap
+// and take Return as a new line.
+void setUpTextField (juce::TextEditor& field, bool multiLine);
+
 // A label the musician cannot edit.
 void setUpFixedLabel (juce::Label& label, juce::Justification justification, juce::Colour textColour, const juce::String& text,
                       const juce::String& tooltip = {});

@@ -2,6 +2,12 @@
 
 #include "EmbeddedFonts.h"
 
+namespace
+{
+// The style's texts and list arrows.
+const juce::Colour amber (200, 150, 50);
+} // namespace
+
 EditorLook::EditorLook()
 {
     using namespace dizoda::fonts;
@@ -18,6 +24,14 @@ EditorLook::EditorLook()
     quartzProBoldFont.setHeight (16.0f);
     quartzMonoFont.setHeight (windowsFontHeights ? 20.0f : 11.0f);
     gothamBookFont.setHeight (13.0f);
+
+    // Filled last colour first: copyAllExplicitColoursTo walks them backwards, so a list receives them in the order
+    // the style has always set them.
+    listColours.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+    listColours.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    listColours.setColour (juce::ComboBox::buttonColourId, juce::Colours::transparentBlack);
+    listColours.setColour (juce::ComboBox::textColourId, amber);
+    listColours.setColour (juce::ComboBox::arrowColourId, amber);
 }
 
 EditorLook::~EditorLook() = default;
@@ -29,8 +43,6 @@ EditorLook::~EditorLook() = default;
 
 namespace
 {
-const juce::Colour amber (200, 150, 50);
-
 void colourValueLabel (juce::Label& label)
 {
     label.setColour (juce::Label::textColourId, amber);
@@ -89,14 +101,9 @@ void EditorLook::setOverallStyle (juce::Component* page)
 
         if (auto* box = dynamic_cast<juce::ComboBox*> (child))
         {
-            box->setColour (juce::ComboBox::arrowColourId, amber);
-            box->setColour (juce::ComboBox::textColourId, amber);
-            box->setColour (juce::ComboBox::buttonColourId, juce::Colours::transparentBlack);
-            box->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-            box->setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+            listColours.copyAllExplicitColoursTo (*box);
             box->setMouseCursor (juce::MouseCursor::PointingHandCursor);
             box->setLookAndFeel (&comboboxQuartzMonoFont);
-            box->setColour (juce::ComboBox::textColourId, amber);
         }
 
         if (auto* button = dynamic_cast<juce::Button*> (child))

@@ -58,6 +58,10 @@ public:
     Pushbutton_round_LookAndFeel pushbuttonRound;
 
 private:
+    // The selection lists' colours (amber text and arrow on nothing), handed over in one go: a list rebuilds its
+    // text label at every colour change, so one change instead of five.
+    juce::Component listColours;
+
     JUCE_DECLARE_NON_COPYABLE (EditorLook)
     JUCE_DECLARE_NON_MOVEABLE (EditorLook)
 };

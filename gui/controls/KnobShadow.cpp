@@ -15,6 +15,25 @@ std::vector<std::uint8_t> maskBytes (const juce::Image& mask)
         std::memcpy (bytes.data() + (size_t) (y * data.width), data.getLinePointer (y), (size_t) data.width);
     return bytes;
 }
+
+// The picture's alpha as its single-channel conversion holds it, read straight from a picture with alpha: the
+// conversion itself is made only for a shadow not kept yet.
+std::vector<std::uint8_t> alphaOf (const juce::Image& image)
+{
+    if (image.getFormat() != juce::Image::ARGB)
+        return maskBytes (image.convertedToFormat (juce::Image::SingleChannel));
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    std::vector<std::uint8_t> bytes ((size_t) (data.width * data.height));
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+        auto* alpha = bytes.data() + (size_t) (y * data.width);
+        for (int x = 0; x < data.width; ++x)
+            alpha[x] = line[x].getAlpha();
+    }
+    return bytes;
+}
 } // namespace
 
 KnobShadow::KnobShadow()
@@ -39,8 +58,8 @@ void KnobShadow::applyEffect (juce::Image& image, juce::Graphics& g, float scale
 
     if (image.isValid() && s.radius > 0 && image.getWidth() > 2 && image.getHeight() > 2)
     {
-        const auto mask = image.convertedToFormat (juce::Image::SingleChannel);
-        auto bytes = maskBytes (mask);
+        const int width = image.getWidth(), height = image.getHeight();
+        auto bytes = alphaOf (image);
         const auto hash = (std::uint64_t) std::hash<std::string_view>() (std::string_view ((const char*) bytes.data(), bytes.size()));
         juce::Image blurred;
 
@@ -48,7 +67,7 @@ void KnobShadow::applyEffect (juce::Image& image, juce::Graphics& g, float scale
             const std::lock_guard<std::mutex> guard (lock);
             ++uses;
             for (auto& k : kept)
-                if (k.hash == hash && k.radius == s.radius && k.width == mask.getWidth() && k.height == mask.getHeight() && k.mask == bytes)
+                if (k.hash == hash && k.radius == s.radius && k.width == width && k.height == height && k.mask == bytes)
                 {
                     k.lastUse = uses;
                     blurred = k.shadow;
@@ -59,16 +78,16 @@ void KnobShadow::applyEffect (juce::Image& image, juce::Graphics& g, float scale
         if (! blurred.isValid())
         {
             // The shadow juce::DropShadow draws, taken at full strength: the blurred alpha itself.
-            blurred = juce::Image (juce::Image::SingleChannel, mask.getWidth(), mask.getHeight(), true);
+            blurred = juce::Image (juce::Image::SingleChannel, width, height, true);
             {
                 juce::Graphics bg (blurred);
-                juce::DropShadow (juce::Colours::white, s.radius, {}).drawForImage (bg, mask);
+                juce::DropShadow (juce::Colours::white, s.radius, {}).drawForImage (bg, image);
             }
 
             const std::lock_guard<std::mutex> guard (lock);
             if (kept.size() >= maxKept)
                 kept.erase (std::min_element (kept.begin(), kept.end(), [] (const Kept& a, const Kept& b) { return a.lastUse < b.lastUse; }));
-            kept.push_back ({ mask.getWidth(), mask.getHeight(), s.radius, hash, std::move (bytes), blurred, uses });
+            kept.push_back ({ width, height, s.radius, hash, std::move (bytes), blurred, uses });
         }
 
         g.setColour (s.colour);

@@ -105,6 +105,40 @@ TEST (OverallStyle, SelectionListsTurnAmberOnTheDisplayLook)
     box.setLookAndFeel (nullptr);
 }
 
+// The list's colours are its own (a page that gives it another look later keeps them) and reach the text label
+// it shows, also over a colour the list had before.
+TEST (OverallStyle, SelectionListColoursAreTheListsOwnAndReachItsTextLabel)
+{
+    EditorLook look;
+    juce::LookAndFeel_V4 later;
+    juce::Component page;
+    juce::ComboBox box ("list");
+    box.setColour (juce::ComboBox::textColourId, juce::Colours::red);
+    box.setSize (100, 20);
+    page.addAndMakeVisible (box);
+
+    look.setOverallStyle (&page);
+    box.setLookAndFeel (&later);
+
+    const juce::Colour amber (200, 150, 50);
+    for (int id : { juce::ComboBox::textColourId, juce::ComboBox::arrowColourId, juce::ComboBox::buttonColourId,
+                    juce::ComboBox::outlineColourId, juce::ComboBox::backgroundColourId })
+    {
+        SCOPED_TRACE (id);
+        EXPECT_TRUE (box.isColourSpecified (id));
+    }
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), amber);
+    EXPECT_EQ (box.findColour (juce::ComboBox::outlineColourId), juce::Colours::transparentBlack);
+
+    juce::Label* shown = nullptr;
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            shown = label;
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->findColour (juce::Label::textColourId), amber);
+    box.setLookAndFeel (nullptr);
+}
+
 TEST (OverallStyle, NumericLabelsKeepTheirHeightInTheDisplayFont)
 {
     EditorLook look;

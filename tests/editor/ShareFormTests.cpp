@@ -244,4 +244,28 @@ TEST (ShareForm, AFailedEmailRequestIsReportedToo)
     EXPECT_TRUE (r.messages[0].contains ("e-mail could not be sent")) << r.messages[0];
     EXPECT_TRUE (r.form.isVisible());
 }
+
+// Return starts a new line in the message alone: the one-line fields (the form's addresses and subject, the page's
+// search field) keep their text as it was.
+TEST (ShareForm, ReturnStartsANewLineOnlyInTheMessage)
+{
+    ShareRig r;
+    r.selectAllAndShare();
+    ASSERT_TRUE (r.form.isVisible());
+
+    const std::pair<juce::TextEditor*, bool> rows[] = {
+        { &r.form.bodyEditor, true },      { &r.form.subjectEditor, false }, { &r.form.senderEditor, false },
+        { &r.form.recipientEditor, false }, { r.page.searchField.get(), false },
+    };
+
+    for (const auto& [field, takesNewLine] : rows)
+    {
+        SCOPED_TRACE (field->getName().toStdString());
+        field->setText ("ab");
+        field->moveCaretToEnd();
+        field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (field->getText(), takesNewLine ? "ab\n" : "ab");
+        EXPECT_EQ (field->isMultiLine(), takesNewLine);
+    }
+}
 } // namespace dizoda::test
