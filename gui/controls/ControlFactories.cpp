@@ -66,6 +66,7 @@ void setUpSliderWithoutBox (juce::Slider& slider, double minimum, double maximum
     slider.setRange (minimum, maximum, 1.0);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, boxWidth, boxHeight);
     slider.setSliderStyle (style);
+}
 
 void setUpTextField (juce::TextEditor& field, bool multiLine)
 {
