@@ -783,10 +783,21 @@ void PresetsDisplay::CategoryColumnCustomComponent::setRowAndColumn (int newRow,
 {
     row = newRow;
     column = newColumn;
-    comboBox.clear (juce::dontSendNotification);
 
-    for (int i = 0; i < owner.categoryNames.size(); ++i)
-        comboBox.addItem (owner.categoryNames[i], i + 1);
+    // The list is made again only when the names changed: every refresh of the table (each showing of the page)
+    // comes here for every row, and the names are almost always those the list already holds.
+    bool sameNames = comboBox.getNumItems() == owner.categoryNames.size();
+
+    for (int i = 0; sameNames && i < owner.categoryNames.size(); ++i)
+        sameNames = comboBox.getItemText (i) == owner.categoryNames[i];
+
+    if (! sameNames)
+    {
+        comboBox.clear (juce::dontSendNotification);
+
+        for (int i = 0; i < owner.categoryNames.size(); ++i)
+            comboBox.addItem (owner.categoryNames[i], i + 1);
+    }
 
     const int fileId = owner.getFileId (row);
     comboBox.setColour (juce::ComboBox::textColourId, owner.rowMatchLoadedFile (fileId) ? loadedColour : categoryColour);
