@@ -86,7 +86,7 @@ TEST (MessageThread, NeverSleepsLongerThanTenMillisecondsWhileTheEditorRuns)
             GTEST_SKIP() << "the kernel does not count the message thread's times here";
 
         EXPECT_GT (f.turns, 100);
-        EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.sleepSyscall;
+        EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.waitSyscall;
 
         // The pages followed the instrument meanwhile.
         if (c.instrumentTalks)
@@ -188,7 +188,7 @@ TEST (MessageThread, NeverWaitsForAPortHandlerThatAttachesLate)
         GTEST_SKIP() << "the kernel does not count the message thread's times here";
 
     EXPECT_GT (f.turns, 100);
-    EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.sleepSyscall;
+    EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.waitSyscall;
 }
 
 // Every page-button click saves the preferences ("currentPanel"). The disk here is made slow (each write of the
@@ -255,7 +255,7 @@ TEST (MessageThread, PageButtonClicksSaveThePreferencesWithoutWaitingForTheDisk)
         }
 
         EXPECT_GT (f.turns, 100);
-        EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.sleepSyscall;
+        EXPECT_LT (f.longestWaitMs, 10.0) << "the message thread waited in kernel call " << f.waitSyscall;
     }
 
     PreferencesFile::setWriteInterruptionForTests ({});
