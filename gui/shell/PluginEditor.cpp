@@ -341,7 +341,9 @@ void PluginAudioProcessorEditor::startUpActive()
         }
     }
 
-    // Step 18: what the instrument is asked for.
+    // Step 18: what the instrument is asked for. The editor listens to the processor's announcements first: a quick
+    // answer would otherwise be announced before step 20, to nobody, and the editor would never show that preset.
+    processor->addChangeListener (this);
     if (prefs == nullptr || prefs->getValue ("currentPanel") != "Setup")
         processor->requestGlobal();
 
@@ -368,7 +370,6 @@ void PluginAudioProcessorEditor::startUpActive()
     if (auto* nameLabel = presetSelector_k->label.get())
         nameLabel->addListener (this);
     presetSelector_k->addChangeListener (this);
-    processor->addChangeListener (this);
 
     // The standalone editor and its children are drawn through the application's rendering context.
     if (standalone && standaloneRenderingContextMaker())
