@@ -381,6 +381,9 @@ void PluginAudioProcessorEditor::askInstrumentAndHandOver()
 {
     const auto* prefs = processor->getPropertiesFile();
 
+    // The editor listens to the processor's announcements before it asks anything: a quick answer would otherwise be
+    // announced to nobody, and the editor would never show that preset.
+    processor->addChangeListener (this);
     if (prefs == nullptr || prefs->getValue ("currentPanel") != "Setup")
         processor->requestGlobal();
 
@@ -409,7 +412,6 @@ void PluginAudioProcessorEditor::addStartupListeners()
     if (auto* nameLabel = presetSelector_k->label.get())
         nameLabel->addListener (this);
     presetSelector_k->addChangeListener (this);
-    processor->addChangeListener (this);
 }
 
 // The children go with their members, after this body (see the header for the order); what must happen while

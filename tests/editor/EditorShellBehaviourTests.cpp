@@ -12,6 +12,8 @@
 #include "WarningWindow.h"
 
 #include <BinaryData.h>
+#include <atomic>
+#include <thread>
 
 using namespace dizoda;
 using namespace dizoda::test;
@@ -34,6 +36,15 @@ juce::File writePreset (const juce::File& file, const juce::String& name, int ca
     auto r = makePreset (name, category);
     EXPECT_TRUE (r.writePresetToFile (file));
     return file;
+}
+
+// The main panel's knob of the given parameter name, or nullptr.
+juce::Slider* mainPanelKnob (PluginAudioProcessorEditor& ed, const juce::String& name)
+{
+    for (auto* child : ed.panelEditor->getChildren())
+        if (child->getName() == name)
+            return dynamic_cast<juce::Slider*> (child);
+    return nullptr;
 }
 
 juce::String presetNameIn (const juce::File& file)
@@ -980,10 +991,7 @@ TEST (EditorSelectors, APresetLoadIsAnnouncedToTheSelectorsAndThePages)
         EXPECT_TRUE (ed.panelLibrarian->selectorsNeedUpdate) << "the next selector tick refills";
         EXPECT_FALSE (p.parametersChanged) << "the pages are up to date already";
 
-        juce::Slider* knob = nullptr;
-        for (auto* child : ed.panelEditor->getChildren())
-            if (child->getName() == "p_Filter_Cutoff")
-                knob = dynamic_cast<juce::Slider*> (child);
+        const auto* knob = mainPanelKnob (ed, "p_Filter_Cutoff");
         ASSERT_NE (knob, nullptr);
         EXPECT_NEAR (knob->getValue(), 1234.0, 0.5) << "the main panel shows the loaded sound";
 
@@ -994,4 +1002,45 @@ TEST (EditorSelectors, APresetLoadIsAnnouncedToTheSelectorsAndThePages)
         tick (rig, PluginAudioProcessorEditor::selectorTimer);
         EXPECT_FALSE (ed.panelLibrarian->selectorsNeedUpdate);
     }
+}
+
+// An instrument on a quick link, with the editor's thread slowed down: the edit buffer it sends back in answer to
+// the opening editor's request reaches the engine before the editor's start-up is over. The editor still takes that
+// sound in when it is announced: the main panel shows it and the category selector says it is unlike the loaded
+// file (the quiet editor never reaches the start-up's own later refresh, so only the announcement can show it).
+TEST (EditorSelectors, AnEditBufferThatComesBackAtOnceIsShownByTheOpeningEditor)
+{
+    EditorRig rig;
+    auto& p = rig.processor();
+    writeCategories (p);
+    rig.instrument().setEditBuffer (makePreset ("Quick", 2));
+    const auto* cutoff = ParameterRows::get().find (p.getParameterIDFromName ("p_Filter_Cutoff"));
+    ASSERT_NE (cutoff, nullptr);
+    rig.instrument().setEditBufferField (cutoff->structureId, 1234);
+
+    // The answer comes from a thread of its own, as MIDI input does, and is in before the request's send returns.
+    auto& layer = *rig.link.layer;
+    const auto input = rig.instrument().getInputIdentifier();
+    const auto dump = rig.instrument().makeEditBufferDump();
+    std::atomic<int> answered { 0 };
+    layer.setOutputSink (rig.instrument().getOutputIdentifier(), [&layer, &answered, input, dump] (const juce::MidiMessage& m)
+                         {
+                             const auto* d = m.getRawData();
+                             if (m.getRawDataSize() <= (int) editBufferRequest.size()
+                                 || ! std::equal (editBufferRequest.begin(), editBufferRequest.end(), d))
+                                 return;
+                             std::thread midiInput ([&layer, input, dump] { layer.inject (input, dump); });
+                             midiInput.join();
+                             ++answered; });
+
+    auto& ed = openQuietEditor (rig);
+    ASSERT_EQ (answered.load(), 1) << "the opening editor asks for the edit buffer once";
+    EXPECT_EQ (p.presetReader->getPresetName(), "Quick");
+
+    EXPECT_TRUE (pumpUntil ([&] { return ed.categorySelector_k->getText() == "ALL"; }, 10000))
+        << "the category selector shows \"" << ed.categorySelector_k->getText() << "\"";
+
+    const auto* knob = mainPanelKnob (ed, "p_Filter_Cutoff");
+    ASSERT_NE (knob, nullptr);
+    EXPECT_NEAR (knob->getValue(), 1234.0, 0.5) << "the main panel shows the instrument's sound";
 }

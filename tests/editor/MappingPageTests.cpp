@@ -630,6 +630,12 @@ TEST (MappingPageFirstShowing, TheGridShowsTheMapThatCameBeforeAndSendsItsEdits)
     EXPECT_EQ (page.ccCombos[20 - 1]->getText(), "");
     EXPECT_EQ (&page.ccCombos[20 - 1]->getLookAndFeel(), &page.comboLook);
 
+    // Showing the page asked the instrument for its map once more. Its answer (the map as it was) is let in before
+    // the choice is made, as a musician's choice always comes after it: picked in between, the choice would be
+    // overwritten by that answer before it went out.
+    ASSERT_TRUE (rig.instrument().waitUntilIdle (20000)) << "the instrument answers the page's requests";
+    rig.settle();
+
     page.ccCombos[20 - 1]->setText ("Glide On", juce::sendNotificationSync);
     EXPECT_TRUE (pumpUntil ([&] {
         const auto map = rig.instrument().getCcMap();
