@@ -56,8 +56,8 @@ void setUpList (juce::ComboBox& list, const juce::String& textWhenNothingSelecte
 void setUpStepSlider (juce::Slider& slider, double maximum, juce::Slider::SliderStyle style)
 {
     slider.setRange (0.0, maximum, 1.0);
-    slider.setSliderStyle (style);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setSliderStyle (style);
 }
 
 void setUpSliderWithoutBox (juce::Slider& slider, double minimum, double maximum, juce::Slider::SliderStyle style, int boxWidth,

@@ -5,12 +5,14 @@
 Dizoda_NumSlider::Dizoda_NumSlider (const juce::String& name)
     : juce::Slider (name)
 {
-    sliderBar = std::make_unique<juce::Slider> ("bar");
-    sliderBar->setSliderStyle (juce::Slider::LinearBar);
+    // Every style and colour change rebuilds a slider's text box: the bar starts without one while it is set up
+    // and gets it once at the end.
+    sliderBar = std::make_unique<juce::Slider> (juce::Slider::LinearBar, juce::Slider::NoTextBox);
+    sliderBar->setName ("bar");
     sliderBar->setRange (0, 127, 1);
     sliderBar->setColour (juce::Slider::thumbColourId, juce::Colour (0xc5605406));
-    sliderBar->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
     sliderBar->setColour (juce::Slider::textBoxTextColourId, juce::Colour (0x00fbd200));
+    sliderBar->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
     sliderBar->setInterceptsMouseClicks (false, false);
     sliderBar->addListener (this);
     addChildComponent (*sliderBar);

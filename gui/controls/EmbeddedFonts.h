@@ -20,7 +20,7 @@ Asset gothamBook(); // book face of lists
 Asset quartzProBold(); // bold display face
 Asset quartzMono(); // amber readouts
 
-// A font on its own typeface object made from the embedded bytes.
+// A font on the typeface made from the embedded bytes (made once per process and shared).
 juce::Font makeFont (Asset asset);
 juce::Font makeFont (Asset asset, float height);
 
