@@ -2,6 +2,8 @@
 // what the pipe and the child process deliver, the program-change timer and the port watch.
 #include "PluginProcessor.h"
 
+#include "InstrumentPortNames.h"
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
@@ -18,14 +20,6 @@ juce::MidiDeviceInfo findScanned (const juce::Array<juce::MidiDeviceInfo>& devic
     return { name, {} }; // not in the scan: no device
 }
 
-juce::String lastNameContaining (const juce::StringArray& names, const juce::String& fragment)
-{
-    for (int i = names.size(); --i >= 0;)
-        if (names[i].contains (fragment))
-            return names[i];
-
-    return {};
-}
 } // namespace
 
 //==============================================================================
@@ -313,8 +307,8 @@ void PluginAudioProcessor::openRememberedMidiPorts()
 
     if (inputName.isEmpty() && outputName.isEmpty())
     {
-        const auto detectedIn = lastNameContaining (midiInputNames, "Dizoda");
-        const auto detectedOut = lastNameContaining (midiOutputNames, "Dizoda");
+        const auto detectedIn = dizoda::lastInstrumentPortName (midiInputNames);
+        const auto detectedOut = dizoda::lastInstrumentPortName (midiOutputNames);
 
         if (detectedIn.isNotEmpty() && detectedOut.isNotEmpty())
         {

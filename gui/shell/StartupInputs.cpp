@@ -1,28 +1,7 @@
 #include "StartupInputs.h"
 
-#include <algorithm>
-
 namespace dizoda::startup
 {
-bool isInstrumentPortName (const juce::String& name)
-{
-    return name.contains ("Dizoda");
-}
-
-namespace
-{
-juce::String lastInstrumentPort (const juce::StringArray& names)
-{
-    juce::String found;
-
-    for (const auto& name : names)
-        if (isInstrumentPortName (name))
-            found = name;
-
-    return found;
-}
-} // namespace
-
 StartupInputs startupInputs (HostKind host, const std::optional<RememberedPorts>& remembered, const juce::StringArray& inputNames,
                              const juce::StringArray& outputNames)
 {
@@ -43,8 +22,8 @@ StartupInputs startupInputs (HostKind host, const std::optional<RememberedPorts>
     if (! inputs.searchedByName)
         return inputs;
 
-    const auto foundInput = lastInstrumentPort (inputNames);
-    const bool outputFound = std::any_of (outputNames.begin(), outputNames.end(), isInstrumentPortName);
+    const auto foundInput = lastInstrumentPortName (inputNames);
+    const bool outputFound = lastInstrumentPortName (outputNames).isNotEmpty();
 
     // The instrument counts as found only with both its ports listed, as in the engine's own search at start-up.
     if (foundInput.isNotEmpty() && outputFound)

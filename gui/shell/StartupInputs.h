@@ -4,6 +4,7 @@
 #pragma once
 
 #include "HostKind.h"
+#include "InstrumentPortNames.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,8 +34,8 @@ struct StartupInputs
     bool searchedByName = false;        // the listed ports were searched for the instrument's
 };
 
-/** Whether a listed port is the instrument's, by its name. */
-bool isInstrumentPortName (const juce::String& name);
+// Whether a listed port is the instrument's, by its name: the engine's own rule.
+using dizoda::isInstrumentPortName;
 
 /** What the editor opens under `host`, with the preferences remembering `remembered` (nothing when there are no
     preferences), among the listed inputs and outputs. The search takes the last matching input, and only when an
