@@ -55,9 +55,7 @@ void setUpList (juce::ComboBox& list, const juce::String& textWhenNothingSelecte
 
 void setUpStepSlider (juce::Slider& slider, double maximum, juce::Slider::SliderStyle style)
 {
-    slider.setRange (0.0, maximum, 1.0);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setSliderStyle (style);
+    setUpSliderWithoutBox (slider, 0.0, maximum, style, 0, 0);
 }
 
 void setUpSliderWithoutBox (juce::Slider& slider, double minimum, double maximum, juce::Slider::SliderStyle style, int boxWidth,

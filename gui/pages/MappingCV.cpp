@@ -64,9 +64,7 @@ std::unique_ptr<juce::Component> makeControl (const layout::Control& row, Mappin
     if (row.list == layout::List::none)
     {
         auto slider = std::make_unique<Dizoda_NumSlider> (row.name);
-        slider->setRange (layout::sliderMin, layout::sliderMax, 1);
-        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-        slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        dizoda::controls::setUpSliderWithoutBox (*slider, layout::sliderMin, layout::sliderMax, juce::Slider::RotaryVerticalDrag);
         slider->addListener (&panel);
         return slider;
     }
